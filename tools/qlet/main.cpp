@@ -1,34 +1,50 @@
 // qlet: the capture engine from the command line, without the tray program.
 #include <cstdio>
-#include <cstring>
 #include <string_view>
+
+#include "tools/qlet/commands.h"
 
 namespace {
 
-constexpr const char kUsage[] =
-    "usage: qlet COMMAND [ARGS...]\n"
-    "\n"
-    "The text-capture engine from the command line.\n"
-    "\n"
-    "commands:\n"
-    "  help, --help     show this text\n"
-    "\n"
-    "Commands for settings, pattern databases and recognition are added as the engine grows.\n";
+struct Command {
+  std::string_view name;
+  std::string_view usage;  // arguments and one line of help
+  int (*run)(CommandArgs args);
+};
 
-int usageError(const char* what) {
-  std::fprintf(stderr, "qlet: %s\n\n%s", what, kUsage);
-  return 2;
+// Add a command: declare its run function in commands.h, give it a line here.
+constexpr Command kCommands[] = {
+    {"help", "                 show this text", nullptr},
+};
+
+void printUsage(std::FILE* out) {
+  std::fputs(
+      "usage: qlet COMMAND [ARGS...]\n"
+      "\n"
+      "The text-capture engine from the command line.\n"
+      "\n"
+      "commands:\n",
+      out);
+  for (const Command& command : kCommands)
+    std::fprintf(out, "  %.*s %.*s\n", int(command.name.size()), command.name.data(),
+                 int(command.usage.size()), command.usage.data());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usageError("no command given");
-  const std::string_view command = argv[1];
-  if (command == "help" || command == "--help" || command == "-h") {
-    std::fputs(kUsage, stdout);
+  if (argc < 2) {
+    std::fputs("qlet: no command given\n\n", stderr);
+    printUsage(stderr);
+    return 2;
+  }
+  const std::string_view name = argv[1];
+  if (name == "help" || name == "--help" || name == "-h") {
+    printUsage(stdout);
     return 0;
   }
-  std::fprintf(stderr, "qlet: unknown command '%s'\n", argv[1]);
+  for (const Command& command : kCommands)
+    if (command.name == name && command.run) return command.run(CommandArgs(argv + 2, argc - 2));
+  std::fprintf(stderr, "qlet: unknown command '%s'; 'qlet --help' lists the commands\n", argv[1]);
   return 2;
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+// The qlet subcommands. Each takes the arguments after its own name and returns the
+// process exit code: 0 on success, 1 on a failure it has reported, 2 on bad usage.
+// One file a command (cmd_NAME.cpp); main.cpp lists them in its command table.
+#include <span>
+
+using CommandArgs = std::span<char* const>;

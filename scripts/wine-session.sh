@@ -14,20 +14,27 @@ wine_session_start() {
   # No Mono or Gecko prompts: the programs need neither.
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  QLET_XVFB_PID=$!
-  export DISPLAY=":$n"
-  local tries=0
-  until [ -e "/tmp/.X11-unix/X$n" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$QLET_XVFB_PID" 2>/dev/null; then
-      echo "wine-session: Xvfb did not start on $DISPLAY" >&2
+  # Several sessions may start at once (developers, helpers, CI): try displays until one
+  # Xvfb holds its socket.
+  local n=90 tries
+  while :; do
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    QLET_XVFB_PID=$!
+    tries=0
+    while kill -0 "$QLET_XVFB_PID" 2>/dev/null && [ ! -e "/tmp/.X11-unix/X$n" ] && [ $tries -lt 100 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+    if kill -0 "$QLET_XVFB_PID" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then break; fi
+    kill "$QLET_XVFB_PID" 2>/dev/null
+    n=$((n + 1))
+    if [ $n -gt 150 ]; then
+      echo "wine-session: no Xvfb display could be started" >&2
       return 1
     fi
-    sleep 0.1
   done
+  export DISPLAY=":$n"
 
   if [ ! -f "$WINEPREFIX/.qlet-prefix-ready" ]; then
     echo "wine-session: preparing $WINEPREFIX"

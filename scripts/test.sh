@@ -8,9 +8,20 @@ if [ -n "${CI:-}" ]; then export QLET_WERROR=ON; fi
 scripts/build-all.sh || exit 1
 
 failed=()
+passed_total=0
+failed_total=0
 run_ctest() {
   echo "=== test $1"
-  ctest --preset "$1" -j2 --timeout 600 || failed+=("$1")
+  local log="build/ctest-$1.log"
+  ctest --preset "$1" -j2 --timeout 600 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || failed+=("$1")
+  # "N% tests passed, F tests failed out of T"
+  local summary
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed_total=$((failed_total + BASH_REMATCH[1]))
+    passed_total=$((passed_total + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  fi
 }
 run_ctest native
 run_ctest native-asan
@@ -24,6 +35,7 @@ else
 fi
 wine_session_stop
 
+echo "Tests: $passed_total passed, $failed_total failed"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1

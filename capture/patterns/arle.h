@@ -1,0 +1,200 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class QBitmap;
+
+// One vertical run of pixels: column x, top row y, length in rows (at least 1). Rows grow down.
+struct QRun {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t length = 0;
+  friend bool operator==(const QRun&, const QRun&) = default;
+};
+
+// Bounding box of an arle, measured with the arle's origin at column 0, row 0.
+struct QArleBox {
+  int width = 0;      // last column + 1
+  int height = 0;     // lowest run end - highest run top (row 0 included in both)
+  int originRow = 0;  // how far row 0 lies below the box top
+  int finalRow = 0;   // the row below the last run, from the box top
+};
+
+// An arle: the canonical run-length image of one set of pixels. Runs are listed column by column
+// from left to right and, within a column, from top to bottom; the same pixels always give the
+// same bytes, because the pattern database is keyed by the CRC of these bytes.
+//
+// Byte code, by the top three bits of each byte:
+//   0x00-0x1F  run length piece; a run's length is the sum of consecutive pieces
+//   0x20+n     same column, y -= n        0x40+n  same column, y += n
+//   0x80+n     x += n (n >= 2)            0xA0+n  x += 1, y -= n       0xC0+n  x += 1, y += n
+//   0x60-0x7F, 0xE0-0xFF are never written.
+// After a run, y is the row just below it; position codes move from there to the next run's
+// top pixel. The first run stands at the origin and has no position codes.
+//
+// An arle owns its bytes, except a prefix cut by QArleReader::prefix(), which borrows the bytes
+// of the arle it was cut from and must not outlive it. Moving leaves the source empty.
+class QArle {
+ public:
+  QArle() = default;
+  QArle(std::unique_ptr<std::uint8_t[]> block, std::size_t size, int originX, int originY);
+  // An arle over bytes owned elsewhere (a prefix).
+  static QArle borrowed(const std::uint8_t* begin, const std::uint8_t* end, int originX, int originY);
+  // An arle owning a copy of `bytes`.
+  static QArle copyOf(std::span<const std::uint8_t> bytes, int originX, int originY);
+
+  QArle(QArle&& other) noexcept { *this = std::move(other); }
+  QArle& operator=(QArle&& other) noexcept;
+  QArle(const QArle&) = delete;
+  QArle& operator=(const QArle&) = delete;
+
+  std::span<const std::uint8_t> bytes() const { return {begin_, end_}; }
+  const std::uint8_t* begin() const { return begin_; }
+  const std::uint8_t* end() const { return end_; }
+  std::size_t size() const { return std::size_t(end_ - begin_); }
+  bool isEmpty() const { return begin_ == end_; }
+  bool ownsBytes() const { return block_ != nullptr; }
+  int originX() const { return originX_; }
+  int originY() const { return originY_; }
+  void setOrigin(int x, int y) {
+    originX_ = x;
+    originY_ = y;
+  }
+
+  std::uint32_t crc() const;
+  // Same bytes; the origin is not compared.
+  bool equals(const QArle& other) const;
+  QArle clone() const;
+  QArleBox box() const;
+  int runCount() const;
+
+  // Builds the arle of runs given in any order; the runs must not overlap.
+  static QArle fromRuns(std::vector<QRun> runs);
+  // Appends one run per run, in arle order, with absolute columns and rows.
+  void toRuns(std::vector<QRun>& runs) const;
+
+  // Text picture: one line per row of the box, run k drawn with the k-th symbol of
+  // "0123456789ABCDEFIJKLMNOPQRSTUVWXYZ" (cycling), '.' on the last column of empty lines,
+  // '!' at column 0 of the origin row.
+  std::string picture() const;
+  // "[Offset X/Y, ][Color RRGGBB, ]N cuts, Crc XXXXXXXX\n".
+  std::string describe(int offsetX, int offsetY, std::uint32_t colour) const;
+  std::string dump(int offsetX, int offsetY, std::uint32_t colour) const {
+    return describe(offsetX, offsetY, colour) + picture();
+  }
+
+  // Makes the empty `bitmap` a black picture of the box with the runs in white; the origin lands
+  // at column 0 and the box's origin row. The arle must not be empty.
+  void rasterize(QBitmap& bitmap) const;
+  void saveAsBmp(const std::string& path) const;
+
+  void release() noexcept;
+
+ private:
+  std::unique_ptr<std::uint8_t[]> block_;
+  const std::uint8_t* begin_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  int originX_ = 0;
+  int originY_ = 0;
+};
+
+// Encodes runs added in arle order (column by column, top to bottom) into an arle.
+class QArleWriter {
+ public:
+  QArleWriter() = default;
+  QArleWriter(const QArleWriter&) = delete;
+  QArleWriter& operator=(const QArleWriter&) = delete;
+
+  // Reserves 2 * runs - 1 bytes (19 when runs < 1); the writer must hold no block.
+  void reserve(int runs);
+  // The first run: sets the origin.
+  void start(int x, int y, int length);
+  // Every further run; x must not be left of the last run's column.
+  void addRun(int x, int y, int length);
+  void shrinkToFit();
+  // Hands the bytes and origin over and leaves the writer empty.
+  QArle take();
+  void release() noexcept;
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  void put(std::uint8_t byte) {
+    if (size_ == capacity_) grow();
+    block_[size_++] = byte;
+  }
+  void grow();
+  void putLength(int length);
+  void putPosition(int x, int y);
+
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  int originX_ = 0;
+  int originY_ = 0;
+  int lastX_ = 0;
+  int lastEnd_ = 0;  // the row just below the last run
+};
+
+// Walks the bytes of an arle, keeping the current column x and row y. Never owns bytes: a
+// reader must not outlive the arle it reads.
+//
+// The run loop of every user:
+//   while (!reader.atEnd()) { run at (x(), y()); length = readLength(); readPosition(); }
+class QArleReader {
+ public:
+  QArleReader() = default;
+  QArleReader(const QArle& arle, int x, int y) { open(arle, x, y); }
+  void open(const QArle& arle, int x, int y) { open(arle.begin(), arle.end(), x, y); }
+  void open(const std::uint8_t* from, const std::uint8_t* to, int x, int y);
+
+  bool atEnd() const { return pos_ >= end_; }
+  int x() const { return x_; }
+  int y() const { return y_; }
+  std::size_t position() const { return pos_; }
+  std::size_t endPosition() const { return end_; }
+  const std::uint8_t* cursor() const { return base_ + pos_; }
+
+  // The cursor must be on a length piece: sums the pieces, adds the sum to y and returns it.
+  int readLength();
+  // At the end: moves one past the end and returns false. Otherwise applies position codes up
+  // to the next length piece (or a never-written byte, or the end) and returns true.
+  bool readPosition();
+  // The cursor must be on a code that changes the column; then readPosition().
+  void readColumnStart();
+  // Consumes the rest of the current column's runs.
+  void skipColumn();
+  // Moves to the first run at column c or beyond and consumes that column; returns x - c.
+  int advanceToColumn(int c);
+  // Applies every byte up to `to` (a cursor position between here and the end).
+  void scanForward(std::size_t to);
+  // Undoes every byte back to `to` (a cursor position not after here).
+  void scanBackward(std::size_t to);
+  void reset() {
+    pos_ = 0;
+    x_ = startX_;
+    y_ = startY_;
+  }
+  // The bytes from the start up to the cursor, with the start position as origin. Borrows the
+  // bytes of the arle being read.
+  QArle prefix() const;
+  // The run at the cursor (reads its length).
+  QRun run();
+
+ private:
+  void applyCode(std::uint8_t code);
+
+  const std::uint8_t* base_ = nullptr;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  int x_ = 0;
+  int y_ = 0;
+  int startX_ = 0;
+  int startY_ = 0;
+};

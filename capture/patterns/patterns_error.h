@@ -3,7 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-// Errors of the pattern library.
+// Errors of the pattern library. Identities are inline arrays, so each has one address in the
+// whole program and identities compare by address.
 //
 // A raise names its error by the message format that belongs to it (its identity); catch
 // sites compare identity() with the format they expect, never the text. This stays a small
@@ -11,14 +12,14 @@
 // below are the ones the rest of the program compares against.
 namespace patterns {
 
-inline constexpr const char* kBadBitmapFormat = "Bad bitmap file format";
-inline constexpr const char* kBitmapTooLarge = "Bitmap is too large";
-inline constexpr const char* kCantCreateFile = "Can't create file";
-inline constexpr const char* kFileNotFound = "File not found";
-inline constexpr const char* kDiskFull = "Disk full on file write";
-inline constexpr const char* kPictureTooLargeForGif = "Picture is too large for GIF";
+inline constexpr char kBadBitmapFormat[] = "Bad bitmap file format";
+inline constexpr char kBitmapTooLarge[] = "Bitmap is too large";
+inline constexpr char kCantCreateFile[] = "Can't create file";
+inline constexpr char kFileNotFound[] = "File not found";
+inline constexpr char kDiskFull[] = "Disk full on file write";
+inline constexpr char kPictureTooLargeForGif[] = "Picture is too large for GIF";
 // A broken precondition inside the engine (a bug, never bad input).
-inline constexpr const char* kAssertion =
+inline constexpr char kAssertion[] =
     "Internal error. Trap to the debugger?\n\nAssertion failed at '%s' line %d\n";
 
 class Error : public std::runtime_error {

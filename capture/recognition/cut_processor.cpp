@@ -1,0 +1,293 @@
+#include "capture/recognition/cut_processor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "capture/patterns/patterns_error.h"
+
+namespace {
+
+struct Zone;
+
+// One vertical run of same-coloured pixels in one column.
+struct Cut {
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t length;  // set when the run ends
+  Cut* next;            // the zone's cuts, or the free list
+  Zone* zone;
+};
+
+// A zone in progress: its cuts (in no particular order), and how many slot halves refer to one
+// of them. When the last of those leaves, the zone can no longer grow.
+struct Zone {
+  Cut* head;
+  Cut* tail;
+  std::int32_t cuts;
+  std::int32_t members;
+  Zone* nextFree;
+};
+
+// Allocates objects in blocks and keeps returned ones on a free list; everything is released
+// with the pool.
+template <typename T, typename Link>
+class Pool {
+ public:
+  static constexpr std::size_t kBlock = 2331;
+  T* get() {
+    if (!free_) refill();
+    T* item = free_;
+    free_ = Link::next(item);
+    return item;
+  }
+  void put(T* item) {
+    Link::next(item) = free_;
+    free_ = item;
+  }
+
+ private:
+  void refill() {
+    blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
+    T* block = blocks_.back().get();
+    for (std::size_t i = 0; i < kBlock; ++i) put(&block[i]);
+  }
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  T* free_ = nullptr;
+};
+
+struct CutLink {
+  static Cut*& next(Cut* cut) { return cut->next; }
+};
+struct ZoneLink {
+  static Zone*& next(Zone* zone) { return zone->nextFree; }
+};
+
+// The state of one column: the run its pixel belongs to (none when the pixel failed the filter)
+// and the exact colour of the run's top pixel.
+struct Half {
+  std::uint32_t colour;
+  Cut* cut;
+};
+
+constexpr std::uint32_t kSameColourMask = 0xF0F0F0;
+constexpr std::int32_t kMaxZoneCuts = 0x7FFFFF70;
+constexpr std::uint32_t kGuardColour = 0x7FFFFFFF;
+
+inline std::uint32_t load32(const std::uint8_t* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+inline std::uint64_t load64(const std::uint8_t* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+class Scanner {
+ public:
+  Scanner(const QBitmap& bitmap, CutFilter filter, const CutProcessor::Callback& callback)
+      : bitmap_(bitmap),
+        filter_(filter),
+        callback_(callback),
+        width_(bitmap.width()),
+        above_(std::size_t(width_) + 2, Half{kGuardColour, nullptr}),
+        current_(std::size_t(width_) + 2, Half{kGuardColour, nullptr}),
+        columnCounts_(std::size_t(width_) + 1, 0) {}
+
+  void run() {
+    const int height = bitmap_.height();
+    for (int y = 0; y < height; ++y) scanRow(y);
+    // Every run still open ends at the bottom edge.
+    for (int s = 1; s <= width_; ++s) endRun(above_[std::size_t(s)], height);
+  }
+
+ private:
+  // Pixels equal to the pixel above (upper four bits of every byte) continue their run.
+  static bool samePixel(const std::uint8_t* row, const std::uint8_t* up, int x) {
+    return ((load32(row + 3 * x) ^ load32(up + 3 * x)) & kSameColourMask) == 0;
+  }
+
+  void scanRow(int y) {
+    const std::uint8_t* row = bitmap_.row(y);
+    if (y == 0) {
+      stretch(row, 0, width_, y);
+      return;
+    }
+    const std::uint8_t* up = bitmap_.row(y - 1);
+    int x = 0;
+    while (x < width_) {
+      // Skip the stretch equal to the row above, eight pixels (24 bytes) at a time.
+      constexpr std::uint64_t kMask8 = 0xF0F0F0F0F0F0F0F0ull;
+      while (x + 8 <= width_) {
+        const std::uint8_t* a = row + 3 * x;
+        const std::uint8_t* b = up + 3 * x;
+        if (((load64(a) ^ load64(b)) | (load64(a + 8) ^ load64(b + 8)) | (load64(a + 16) ^ load64(b + 16))) &
+            kMask8)
+          break;
+        x += 8;
+      }
+      while (x < width_ && samePixel(row, up, x)) ++x;
+      if (x == width_) break;
+      const int start = x++;
+      while (x < width_ && !samePixel(row, up, x)) ++x;
+      stretch(row, start, x, y);
+    }
+  }
+
+  static bool matches(const Half& half, std::uint32_t colour) {
+    return half.cut && ((half.colour ^ colour) & kSameColourMask) == 0;
+  }
+
+  // Pixels start..end-1 of row y differ from the pixels above them.
+  void stretch(const std::uint8_t* row, int start, int end, int y) {
+    // The pixel left of the stretch continued its run: its current state is its state above.
+    current_[std::size_t(start)] = above_[std::size_t(start)];
+    for (int x = start; x < end; ++x) {
+      const std::size_t s = std::size_t(x) + 1;
+      const std::uint32_t colour = load32(row + 3 * x) & 0xFFFFFF;
+      if ((colour & filter_.mask) != filter_.value) {
+        current_[s] = Half{colour, nullptr};
+        continue;
+      }
+      Cut* cut = cuts_.get();
+      cut->x = x;
+      cut->y = y;
+      cut->length = 0;
+      cut->next = nullptr;
+      // The pixel above differs and is never examined; 8-connectivity through the others.
+      const Half& upLeft = above_[s - 1];
+      const Half& left = current_[s - 1];
+      const Half& upRight = above_[s + 1];
+      Zone* zone;
+      if (matches(upLeft, colour)) {
+        zone = upLeft.cut->zone;
+        if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
+      } else if (matches(left, colour)) {
+        zone = left.cut->zone;
+        if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
+      } else if (matches(upRight, colour)) {
+        zone = upRight.cut->zone;
+      } else {
+        zone = zones_.get();
+        zone->head = zone->tail = nullptr;
+        zone->cuts = 0;
+        zone->members = 0;
+      }
+      cut->zone = zone;
+      if (zone->tail)
+        zone->tail->next = cut;
+      else
+        zone->head = cut;
+      zone->tail = cut;
+      ++zone->cuts;
+      ++zone->members;
+      current_[s] = Half{colour, cut};
+    }
+    // Commit left to right: runs above end, then the current pixels become the row above.
+    for (int x = start; x < end; ++x) {
+      const std::size_t s = std::size_t(x) + 1;
+      endRun(above_[s], y);
+      above_[s] = current_[s];
+    }
+  }
+
+  // The run of `half` ends at row `endRow`; the zone is complete when this was its last member.
+  void endRun(const Half& half, int endRow) {
+    Cut* cut = half.cut;
+    if (!cut) return;
+    cut->length = endRow - cut->y;
+    Zone* zone = cut->zone;
+    if (zone->members > 1) {
+      --zone->members;
+      return;
+    }
+    emit(zone, half.colour);
+  }
+
+  Zone* merge(Zone* a, Zone* b) {
+    if (a == b) return a;
+    if (a->cuts < b->cuts) std::swap(a, b);
+    for (Cut* cut = b->head; cut; cut = cut->next) cut->zone = a;
+    a->tail->next = b->head;
+    a->tail = b->tail;
+    a->cuts += b->cuts;
+    a->members += b->members;
+    zones_.put(b);
+    return a;
+  }
+
+  void emit(Zone* zone, std::uint32_t colour) {
+    if (zone->cuts >= kMaxZoneCuts) {
+      releaseCuts(zone);
+      return;
+    }
+    // Order the cuts by column (counting sort), then by first row within a column; cuts mostly
+    // arrive in row order, so the insertion sort per column is nearly free.
+    int minX = width_, maxX = -1;
+    for (Cut* cut = zone->head; cut; cut = cut->next) {
+      QASSERT(cut->y >= 0);
+      minX = std::min(minX, cut->x);
+      maxX = std::max(maxX, cut->x);
+    }
+    std::int32_t* counts = columnCounts_.data();
+    std::fill(counts + minX, counts + maxX + 2, 0);
+    for (Cut* cut = zone->head; cut; cut = cut->next) ++counts[cut->x + 1];
+    for (int x = minX + 1; x <= maxX + 1; ++x) counts[x] += counts[x - 1];
+    sorted_.resize(std::size_t(zone->cuts));
+    for (Cut* cut = zone->head; cut; cut = cut->next) sorted_[std::size_t(counts[cut->x]++)] = cut;
+    // counts[x] now marks the end of column x.
+    std::size_t columnStart = 0;
+    for (int x = minX; x <= maxX; ++x) {
+      const std::size_t columnEnd = std::size_t(counts[x]);
+      for (std::size_t i = columnStart + 1; i < columnEnd; ++i) {
+        Cut* cut = sorted_[i];
+        std::size_t j = i;
+        for (; j > columnStart && sorted_[j - 1]->y > cut->y; --j) sorted_[j] = sorted_[j - 1];
+        sorted_[j] = cut;
+      }
+      columnStart = columnEnd;
+    }
+
+    QArleWriter writer;
+    writer.reserve(zone->cuts);
+    writer.start(sorted_[0]->x, sorted_[0]->y, sorted_[0]->length);
+    for (std::size_t i = 1; i < sorted_.size(); ++i)
+      writer.addRun(sorted_[i]->x, sorted_[i]->y, sorted_[i]->length);
+    releaseCuts(zone);
+    writer.shrinkToFit();
+    QArle arle = writer.take();
+    callback_(arle, colour);
+  }
+
+  void releaseCuts(Zone* zone) {
+    for (Cut* cut = zone->head; cut;) {
+      Cut* next = cut->next;
+      cuts_.put(cut);
+      cut = next;
+    }
+    zones_.put(zone);
+  }
+
+  const QBitmap& bitmap_;
+  const CutFilter filter_;
+  const CutProcessor::Callback& callback_;
+  const int width_;
+  // One slot per column plus a guard at each end whose state never matches.
+  std::vector<Half> above_;
+  std::vector<Half> current_;
+  std::vector<std::int32_t> columnCounts_;
+  std::vector<Cut*> sorted_;
+  Pool<Cut, CutLink> cuts_;
+  Pool<Zone, ZoneLink> zones_;
+};
+
+}  // namespace
+
+void CutProcessor::scan(const QBitmap& bitmap, CutFilter filter, const Callback& callback) {
+  QASSERT(bitmap.bytesPerPixel() == 3);
+  Scanner scanner(bitmap, filter, callback);
+  scanner.run();
+}

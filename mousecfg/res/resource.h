@@ -1,0 +1,96 @@
+#pragma once
+// Resource and control numbers of TarnCfg. Shared by the resource script and the code.
+
+#define IDI_PROGRAM 128
+#define IDD_STATUS 102
+#define IDD_PAGE_ABOUT 129
+#define IDD_PAGE_GLIDESCROLL 130
+#define IDD_PAGE_AUTOFOLD 131
+#define IDD_SAMPLE 133
+#define IDD_PAGE_PRODUCTIVITY 138
+#define IDD_PAGE_SETTINGS 148
+#define IDD_QUICK_TOUR 179
+#define IDB_SORT_ARROWS 132
+#define IDI_FINDER 134
+#define IDI_FINDER_EMPTY 135
+#define IDC_FINDER 136
+#define IDB_ABOUT 140
+#define IDR_LINK_MENU 151
+#define IDB_ACTION_IMAGES 159
+#define IDC_LINK_HAND 106
+#define IDS_CANT_START 48896
+#define IDS_VERSION_CONFLICT 48915
+
+#define ID_HELP_BUTTON 57670
+#define ID_APPLY 3
+#define ID_LINK_OPEN 32771
+#define ID_LINK_COPY 32772
+
+// Status window
+#define IDC_SIDE_PICTURE 1017
+#define IDC_TABS 1018
+#define IDC_BANNER 1032
+
+// Productivity page
+#define IDC_TOTAL_DISTANCE 1000
+#define IDC_GLIDE_DISTANCE 1001
+#define IDC_FOLD_USEFULNESS 1002
+#define IDC_TIME_IN_USE 1003
+#define IDC_RESET 1016
+
+// GlideScroll page
+#define IDC_GS_ENABLED 1025
+#define IDC_GS_CONTROL_TYPE 1078
+#define IDC_GS_ACTIVATE 1003
+#define IDC_GS_BRAKE_KEY 1024
+#define IDC_GS_OFF_KEY 1039
+#define IDC_GS_SPEED 1023
+#define IDC_GS_SPEED_SPIN 1076
+#define IDC_GS_EDGE 1020
+#define IDC_GS_EDGE_SPIN 1021
+#define IDC_GS_BROWSER 1043
+#define IDC_GS_BROWSER_SPIN 1044
+#define IDC_GS_CURSOR 1036
+#define IDC_GS_INVERT 1019
+#define IDC_GS_BIDIRECTIONAL 1055
+
+// Settings page
+#define IDC_AUTORUN 1037
+#define IDC_TRAY_ICON 1045
+#define IDC_TRAY_ANIMATION 1054
+#define IDC_TRAY_CLICK 1092
+#define IDC_SPLASH 1051
+
+// About page
+#define IDC_VERSION 1046
+#define IDC_ABOUT_LINK 1047
+
+// AutoFold page
+#define IDC_AF_ENABLED 1025
+#define IDC_AF_FOLD 1026
+#define IDC_AF_FOLD_SPIN 1027
+#define IDC_AF_RESTORE_ON 1081
+#define IDC_AF_RESTORE 1079
+#define IDC_AF_RESTORE_SPIN 1080
+#define IDC_AF_LIST 1005
+#define IDC_AF_ADD 1006
+#define IDC_AF_DELETE 1007
+#define IDC_AF_EDIT 1008
+
+// Sample dialog
+#define IDC_SM_PROGRAM 1008
+#define IDC_SM_CLASS 1009
+#define IDC_SM_TITLE 1010
+#define IDC_SM_PROGRAM_ANY 1033
+#define IDC_SM_CLASS_ANY 1034
+#define IDC_SM_TITLE_ANY 1035
+#define IDC_SM_ACTION 1050
+#define IDC_SM_FINDER 1011
+#define IDC_SM_HIDE 1031
+#define IDC_SM_HOTKEY 1047
+#define IDC_SM_START 1048
+
+// Quick tour
+#define IDC_TOUR_PICTURE 1087
+#define IDC_TOUR_NEXT 1089
+#define IDC_TOUR_BACK 1090

@@ -6,7 +6,7 @@ set -euo pipefail
 native_packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
+  libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libgif-dev
   fonts-dejavu-core fonts-liberation
 )
 windows_packages=(

@@ -6,3 +6,6 @@
 #include <span>
 
 using CommandArgs = std::span<char* const>;
+
+int runConvert(CommandArgs args);  // cmd_convert.cpp
+int runZones(CommandArgs args);    // cmd_zones.cpp

@@ -15,6 +15,9 @@ struct Command {
 // Add a command: declare its run function in commands.h, give it a line here.
 constexpr Command kCommands[] = {
     {"help", "                 show this text", nullptr},
+    {"convert", "IN OUT        BMP or PNG to BMP or GIF, by the extension of OUT", runConvert},
+    {"zones", "IMAGE [--picture] [--black]  the colour zones of a picture, as the scanner completes them",
+     runZones},
 };
 
 void printUsage(std::FILE* out) {

@@ -1,0 +1,44 @@
+// qlet zones IMAGE [--picture] [--black]: the zones of a picture in the order the scanner
+// completes them, one line each; --picture adds each zone's picture, --black takes only exactly
+// black pixels (as the glyph verification does).
+#include <cstdio>
+#include <string_view>
+
+#include "capture/patterns/patterns_error.h"
+#include "capture/recognition/cut_processor.h"
+#include "tools/qlet/commands.h"
+#include "tools/qlet/image_file.h"
+
+int runZones(CommandArgs args) {
+  const char* path = nullptr;
+  bool picture = false;
+  CutFilter filter = kAllPixels;
+  for (const char* arg : args) {
+    const std::string_view a = arg;
+    if (a == "--picture")
+      picture = true;
+    else if (a == "--black")
+      filter = kExactlyBlack;
+    else if (!path && !a.starts_with("--"))
+      path = arg;
+    else
+      path = nullptr, args = {};
+  }
+  if (!path) {
+    std::fputs("usage: qlet zones IMAGE [--picture] [--black]\n", stderr);
+    return 2;
+  }
+  try {
+    QBitmap bitmap;
+    loadImageFile(path, bitmap);
+    CutProcessor::scan(bitmap, filter, [&](QArle& arle, std::uint32_t colour) {
+      std::printf("Arle Color %06lX, Offset %d/%d, %d cuts, Crc %08lX\n", (unsigned long)colour,
+                  arle.originX(), arle.originY(), arle.runCount(), (unsigned long)arle.crc());
+      if (picture) std::fputs(arle.picture().c_str(), stdout);
+    });
+  } catch (const patterns::Error& e) {
+    std::fprintf(stderr, "qlet zones: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

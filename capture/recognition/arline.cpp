@@ -1,0 +1,250 @@
+#include "capture/recognition/arline.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include "capture/patterns/patterns_error.h"
+#include "capture/recognition/ars_set.h"
+
+namespace {
+
+// Zones this tall are not glyphs of a text line: they add nothing to the profile.
+constexpr std::int32_t kTallZone = 40;
+constexpr std::size_t kReservedRuns = 2000;
+
+std::int32_t gapAfter(const QLine& hill) {
+  return hill.end - hill.floor;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::int32_t y0, std::int32_t y1) {
+  const std::int32_t rows = y1 - y0;
+  std::vector<std::int32_t> profile(std::size_t(rows) + 2, 0);
+  for (const QZone* zone : zones) {
+    const std::int32_t c = zone->y0() - y0;
+    const std::int32_t d = zone->y1() - y0 + 1;
+    const std::int32_t h = d - c;
+    if (c < 0 || d >= rows || h >= kTallZone) continue;
+    const std::int32_t e = 100 / h;
+    profile[std::size_t(c)] += e;
+    profile[std::size_t(c + h / 2)] -= e;
+    profile[std::size_t(d - h / 2)] -= e;
+    profile[std::size_t(d)] += e;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 1; i < profile.size(); ++i) profile[i] += profile[i - 1];
+    QASSERT(profile.back() == 0);
+  }
+  return profile;
+}
+
+std::list<QLine> findHills(std::span<const std::int32_t> profile) {
+  std::list<QLine> hills;
+  if (profile.empty()) return hills;
+  const std::size_t last = profile.size() - 1;
+  std::size_t i = 0;
+  while (i < last && profile[i] == 0) ++i;
+  while (i < last) {
+    QLine hill;
+    hill.start = std::int32_t(i);
+    hill.startValue = profile[i];
+    while (i < last && profile[i + 1] >= profile[i]) ++i;
+    hill.peak = std::int32_t(i);
+    hill.peakValue = profile[i];
+    while (i < last && profile[i + 1] <= profile[i]) ++i;
+    hill.end = std::int32_t(i);
+    hill.endValue = profile[i];
+    std::size_t floor = i;
+    while (floor > std::size_t(hill.start) && profile[floor - 1] == profile[floor]) --floor;
+    hill.floor = std::int32_t(floor);
+    hills.push_back(hill);
+  }
+  return hills;
+}
+
+void uniteHills(const QLine& earlier, QLine& later) {
+  later.start = earlier.start;
+  later.startValue = earlier.startValue;
+  if (earlier.peakValue > later.peakValue) {
+    later.peak = earlier.peak;
+    later.peakValue = earlier.peakValue;
+  }
+}
+
+void absorbTinyHills(std::list<QLine>& hills) {
+  if (hills.size() < 2) return;
+  constexpr std::int64_t kNoNeighbour = std::numeric_limits<std::int64_t>::max();
+  auto it = hills.begin();
+  while (it != hills.end()) {
+    const auto successor = std::next(it);
+    const bool hasPredecessor = it != hills.begin();
+    const bool hasSuccessor = successor != hills.end();
+    const auto predecessor = hasPredecessor ? std::prev(it) : hills.end();
+    const std::int64_t before = hasPredecessor ? gapAfter(*predecessor) : kNoNeighbour;
+    const std::int64_t after = hasSuccessor ? gapAfter(*it) : kNoNeighbour;
+    const bool toSuccessor = after <= before;
+    if (toSuccessor ? !hasSuccessor : !hasPredecessor) {
+      ++it;
+      continue;
+    }
+    const QLine& neighbour = toSuccessor ? *successor : *predecessor;
+    const std::int64_t gap = toSuccessor ? after : before;
+    const std::int32_t h = it->floor - it->start;
+    const bool tiny = std::int64_t(it->peakValue) <= 2 * std::int64_t(neighbour.peakValue) &&
+                      ((h == 1 && gap <= 2) || (h == 2 && gap <= 4));
+    if (!tiny) {
+      ++it;
+    } else if (toSuccessor) {
+      // This hill goes into its successor, which is examined next.
+      uniteHills(*it, *successor);
+      it = hills.erase(it);
+    } else {
+      uniteHills(*predecessor, *it);
+      hills.erase(predecessor);
+      ++it;
+    }
+  }
+}
+
+void uniteAdjacentLines(std::list<QLine>& hills) {
+  if (hills.empty()) return;
+  auto it = std::next(hills.begin());
+  while (it != hills.end()) {
+    const auto p = std::prev(it);
+    const std::int64_t rise = std::int64_t(p->endValue) - p->startValue;
+    const bool unite = gapAfter(*p) <= 3 && it->floor - p->start < 40 &&
+                       std::int64_t(std::min(p->peakValue, it->peakValue)) - p->startValue <= 3 * rise &&
+                       rise > 19;
+    if (unite) {
+      uniteHills(*p, *it);
+      hills.erase(p);
+    }
+    ++it;
+  }
+}
+
+QLineMap::QLineMap(std::span<const QZone* const> zones, std::int32_t y0, std::int32_t y1) : y0_(y0), y1_(y1) {
+  const std::vector<std::int32_t> profile = lineProfile(zones, y0, y1);
+  std::list<QLine> hills = findHills(profile);
+  absorbTinyHills(hills);
+  uniteAdjacentLines(hills);
+  fill(hills);
+}
+
+QLineMap::QLineMap(const std::list<QLine>& hills, std::int32_t y0, std::int32_t y1) : y0_(y0), y1_(y1) {
+  fill(hills);
+}
+
+void QLineMap::fill(const std::list<QLine>& hills) {
+  const std::int32_t rows = std::max(y1_ - y0_, 0);
+  ids_.assign(std::size_t(rows), 0);
+  for (const QLine& hill : hills) {
+    const std::int32_t e = std::min(hill.floor, rows);
+    QASSERT(hill.start <= e);
+    for (std::int32_t row = hill.start; row < e; ++row) ids_[std::size_t(row)] = e;
+  }
+}
+
+std::int32_t QLineMap::lineOf(std::int32_t y) const {
+  if (ids_.empty()) return 0;
+  if (y <= y0_) return ids_.front();
+  if (y >= y1_) return ids_.back();
+  return ids_[std::size_t(y - y0_)];
+}
+
+Rearle::Rearle() {
+  runs_.reserve(kReservedRuns);
+}
+
+void Rearle::add(const QArle& arle) {
+  QASSERT(!built_);
+  arle.toRuns(runs_);
+}
+
+QArle Rearle::build() {
+  QASSERT(!built_);
+  built_ = true;
+  return QArle::fromRuns(runs_);
+}
+
+void Rearle::clear() {
+  runs_.clear();
+  built_ = false;
+}
+
+std::size_t repetitionLength(std::span<const std::uint8_t> bytes, std::size_t period) {
+  std::size_t longest = 0;
+  std::size_t current = 0;
+  for (std::size_t i = period; i < bytes.size(); ++i) {
+    current = bytes[i] == bytes[i - period] ? current + 1 : 0;
+    longest = std::max(longest, current);
+  }
+  return longest;
+}
+
+bool isRegular(std::span<const std::uint8_t> arle) {
+  return repetitionLength(arle, 2) < 40 && repetitionLength(arle, 4) < 80;
+}
+
+void buildLines(QArsSet& set) {
+  set.sortBoxes();
+  set.buildBoxMap();
+
+  // Stable bucket sort of the zones by box: zones of one box keep their emission order.
+  const std::vector<QBox>& boxes = set.boxes();
+  std::vector<std::vector<const QZone*>> byBox(boxes.size());
+  for (const QZone& zone : set.zones()) byBox[std::size_t(set.boxOf(zone))].push_back(&zone);
+
+  std::vector<QArline>& arlines = set.arlines();
+  Rearle rearle;
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    std::vector<const QZone*>& zones = byBox[b];
+    const QBox& box = boxes[b];
+    if (zones.empty() || !box.on) continue;
+    const QLineMap map(zones, box.y0, box.y1);
+
+    struct Keyed {
+      std::int32_t line;
+      std::uint32_t colour;
+      const QZone* zone;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(zones.size());
+    for (const QZone* zone : zones)
+      keyed.push_back(Keyed{map.lineOf((zone->y0() + zone->y1()) / 2), zone->colour, zone});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& c) {
+      return a.line != c.line ? a.line < c.line : a.colour < c.colour;
+    });
+
+    for (std::size_t first = 0; first < keyed.size();) {
+      std::size_t stop = first + 1;
+      while (stop < keyed.size() && keyed[stop].line == keyed[first].line &&
+             keyed[stop].colour == keyed[first].colour)
+        ++stop;
+      if (keyed[first].line != 0) {
+        rearle.clear();
+        for (std::size_t k = first; k < stop; ++k) {
+          const QZone& zone = *keyed[k].zone;
+          const std::span<const std::uint8_t> bytes = zone.fly->bytes();
+          rearle.add(QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y));
+        }
+        QArline line;
+        line.arle = rearle.build();
+        const QArleBox extent = line.arle.box();
+        line.colour = keyed[first].colour;
+        line.x0 = line.arle.originX();
+        line.y0 = line.arle.originY() - extent.originRow;
+        line.x1 = line.x0 + extent.width;
+        line.y1 = line.y0 + extent.height;
+        line.box = int(b);
+        line.boxY0 = box.y0;
+        line.line = keyed[first].line;
+        arlines.push_back(std::move(line));
+      }
+      first = stop;
+    }
+  }
+  set.releaseZones();
+}

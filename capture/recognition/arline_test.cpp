@@ -1,0 +1,255 @@
+#include "capture/recognition/arline.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "capture/patterns/patterns_error.h"
+#include "capture/recognition/ars_set.h"
+#include "capture/recognition/test_zones.h"
+
+namespace {
+
+using test_zones::rectangle;
+
+std::vector<QLine> asVector(const std::list<QLine>& hills) {
+  return {hills.begin(), hills.end()};
+}
+
+TEST(Hills, FollowTheProfileFromValleyToValley) {
+  const std::vector<std::int32_t> profile{0, 0, 7, 14, 14, 7, 0, 0, 0, 5, 10, 5, 0, 0};
+  // The second hill starts where the first one ends, in the valley; each floor is the first row
+  // of the flat bottom.
+  EXPECT_EQ(asVector(findHills(profile)),
+            (std::vector<QLine>{{2, 4, 6, 8, 7, 14, 0}, {8, 10, 12, 13, 0, 10, 0}}));
+  EXPECT_TRUE(findHills(std::vector<std::int32_t>(6, 0)).empty());
+  EXPECT_TRUE(findHills({}).empty());
+}
+
+TEST(Hills, TinyHillsAreAbsorbedAcrossTheNarrowerGap) {
+  struct Case {
+    const char* name;
+    std::vector<QLine> before;
+    std::vector<QLine> after;
+  };
+  const Case cases[] = {
+      {"two-row dot just above a line goes down into it",
+       {{37, 38, 39, 40, 0, 50, 0}, {40, 45, 52, 60, 0, 84, 0}},
+       {{37, 45, 52, 60, 0, 84, 0}}},
+      {"two-row dot four rows above",
+       {{30, 31, 32, 36, 0, 50, 0}, {36, 45, 52, 60, 0, 84, 0}},
+       {{30, 45, 52, 60, 0, 84, 0}}},
+      {"two-row dot five rows above stays",
+       {{30, 31, 32, 37, 0, 50, 0}, {37, 45, 52, 60, 0, 84, 0}},
+       {{30, 31, 32, 37, 0, 50, 0}, {37, 45, 52, 60, 0, 84, 0}}},
+      {"one-row first hill two rows above",
+       {{30, 30, 31, 33, 50, 50, 0}, {33, 45, 52, 60, 0, 84, 0}},
+       {{30, 45, 52, 60, 50, 84, 0}}},
+      {"one-row first hill three rows above stays",
+       {{30, 30, 31, 34, 50, 50, 0}, {34, 45, 52, 60, 0, 84, 0}},
+       {{30, 30, 31, 34, 50, 50, 0}, {34, 45, 52, 60, 0, 84, 0}}},
+      {"a hill more than twice as high as its neighbour stays",
+       {{37, 38, 39, 40, 0, 169, 0}, {40, 45, 52, 60, 0, 84, 0}},
+       {{37, 38, 39, 40, 0, 169, 0}, {40, 45, 52, 60, 0, 84, 0}}},
+      {"a three-row hill stays",
+       {{36, 38, 39, 40, 0, 50, 0}, {40, 45, 52, 60, 0, 84, 0}},
+       {{36, 38, 39, 40, 0, 50, 0}, {40, 45, 52, 60, 0, 84, 0}}},
+      {"closer to the line above: the line above goes into it, with its higher peak",
+       {{0, 5, 10, 11, 0, 90, 0}, {11, 12, 13, 20, 0, 40, 0}, {20, 25, 30, 40, 0, 90, 0}},
+       {{0, 5, 13, 20, 0, 90, 0}, {20, 25, 30, 40, 0, 90, 0}}},
+      {"equal gaps: the later neighbour wins",
+       {{0, 5, 10, 12, 0, 90, 0}, {12, 13, 14, 16, 0, 40, 0}, {16, 25, 30, 40, 0, 90, 0}},
+       {{0, 5, 10, 12, 0, 90, 0}, {12, 25, 30, 40, 0, 90, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::list<QLine> hills(c.before.begin(), c.before.end());
+    absorbTinyHills(hills);
+    EXPECT_EQ(asVector(hills), c.after) << c.name;
+  }
+}
+
+TEST(Hills, OverlappingLinesAreUnited) {
+  struct Case {
+    const char* name;
+    QLine p;
+    bool united;
+  };
+  const QLine next{12, 18, 25, 30, 30, 50, 0};
+  const Case cases[] = {
+      {"high valley, close", {0, 5, 10, 12, 0, 100, 30}, true},
+      {"valley 20 above the start, lower peak three valleys up", {0, 5, 10, 12, -10, 100, 10}, true},
+      {"gap of 4 rows", {0, 5, 10, 14, 0, 100, 30}, false},
+      {"valley only 19 above the start", {0, 5, 10, 12, 0, 100, 19}, false},
+      {"lower peak more than three valleys above the start", {0, 5, 10, 12, -20, 100, 0}, false},
+      {"together 40 rows or more", {-15, 5, 10, 12, 0, 100, 30}, false},
+  };
+  for (const Case& c : cases) {
+    std::list<QLine> hills{c.p, next};
+    uniteAdjacentLines(hills);
+    if (c.united)
+      EXPECT_EQ(asVector(hills), (std::vector<QLine>{{c.p.start, 5, 25, 30, c.p.startValue, 100, 0}}))
+          << c.name;
+    else
+      EXPECT_EQ(hills.size(), 2u) << c.name;
+  }
+}
+
+// Owns the fly records behind hand-made zones.
+class Zones {
+ public:
+  const QZone* add(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   std::uint32_t colour = 0) {
+    auto fly = std::make_unique<QZoneFly>();
+    fly->top = 0;
+    fly->bottom = height;
+    fly->width = width;
+    zones_.push_back(std::make_unique<QZone>(QZone{fly.get(), colour, x, y}));
+    flies_.push_back(std::move(fly));
+    pointers_.push_back(zones_.back().get());
+    return pointers_.back();
+  }
+  std::span<const QZone* const> all() const { return pointers_; }
+
+ private:
+  std::vector<std::unique_ptr<QZoneFly>> flies_;
+  std::vector<std::unique_ptr<QZone>> zones_;
+  std::vector<const QZone*> pointers_;
+};
+
+TEST(LineMap, OneLineOfGlyphsMapsItsRowsToTheRowBelowIt) {
+  Zones zones;
+  for (int x = 0; x < 50; x += 10) zones.add(x, 10, 5, 12);
+  const std::vector<std::int32_t> profile = lineProfile(zones.all(), 0, 50);
+  ASSERT_EQ(profile.size(), 52u);
+  EXPECT_EQ(profile[9], 0);
+  EXPECT_EQ(profile[10], 35);  // five trapezoids of 100 / 13 = 7
+  EXPECT_EQ(profile[16], 210);
+  EXPECT_EQ(profile[22], 0);
+  const QLineMap map(zones.all(), 0, 50);
+  for (int y = 0; y < 50; ++y) EXPECT_EQ(map.lineOf(y), y >= 10 && y < 22 ? 22 : 0) << y;
+  EXPECT_EQ(map.lineOf(-5), 0);
+  EXPECT_EQ(map.lineOf(60), 0);
+}
+
+TEST(LineMap, TallZonesAndZonesOutsideTheBoxAddNothing) {
+  Zones zones;
+  zones.add(0, 10, 3, 39);  // h = 40
+  zones.add(10, 2, 3, 10);  // sticks out above the box
+  zones.add(20, 91, 3, 8);  // d = 95: reaches the end of the box
+  const std::vector<std::int32_t> profile = lineProfile(zones.all(), 5, 100);
+  for (std::int32_t value : profile) EXPECT_EQ(value, 0);
+
+  Zones kept;
+  kept.add(0, 10, 3, 38);  // h = 39 counts
+  EXPECT_EQ(lineProfile(kept.all(), 5, 60)[5], 2);
+}
+
+TEST(LineMap, RowsOutsideTheBoxReadTheEdgeEntries) {
+  std::list<QLine> hills{{0, 3, 8, 20, 10, 50, 0}};
+  const QLineMap map(hills, 100, 120);
+  EXPECT_EQ(map.lineOf(90), 8);
+  EXPECT_EQ(map.lineOf(107), 8);
+  EXPECT_EQ(map.lineOf(108), 0);
+  EXPECT_EQ(map.lineOf(130), 0);
+  std::list<QLine> pastEnd{{21, 22, 23, 24, 0, 50, 0}};
+  EXPECT_THROW(QLineMap(pastEnd, 100, 120), patterns::Error);
+}
+
+TEST(Rearle, MergesArlesAtTheirOrigins) {
+  const QArle a = rectangle(10, 5, 2, 3);
+  const QArle b = rectangle(11, 9, 3, 2);
+  Rearle rearle;
+  rearle.add(b);
+  rearle.add(a);
+  const QArle merged = rearle.build();
+  const QArle expected = QArle::fromRuns({{10, 5, 3}, {11, 5, 3}, {11, 9, 2}, {12, 9, 2}, {13, 9, 2}});
+  EXPECT_TRUE(merged.equals(expected));
+  EXPECT_EQ(merged.originX(), 10);
+  EXPECT_EQ(merged.originY(), 5);
+  EXPECT_THROW(rearle.build(), patterns::Error);
+  EXPECT_THROW(rearle.add(a), patterns::Error);
+  rearle.clear();
+  rearle.add(a);
+  EXPECT_TRUE(rearle.build().equals(a));
+}
+
+TEST(IsRegular, LongPeriodicStretchesAreNotText) {
+  auto periodic = [](std::size_t length, std::vector<std::uint8_t> pattern) {
+    std::vector<std::uint8_t> bytes{0x05, 0x83};
+    for (std::size_t i = 0; i < length; ++i) bytes.push_back(pattern[i % pattern.size()]);
+    bytes.push_back(0x07);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool regular;
+  };
+  const Case cases[] = {
+      {"dotted rule: 50 bytes of period 2", periodic(50, {0x82, 0x01}), false},
+      {"period 2, 40 repeats", periodic(42, {0x82, 0x01}), false},
+      {"period 2, 39 repeats", periodic(41, {0x82, 0x01}), true},
+      {"period 4, 80 repeats", periodic(84, {0x82, 0x01, 0x41, 0x02}), false},
+      {"period 4, 79 repeats", periodic(83, {0x82, 0x01, 0x41, 0x02}), true},
+      {"text-like bytes", {0x0C, 0xC0, 0x02, 0x44, 0x03, 0xAB, 0x0C, 0x83, 0x2A, 0x01, 0x47, 0x05}, true},
+      {"empty", {}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isRegular(c.bytes), c.regular) << c.name;
+}
+
+// Two lines of text on the bitmap, one with a word in another colour, an i-dot, a tall bar and
+// a box with a line of its own.
+TEST(BuildLines, GroupsZonesByBoxLineAndColour) {
+  QArsSet set(200, 100);
+  auto add = [&set](QArle arle, std::uint32_t colour) { set.addZone(arle, colour); };
+  add(rectangle(100, 5, 91, 30), 0xFFFFFF);  // box {100, 5, 190, 35}
+  for (int x = 10; x < 40; x += 10) add(rectangle(x, 10, 3, 12), 0x000000);
+  add(rectangle(40, 10, 3, 12), 0xFF0000);
+  add(rectangle(120, 10, 3, 12), 0x000000);  // inside the box
+  add(rectangle(10, 40, 3, 12), 0x000000);
+  add(rectangle(21, 38, 1, 1), 0x000000);  // the dot of an i, one empty row above the stem
+  add(rectangle(20, 40, 3, 12), 0x000000);
+  add(rectangle(150, 50, 3, 45), 0x000000);  // too tall for a line, on no line: dropped
+  add(rectangle(99, 20, 2, 2), 0x000000);    // in the box's Off margin: dropped
+  buildLines(set);
+
+  EXPECT_TRUE(set.zones().empty());
+  EXPECT_EQ(set.fly(), nullptr);
+  const std::vector<QArline>& lines = set.arlines();
+  ASSERT_EQ(lines.size(), 4u);
+  struct Expected {
+    std::int32_t x0, y0, x1, y1;
+    std::uint32_t colour;
+    std::int32_t boxY0, line;
+  };
+  const Expected expected[] = {
+      {10, 10, 33, 22, 0x000000, 0, 22},
+      {40, 10, 43, 22, 0xFF0000, 0, 22},
+      {10, 38, 23, 52, 0x000000, 0, 52},
+      {120, 10, 123, 22, 0x000000, 5, 17},
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const QArline& line = lines[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(line.x0, e.x0) << i;
+    EXPECT_EQ(line.y0, e.y0) << i;
+    EXPECT_EQ(line.x1, e.x1) << i;
+    EXPECT_EQ(line.y1, e.y1) << i;
+    EXPECT_EQ(line.colour, e.colour) << i;
+    EXPECT_EQ(line.boxY0, e.boxY0) << i;
+    EXPECT_EQ(line.line, e.line) << i;
+    EXPECT_EQ(line.arle.originX(), e.x0) << i;
+  }
+  // The box's line lies on the same bitmap row as the first line: the driver joins them.
+  EXPECT_EQ(lines[3].bitmapRow(), lines[0].bitmapRow());
+  EXPECT_EQ(set.boxes()[std::size_t(lines[3].box)], (QBox{100, 5, 190, 35, true}));
+
+  std::vector<QRun> runs;
+  for (int x = 10; x < 13; ++x) runs.push_back({x, 40, 12});
+  runs.push_back({21, 38, 1});
+  for (int x = 20; x < 23; ++x) runs.push_back({x, 40, 12});
+  EXPECT_TRUE(lines[2].arle.equals(QArle::fromRuns(runs)));
+  EXPECT_EQ(lines[2].arle.originY(), 40);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "capture/recognition/ars_set.h"
+
+#include <algorithm>
+
+#include "capture/patterns/arle_crc.h"
+#include "capture/patterns/patterns_error.h"
+
+namespace {
+
+constexpr std::size_t kReservedZones = 1024;
+constexpr std::size_t kReservedBoxes = 20;
+constexpr std::size_t kReservedLines = 40;
+// A zone at least this wide that is not a box is neither text nor background: it is ignored.
+constexpr std::int32_t kWideZone = 40;
+// A column crossed by more runs than this (text lying on a background) counts as fully covered.
+constexpr unsigned kFullColumnRuns = 5;
+
+}  // namespace
+
+std::optional<QBox> boxTest(std::span<const std::uint8_t> arle, std::int32_t ox, std::int32_t oy) {
+  if (arle.empty()) return std::nullopt;
+  QArleReader reader;
+  reader.open(arle.data(), arle.data() + arle.size(), 0, 0);
+  std::int32_t minStart = 0;
+  std::int32_t maxEnd = 0;
+  std::int32_t lastColumn = 0;
+  std::uint64_t fullColumns = 0;
+  std::uint64_t partialSum = 0;
+  while (!reader.atEnd()) {
+    const std::int32_t column = reader.x();
+    minStart = std::min(minStart, reader.y());
+    std::uint64_t sum = 0;
+    unsigned runs = 0;
+    std::int32_t end = 0;
+    do {
+      sum += std::uint64_t(reader.readLength());
+      ++runs;
+      end = reader.y();
+      reader.readPosition();
+    } while (!reader.atEnd() && reader.x() == column);
+    maxEnd = std::max(maxEnd, end);
+    lastColumn = column;
+    if (runs > kFullColumnRuns)
+      ++fullColumns;
+    else
+      partialSum += sum;
+  }
+  const std::int64_t l = lastColumn;
+  const std::int64_t h = std::int64_t(maxEnd) - minStart;
+  if (l < 20 || h < 10) return std::nullopt;
+  const std::uint64_t uh = std::uint64_t(h);
+  if (uh * fullColumns + partialSum < uh * std::uint64_t(l) * 8 / 10) return std::nullopt;
+  return QBox{ox, oy + minStart, ox + std::int32_t(l), oy + maxEnd, true};
+}
+
+QBoxMap::QBoxMap(std::span<const QBox> boxes) {
+  QASSERT(!boxes.empty());
+  std::int32_t ux0 = boxes[0].x0, uy0 = boxes[0].y0, ux1 = boxes[0].x1, uy1 = boxes[0].y1;
+  for (const QBox& box : boxes) {
+    ux0 = std::min(ux0, box.x0);
+    uy0 = std::min(uy0, box.y0);
+    ux1 = std::max(ux1, box.x1);
+    uy1 = std::max(uy1, box.y1);
+  }
+  QASSERT(ux0 == 0 && uy0 == 0);
+  cellX_.assign(std::size_t(ux1) + 1, 0);
+  cellY_.assign(std::size_t(uy1) + 1, 0);
+  for (const QBox& box : boxes) {
+    cellX_[std::size_t(box.x0)] = cellX_[std::size_t(box.x1)] = 1;
+    cellY_[std::size_t(box.y0)] = cellY_[std::size_t(box.y1)] = 1;
+  }
+  for (std::size_t i = 1; i < cellX_.size(); ++i) cellX_[i] += cellX_[i - 1];
+  for (std::size_t i = 1; i < cellY_.size(); ++i) cellY_[i] += cellY_[i - 1];
+  // Coordinate 0 is always an edge, so cell numbers start at 1 and cell 0 stays unused.
+  columns_ = cellX_.back();
+  const std::int32_t rows = cellY_.back();
+  grid_.assign(std::size_t(columns_) * std::size_t(rows), -1);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const QBox& box = boxes[i];
+    for (std::int32_t cy = cellY_[std::size_t(box.y0)]; cy < cellY_[std::size_t(box.y1)]; ++cy)
+      for (std::int32_t cx = cellX_[std::size_t(box.x0)]; cx < cellX_[std::size_t(box.x1)]; ++cx)
+        grid_[std::size_t(cy) * std::size_t(columns_) + std::size_t(cx)] = std::int32_t(i);
+  }
+}
+
+int QBoxMap::boxAt(std::int32_t x, std::int32_t y) const {
+  // Points beyond the last edge lie in no box (only the margins reach past the bitmap).
+  if (x < 0 || y < 0 || std::size_t(x) >= cellX_.size() || std::size_t(y) >= cellY_.size()) return -1;
+  const std::int32_t cx = cellX_[std::size_t(x)];
+  const std::int32_t cy = cellY_[std::size_t(y)];
+  if (cx >= columns_ || std::size_t(cy) * std::size_t(columns_) >= grid_.size()) return -1;
+  return grid_[std::size_t(cy) * std::size_t(columns_) + std::size_t(cx)];
+}
+
+QArsSet::QArsSet(std::int32_t width, std::int32_t height)
+    : width_(width), height_(height), fly_(std::make_unique<QFly>()) {
+  zones_.reserve(kReservedZones);
+  boxes_.reserve(kReservedBoxes);
+  arlines_.reserve(kReservedLines);
+  boxes_.push_back(QBox{0, 0, 0, 0, false});
+  boxes_.push_back(QBox{0, 0, width, height, true});
+}
+
+void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
+  QASSERT(fly_ != nullptr);
+  const std::span<const std::uint8_t> bytes = arle.bytes();
+  const std::int32_t x = arle.originX();
+  const std::int32_t y = arle.originY();
+  const std::uint32_t crc = arleCrc(bytes);
+  auto* fly = static_cast<QZoneFly*>(fly_->find(crc, bytes.size()));
+  if (!fly) {
+    auto record = std::make_unique<QZoneFly>();
+    const QArleBox box = arle.box();
+    if (boxTest(bytes, 0, 0))
+      record->kind = kZoneBox;
+    else
+      record->kind = box.width >= kWideZone ? kZoneWide : kZoneGlyph;
+    record->crc = crc;
+    record->top = -box.originRow;
+    record->bottom = box.height - box.originRow;
+    record->width = box.width;
+    record->arle = std::move(arle);
+    fly = static_cast<QZoneFly*>(fly_->insert(std::move(record)));
+  }
+  switch (fly->kind) {
+    case kZoneGlyph:
+      zones_.push_back(QZone{fly, colour, x, y});
+      break;
+    case kZoneBox: {
+      const std::optional<QBox> box = boxTest(fly->bytes(), x, y);
+      QASSERT(box.has_value());
+      boxes_.push_back(*box);
+      boxes_.push_back(
+          QBox{std::max(box->x0 - 2, 0), std::max(box->y0 - 2, 0), box->x1 + 2, box->y1 + 2, false});
+      break;
+    }
+    case kZoneWide:
+      break;
+    default:
+      QASSERT(false);
+  }
+}
+
+void QArsSet::sortBoxes() {
+  std::stable_sort(boxes_.begin() + 2, boxes_.end(),
+                   [](const QBox& a, const QBox& b) { return a.area() > b.area(); });
+}
+
+void QArsSet::buildBoxMap() {
+  map_ = QBoxMap(boxes_);
+}
+
+int QArsSet::boxOf(const QZone& zone) const {
+  const int a = map_.boxAt(zone.x0(), zone.y0());
+  const int b = map_.boxAt(zone.x1() - 1, zone.y1() - 1);
+  if (a == b) return std::max(a, 0);
+  if (a > 0 && boxes_[std::size_t(a)].contains(zone.x1(), zone.y1())) return a;
+  if (b > 0 && boxes_[std::size_t(b)].contains(zone.x0(), zone.y0())) return b;
+  return 0;
+}
+
+void QArsSet::releaseZones() {
+  zones_.clear();
+  zones_.shrink_to_fit();
+  fly_.reset();
+  map_ = QBoxMap();
+}

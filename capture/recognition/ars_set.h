@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "capture/patterns/arle.h"
+#include "capture/recognition/arline.h"
+#include "capture/recognition/fly.h"
+
+// The zone set of one recognition: every zone the scanner cuts from the grabbed bitmap, sorted
+// into glyph-like zones (kept as candidate pieces of text), boxes (large, mostly filled zones
+// such as the background of a text field; text lines are sought inside each box) and wide zones
+// (ignored). Each distinct zone image is classified once, through the fly cache.
+
+// Kinds of the zone set's fly records.
+enum QZoneKind : std::uint8_t { kZoneGlyph = 2, kZoneBox = 3, kZoneWide = 4 };
+
+// Zone fly record: the arle's extent measured from its origin row. The fields are 32-bit
+// (rather than the 16 bits the classic layout used) so that zones of very tall images keep
+// their true rectangle.
+struct QZoneFly : QFlyRecord {
+  std::int32_t top = 0;     // highest row relative to the origin row, 0 or negative
+  std::int32_t bottom = 0;  // one past the lowest row relative to the origin row
+  std::int32_t width = 0;   // columns
+};
+
+// One glyph-like zone, in emission order. Its rectangle is [x0, x1) x [y0, y1).
+struct QZone {
+  const QZoneFly* fly = nullptr;
+  std::uint32_t colour = 0;  // 0x00RRGGBB exactly as the scanner reported it
+  std::int32_t x = 0;        // origin of the zone's arle
+  std::int32_t y = 0;
+
+  std::int32_t x0() const { return x; }
+  std::int32_t x1() const { return x + fly->width; }
+  std::int32_t y0() const { return y + fly->top; }
+  std::int32_t y1() const { return y + fly->bottom; }
+};
+
+// A rectangle with x1 and y1 exclusive. On boxes hold text; Off boxes are the 2-pixel margins
+// around them, whose zones (the box's own frame, text cut by its edge) are dropped.
+struct QBox {
+  std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool on = false;
+
+  bool contains(std::int32_t x, std::int32_t y) const { return x0 <= x && x < x1 && y0 <= y && y < y1; }
+  std::int64_t area() const { return std::int64_t(x1 - x0) * std::int64_t(y1 - y0); }
+  bool operator==(const QBox&) const = default;
+};
+
+// The box test: is the zone with these arle bytes, placed with its origin at (ox, oy), a box,
+// and if so which rectangle? Columns crossed by more than five runs (text on a background)
+// count as fully covered.
+std::optional<QBox> boxTest(std::span<const std::uint8_t> arle, std::int32_t ox, std::int32_t oy);
+
+// Tells for any point the smallest box that contains it: the distinct box edges cut the plane
+// into cells, and the boxes are painted into the cell grid from the largest to the smallest.
+class QBoxMap {
+ public:
+  QBoxMap() = default;
+  // `boxes` must hold the whole-bitmap box and the others sorted by falling area.
+  explicit QBoxMap(std::span<const QBox> boxes);
+  // The box index at the point, -1 where no box covers it.
+  int boxAt(std::int32_t x, std::int32_t y) const;
+
+ private:
+  std::vector<std::int32_t> cellX_;  // cell number per x coordinate
+  std::vector<std::int32_t> cellY_;
+  std::int32_t columns_ = 0;  // grid width in cells
+  std::vector<std::int32_t> grid_;
+};
+
+class QArsSet {
+ public:
+  // Box 0 is the empty rectangle (Off) and stands for "no box"; box 1 is the whole bitmap (On).
+  QArsSet(std::int32_t width, std::int32_t height);
+  QArsSet(const QArsSet&) = delete;
+  QArsSet& operator=(const QArsSet&) = delete;
+
+  // The scanner's callback. The fly record takes over the arle's bytes when the image is new
+  // (the arle is then left empty); otherwise the arle is left as it was.
+  void addZone(QArle& arle, std::uint32_t colour);
+
+  // Sorts the boxes after the first two by falling area.
+  void sortBoxes();
+  void buildBoxMap();
+  // Index of the box the zone belongs to; 0 when it lies across box edges.
+  int boxOf(const QZone& zone) const;
+
+  // Drops the zone records, their fly cache and the box map once the lines are built.
+  void releaseZones();
+
+  std::int32_t width() const { return width_; }
+  std::int32_t height() const { return height_; }
+  const std::vector<QZone>& zones() const { return zones_; }
+  std::vector<QZone>& zones() { return zones_; }
+  const std::vector<QBox>& boxes() const { return boxes_; }
+  const std::vector<QArline>& arlines() const { return arlines_; }
+  std::vector<QArline>& arlines() { return arlines_; }
+  const QFly* fly() const { return fly_.get(); }
+
+ private:
+  std::int32_t width_;
+  std::int32_t height_;
+  std::unique_ptr<QFly> fly_;
+  std::vector<QZone> zones_;
+  std::vector<QBox> boxes_;
+  QBoxMap map_;
+  std::vector<QArline> arlines_;
+};

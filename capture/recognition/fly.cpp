@@ -1,0 +1,89 @@
+#include "capture/recognition/fly.h"
+
+#include "capture/patterns/arle_crc.h"
+#include "capture/patterns/patterns_error.h"
+
+namespace {
+
+std::uint64_t totalBytes = 0;
+
+bool sameEntry(const QFlyRecord* record, std::uint32_t crc, bool empty) {
+  return record->crc == crc && record->arle.isEmpty() == empty;
+}
+
+}  // namespace
+
+QFly::QFly() : slots_(kInitialSlots, nullptr) {}
+
+QFly::~QFly() {
+  QFlyRecord* record = head_;
+  while (record) {
+    QFlyRecord* following = record->next_;
+    delete record;
+    record = following;
+  }
+}
+
+std::uint64_t QFly::totalLookedUpBytes() {
+  return totalBytes;
+}
+
+std::size_t QFly::probe(std::uint32_t crc, bool empty) const {
+  const std::size_t n = slots_.size();
+  const std::size_t start = crc % n;
+  // Never more than half full, so the walk always meets the entry or a free slot.
+  for (std::size_t i = start; i < n; ++i)
+    if (!slots_[i] || sameEntry(slots_[i], crc, empty)) return i;
+  for (std::size_t i = 0; i < start; ++i)
+    if (!slots_[i] || sameEntry(slots_[i], crc, empty)) return i;
+  QASSERT(false);
+  return 0;
+}
+
+QFlyRecord* QFly::find(std::uint32_t crc, std::size_t length) {
+  totalBytes += length;
+  QFlyRecord* record = slots_[probe(crc, length == 0)];
+  if (record && record != head_) {
+    unlink(record);
+    pushFront(record);
+  }
+  return record;
+}
+
+QFlyRecord* QFly::find(std::span<const std::uint8_t> bytes) {
+  return find(arleCrc(bytes), bytes.size());
+}
+
+QFlyRecord* QFly::insert(std::unique_ptr<QFlyRecord> owned) {
+  QASSERT(owned != nullptr);
+  const std::size_t slot = probe(owned->crc, owned->arle.isEmpty());
+  QASSERT(slots_[slot] == nullptr);
+  QFlyRecord* record = owned.release();
+  slots_[slot] = record;
+  pushFront(record);
+  if (++count_ > slots_.size() / 2) grow();
+  return record;
+}
+
+void QFly::grow() {
+  std::vector<QFlyRecord*> old = std::move(slots_);
+  slots_.assign(2 * old.size() + 1, nullptr);
+  for (QFlyRecord* record : old)
+    if (record) slots_[probe(record->crc, record->arle.isEmpty())] = record;
+}
+
+void QFly::unlink(QFlyRecord* record) {
+  if (record->prev_)
+    record->prev_->next_ = record->next_;
+  else
+    head_ = record->next_;
+  if (record->next_) record->next_->prev_ = record->prev_;
+  record->prev_ = record->next_ = nullptr;
+}
+
+void QFly::pushFront(QFlyRecord* record) {
+  record->prev_ = nullptr;
+  record->next_ = head_;
+  if (head_) head_->prev_ = record;
+  head_ = record;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "capture/patterns/arle.h"
+
+// The per-recognition cache of records keyed by the CRC of an arle's bytes.
+//
+// Text repeats its glyph images, so each distinct image is classified (zone set) or resolved
+// against the database (glyph look-up) once per recognition and answered from the CRC alone
+// afterwards. The bytes themselves are never compared: two arles are the same entry when their
+// CRCs agree and both are empty or both are not.
+//
+// Open addressing with linear probing that wraps around once; the table starts with 2047 slots
+// and grows to 2n + 1 slots whenever it becomes more than half full, so a probe always finds a
+// free slot. The records also form a list, most recently used first; the cache owns them and
+// destroys them through that list.
+
+// Common head of every fly record. Each cache derives its own record type from it.
+struct QFlyRecord {
+  QFlyRecord() = default;
+  QFlyRecord(const QFlyRecord&) = delete;
+  QFlyRecord& operator=(const QFlyRecord&) = delete;
+  virtual ~QFlyRecord() = default;
+
+  std::uint32_t crc = 0;
+  QArle arle;  // owns its bytes; the origin carries no meaning here
+  std::uint8_t kind = 0;
+
+  std::span<const std::uint8_t> bytes() const { return arle.bytes(); }
+
+ private:
+  friend class QFly;
+  QFlyRecord* prev_ = nullptr;
+  QFlyRecord* next_ = nullptr;
+};
+
+class QFly {
+ public:
+  static constexpr std::size_t kInitialSlots = 2 * 1023 + 1;
+
+  QFly();
+  QFly(const QFly&) = delete;
+  QFly& operator=(const QFly&) = delete;
+  ~QFly();
+
+  // The record of the arle whose bytes have this CRC and byte length, or null. A hit moves the
+  // record to the front of the list. Every look-up adds `length` to the program-wide total.
+  QFlyRecord* find(std::uint32_t crc, std::size_t length);
+  // Convenience: computes the CRC of `bytes` and looks it up.
+  QFlyRecord* find(std::span<const std::uint8_t> bytes);
+
+  // Enters a record whose crc and arle are set and that is not in the cache yet (an assertion
+  // otherwise); returns it. The cache owns it from now on.
+  QFlyRecord* insert(std::unique_ptr<QFlyRecord> record);
+
+  std::size_t size() const { return count_; }
+  std::size_t slotCount() const { return slots_.size(); }
+  // The records, most recently used first.
+  QFlyRecord* front() const { return head_; }
+  static QFlyRecord* next(const QFlyRecord* record) { return record->next_; }
+
+  // Byte length of every arle looked up in any fly cache since the program started.
+  static std::uint64_t totalLookedUpBytes();
+
+ private:
+  // Index of the slot that holds the entry, or of the free slot where it would go.
+  std::size_t probe(std::uint32_t crc, bool empty) const;
+  void grow();
+  void unlink(QFlyRecord* record);
+  void pushFront(QFlyRecord* record);
+
+  std::vector<QFlyRecord*> slots_;
+  std::size_t count_ = 0;
+  QFlyRecord* head_ = nullptr;
+};

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "capture/patterns/bitmap.h"
 #include "capture/patterns/patterns_error.h"
+#include "capture/recognition/cut_processor.h"
 #include "capture/recognition/ars_set.h"
 #include "capture/recognition/test_zones.h"
 
@@ -250,6 +252,56 @@ TEST(BuildLines, GroupsZonesByBoxLineAndColour) {
   for (int x = 20; x < 23; ++x) runs.push_back({x, 40, 12});
   EXPECT_TRUE(lines[2].arle.equals(QArle::fromRuns(runs)));
   EXPECT_EQ(lines[2].arle.originY(), 40);
+}
+
+void fill(QBitmap& bitmap, int x0, int y0, int x1, int y1, std::uint32_t colour) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) bitmap.setColour(x, y, colour);
+}
+
+// The scanner's zones of a drawn picture: a white text field on a grey window with dark text in
+// it, and a word beside the field on the window itself.
+TEST(BuildLines, LinesOfAScannedPicture) {
+  QBitmap bitmap;
+  bitmap.create(3, 200, 60);
+  bitmap.clear(0xC0);
+  fill(bitmap, 20, 10, 150, 40, 0xFFFFFF);
+  fill(bitmap, 30, 20, 32, 30, 0x000000);  // l
+  fill(bitmap, 40, 20, 42, 30, 0x000000);  // l
+  fill(bitmap, 50, 18, 52, 19, 0x000000);  // i: the dot, one empty row, the stem
+  fill(bitmap, 50, 20, 52, 30, 0x000000);
+  fill(bitmap, 60, 20, 62, 30, 0xC00000);    // a red letter on the same line
+  fill(bitmap, 170, 20, 172, 30, 0x000000);  // beside the field
+
+  QArsSet set(bitmap.width(), bitmap.height());
+  CutProcessor::scan(bitmap, kAllPixels,
+                     [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });
+  ASSERT_EQ(set.boxes().size(), 4u);  // the grey window is too wide and too empty to be a box
+  EXPECT_EQ(set.boxes()[2], (QBox{20, 10, 149, 40, true}));
+  buildLines(set);
+
+  const std::vector<QArline>& lines = set.arlines();
+  ASSERT_EQ(lines.size(), 3u);
+  struct Expected {
+    std::int32_t x0, y0, x1, y1;
+    std::uint32_t colour;
+    std::int32_t line;
+    bool operator==(const Expected&) const = default;
+  };
+  const Expected expected[] = {
+      {170, 20, 172, 30, 0x000000, 30},
+      {30, 18, 52, 30, 0x000000, 20},
+      {60, 20, 62, 30, 0xC00000, 20},
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ((Expected{lines[i].x0, lines[i].y0, lines[i].x1, lines[i].y1, lines[i].colour, lines[i].line}),
+              expected[i])
+        << i;
+    EXPECT_EQ(lines[i].bitmapRow(), 30) << i;
+    EXPECT_TRUE(isRegular(lines[i])) << i;
+  }
+  EXPECT_EQ(lines[0].box, 1);
+  EXPECT_EQ(set.boxes()[std::size_t(lines[1].box)], (QBox{20, 10, 149, 40, true}));
 }
 
 }  // namespace

@@ -274,6 +274,7 @@ void StatusWindow::onDestroy() {
   }
   KillTimer(hwnd(), kPictureTimer);
   closed_ = true;
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // wakes the loop of run()
 }
 
 void StatusWindow::restorePosition() {

@@ -1,0 +1,203 @@
+#include "mousecfg/tests/driver.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+namespace tarn::testing {
+
+std::wstring binFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+bool Process::waitForExit(DWORD milliseconds) const {
+  return handle_ && WaitForSingleObject(handle_.get(), milliseconds) == WAIT_OBJECT_0;
+}
+
+void Process::kill() const {
+  if (handle_ && !waitForExit(0)) {
+    TerminateProcess(handle_.get(), 1);
+    WaitForSingleObject(handle_.get(), 5000);
+  }
+}
+
+Process start(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring line = L"\"" + program + L"\"";
+  if (!arguments.empty()) line += L" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info))
+    return {};
+  CloseHandle(info.hThread);
+  return Process(info.hProcess, info.dwProcessId);
+}
+
+bool waitFor(const std::function<bool()>& condition, DWORD milliseconds) {
+  const ULONGLONG until = GetTickCount64() + milliseconds;
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount64() > until) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(50);
+  }
+}
+
+namespace {
+struct Search {
+  DWORD processId;
+  const std::wstring* title;
+  HWND found;
+};
+BOOL CALLBACK matchWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->processId && IsWindowVisible(window) && windowText(window) == *search->title) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+HWND findWindow(DWORD processId, const std::wstring& title, DWORD milliseconds) {
+  Search search{processId, &title, nullptr};
+  waitFor(
+      [&] {
+        EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      milliseconds);
+  return search.found;
+}
+
+Block::Block() {
+  mapping_.reset(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, L"TarnProSharedInfo"));
+  if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedInfoSize);
+}
+
+Block::~Block() {
+  if (view_) UnmapViewOfFile(view_);
+}
+
+HWND Block::engineWindow() const {
+  return reinterpret_cast<HWND>(
+      static_cast<std::intptr_t>(static_cast<std::int32_t>(info().u32(field::engineWindow))));
+}
+
+void stopEngine() {
+  Block block;
+  if (!block || !IsWindow(block.engineWindow())) return;
+  DWORD id = 0;
+  GetWindowThreadProcessId(block.engineWindow(), &id);
+  win32::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
+  PostMessageW(block.engineWindow(), WM_CLOSE, 0, 0);
+  if (process && WaitForSingleObject(process.get(), 5000) != WAIT_OBJECT_0)
+    TerminateProcess(process.get(), 1);
+}
+
+std::wstring windowText(HWND window) {
+  wchar_t text[1024] = L"";
+  // WM_GETTEXT reaches the control itself, also across processes.
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                      nullptr);
+  return text;
+}
+
+HWND control(HWND dialog, int id) {
+  return GetDlgItem(dialog, id);
+}
+
+void click(HWND dialog, int id) {
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control(dialog, id)));
+}
+
+void postClick(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control(dialog, id)));
+}
+
+void setChecked(HWND dialog, int id, bool on) {
+  SendMessageW(control(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  click(dialog, id);
+}
+
+void selectByValue(HWND dialog, int id, LPARAM value) {
+  HWND box = control(dialog, id);
+  LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i)
+    if (SendMessageW(box, CB_GETITEMDATA, WPARAM(i), 0) == value)
+      SendMessageW(box, CB_SETCURSEL, WPARAM(i), 0);
+}
+
+std::optional<LPARAM> selectedValue(HWND dialog, int id) {
+  HWND box = control(dialog, id);
+  LRESULT index = SendMessageW(box, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR) return std::nullopt;
+  return SendMessageW(box, CB_GETITEMDATA, WPARAM(index), 0);
+}
+
+HWND visiblePage(HWND status) {
+  for (HWND child = GetWindow(status, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[32] = L"";
+    GetClassNameW(child, className, 32);
+    if (std::wstring(className) == L"#32770" && IsWindowVisible(child)) return child;
+  }
+  return nullptr;
+}
+
+void selectTab(HWND status, int index) {
+  // Clicks the tab: its rectangle comes back through memory of the status window's process.
+  HWND tabs = control(status, 1018);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(status, &processId);
+  win32::UniqueKernelHandle process(
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, processId));
+  if (!process) return;
+  void* remote = VirtualAllocEx(process.get(), nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return;
+  RECT tab{};
+  if (SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(remote)))
+    ReadProcessMemory(process.get(), remote, &tab, sizeof tab, nullptr);
+  VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+  LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(tabs, WM_LBUTTONUP, 0, at);
+}
+
+std::optional<std::wstring> readString(HKEY root, const wchar_t* path, const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  win32::UniqueKey owner(key);
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+    return std::nullopt;
+  std::vector<wchar_t> data(size / 2 + 1, L'\0');
+  RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+  return std::wstring(data.data(), size / 2);  // with the stored zero, if any
+}
+
+std::optional<DWORD> readDword(HKEY root, const wchar_t* path, const wchar_t* name) {
+  DWORD value = 0, size = sizeof value, type = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  win32::UniqueKey owner(key);
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD)
+    return std::nullopt;
+  return value;
+}
+
+void deleteSettings() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Ashgrove Studios\\TarnPro");
+}
+
+}  // namespace tarn::testing

@@ -9,3 +9,4 @@ using CommandArgs = std::span<char* const>;
 
 int runConvert(CommandArgs args);  // cmd_convert.cpp
 int runZones(CommandArgs args);    // cmd_zones.cpp
+int runLines(CommandArgs args);    // cmd_lines.cpp

@@ -18,6 +18,7 @@ constexpr Command kCommands[] = {
     {"convert", "IN OUT        BMP or PNG to BMP or GIF, by the extension of OUT", runConvert},
     {"zones", "IMAGE [--picture] [--black]  the colour zones of a picture, as the scanner completes them",
      runZones},
+    {"lines", "IMAGE [--picture]  the text lines that the line stage finds in a picture", runLines},
 };
 
 void printUsage(std::FILE* out) {

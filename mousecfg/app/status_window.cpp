@@ -122,6 +122,8 @@ bool StatusWindow::onInitDialog() {
   SendMessageW(hwnd(), WM_SETICON, ICON_SMALL,
                LPARAM(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, 16, 16, LR_SHARED)));
   HWND tabs = item(IDC_TABS);
+  // Narrow padding, so that the five tab texts fit side by side.
+  SendMessageW(tabs, TCM_SETPADDING, 0, MAKELPARAM(4, 3));
   for (int i = 0; i < kPageCount; ++i) {
     auto page = loadPageTemplate(kPageTemplates[i]);
     std::wstring caption = page ? page->caption : std::wstring();

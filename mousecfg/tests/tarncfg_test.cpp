@@ -218,6 +218,7 @@ TEST_F(TarnCfgTest, GlideScrollAndSettingsPagesApplyAndCancelKeepsWhatWasApplied
   ASSERT_NE(glide, nullptr);
   EXPECT_EQ(windowText(glide), L"GlideScroll");
   EXPECT_EQ(selectedValue(glide, IDC_GS_CONTROL_TYPE), std::nullopt);
+  EXPECT_EQ(selectedValue(glide, IDC_GS_OFF_KEY), 0x12) << "the engine's default";
   EXPECT_EQ(windowText(control(glide, IDC_GS_EDGE)), L"3") << "a stored 0 shows the lowest percentage";
   setChecked(glide, IDC_GS_ENABLED, false);
   selectByValue(glide, IDC_GS_ACTIVATE, 0x02);
@@ -481,6 +482,57 @@ TEST_F(TarnCfgTest, ASecondStartActivatesTheFirstAndOpensItsOwnWindow) {
   click(one, IDCANCEL);
   EXPECT_FALSE(IsWindow(one));
   EXPECT_TRUE(first.waitForExit(10000));
+}
+
+}  // namespace
+}  // namespace tarn::testing
+
+namespace tarn::testing {
+namespace {
+
+// For looking at the windows: walks the pages, the sample dialog and the quick tour, holding
+// each for TARN_SHOW_MS milliseconds while a screenshot is taken from outside.
+TEST_F(TarnCfgTest, DISABLED_ShowEveryWindow) {
+  wchar_t hold[16] = L"3000";
+  GetEnvironmentVariableW(L"TARN_SHOW_MS", hold, 16);
+  const DWORD ms = DWORD(_wtoi(hold));
+  Process* config = nullptr;
+  HWND status = openStatusOver(
+      [](SharedInfoView info) {
+        info.setU64(field::statTotalDistance, 123456789);
+        info.setU64(field::statGlideDistance, 4567890);
+        info.setU64(field::statFoldBase, 40);
+        info.setU64(field::statFoldGain, 13);
+        info.setU64(field::statTimeInUse, 3 * 86400000ull + 5 * 3600000 + 7 * 60000 + 9000);
+      },
+      config);
+  ASSERT_NE(status, nullptr);
+  waitFor([] { return false; }, ms);
+  for (int tab = 1; tab < 5; ++tab) {
+    selectTab(status, tab);
+    if (tab == 2) {
+      HWND page = visiblePage(status);
+      for (int i = 0; i < 3; ++i) {
+        postClick(page, IDC_AF_ADD);
+        fillSample(config->id(), i == 1 ? L"" : L"notepad.exe", i == 1 ? L"" : L"Notepad",
+                   i == 0 ? L"Безымянный - Блокнот" : L"", i % 2);
+      }
+    }
+    waitFor([] { return false; }, ms);
+  }
+  selectTab(status, 2);
+  postClick(visiblePage(status), IDC_AF_EDIT);
+  HWND dialog = findWindow(config->id(), kSampleTitle);
+  waitFor([] { return false; }, ms);
+  click(dialog, IDCANCEL);
+  click(status, IDCANCEL);
+  Process& tour = run(L"/QuickTour");
+  HWND window = findWindow(tour.id(), kTourTitle);
+  for (int i = 0; i < 7; ++i) {
+    waitFor([] { return false; }, ms);
+    click(window, IDC_TOUR_NEXT);
+  }
+  click(window, IDCANCEL);
 }
 
 }  // namespace

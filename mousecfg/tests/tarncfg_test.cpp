@@ -467,6 +467,41 @@ TEST_F(TarnCfgTest, TheFinderPicksTheCaptionedWindowOverItsChildControl) {
   EXPECT_NE(finder->find(L" 0 122"), std::wstring::npos) << *finder;
 }
 
+void pressWithControl(WORD key) {
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_CONTROL, key, key, VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags =
+        (i >= 2 ? KEYEVENTF_KEYUP : 0) | (codes[i] == VK_CONTROL ? 0 : KEYEVENTF_EXTENDEDKEY);
+  }
+  ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u) << "the system refused the key presses";
+}
+
+TEST_F(TarnCfgTest, ControlPageKeysWalkTheTabsRoundBothEnds) {
+  Process& config = run();
+  HWND status = openStatus(config);
+  ASSERT_NE(status, nullptr);
+  SetForegroundWindow(status);
+  ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == status; }, 5000))
+      << "the status window is not in front";
+  pressWithControl(VK_PRIOR);
+  EXPECT_TRUE(waitFor([&] { return windowText(visiblePage(status)) == L"О программе"; }, 5000));
+  // Help follows the page that shows.
+  EXPECT_EQ(SendMessageW(status, kMsgHelpContext, 0, 0), 10);
+  pressWithControl(VK_NEXT);
+  EXPECT_TRUE(waitFor([&] { return windowText(visiblePage(status)) == L"Продуктивность"; }, 5000));
+  pressWithControl(VK_NEXT);
+  EXPECT_TRUE(waitFor([&] { return windowText(visiblePage(status)) == L"GlideScroll"; }, 5000));
+  EXPECT_EQ(SendMessageW(control(status, 1018), TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(status, kMsgHelpContext, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(visiblePage(status), kMsgHelpContext, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(control(status, IDOK), kMsgHelpContext, 0, 0), 0);
+  click(status, IDCANCEL);
+  EXPECT_TRUE(config.waitForExit(10000));
+}
+
 TEST_F(TarnCfgTest, ASecondStartActivatesTheFirstAndOpensItsOwnWindow) {
   Process& first = run();
   HWND one = openStatus(first);

@@ -159,6 +159,37 @@ TEST_F(TarnCfgTest, AnotherEngineVersionIsAConflict) {
   EXPECT_TRUE(config.waitForExit(10000));
 }
 
+TEST_F(TarnCfgTest, ABlockWithoutALiveEngineWindowStartsTheEngineAgain) {
+  // A block left by an engine that has gone: its window number names no window.
+  win32::UniqueKernelHandle stale(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, L"TarnProSharedInfo"));
+  ASSERT_TRUE(stale);
+  {
+    Block block;
+    ASSERT_TRUE(block);
+    block.info().setU32(field::engineWindow, 0x7FFFFFF0);
+    ASSERT_FALSE(IsWindow(block.engineWindow()));
+  }
+  Process& config = run();
+  HWND status = openStatus(config);
+  ASSERT_NE(status, nullptr);
+  Block block;
+  EXPECT_TRUE(IsWindow(block.engineWindow())) << "the engine was started again";
+  click(status, IDCANCEL);
+  EXPECT_TRUE(config.waitForExit(10000));
+}
+
+TEST_F(TarnCfgTest, WithoutTheLibraryTheStatusWindowOpensOverARunningEngine) {
+  processes_.emplace_back(start(binFolder() + L"TarnHst.exe"));
+  ASSERT_TRUE(waitFor([] { return Block() && IsWindow(Block().engineWindow()); }));
+  std::wstring folder = privateFolder();  // TarnCfg.exe alone: no Tarn.dll, no TarnHst.exe
+  Process& config = run(L"", folder);
+  HWND status = openStatus(config);
+  ASSERT_NE(status, nullptr);
+  click(status, IDCANCEL);
+  EXPECT_TRUE(config.waitForExit(10000));
+}
+
 TEST_F(TarnCfgTest, AMissingEngineCannotBeStarted) {
   std::wstring folder = privateFolder();  // no TarnHst.exe beside it
   Process& config = run(L"", folder);
@@ -405,6 +436,74 @@ TEST_F(TarnCfgTest, SamplesAreAddedChangedDeletedAndSaved) {
   EXPECT_TRUE(config->waitForExit(10000));
   EXPECT_EQ(readDword(HKEY_CURRENT_USER, kSettingsKey, L"WPat"), 0u);
   EXPECT_EQ(readString(HKEY_CURRENT_USER, kSettingsKey, L"WPat0"), std::nullopt);
+}
+
+TEST_F(TarnCfgTest, HotKeySearchHidesTheWindowsAndPicksTheWindowUnderTheCursor) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"TarnHotKeyTarget";
+  RegisterClassW(&windowClass);
+  win32::UniqueWindow target(CreateWindowExW(0, L"TarnHotKeyTarget", L"Окно для хоткея",
+                                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                                             nullptr, windowClass.hInstance, nullptr));
+  ASSERT_TRUE(target);
+  waitFor([] { return false; }, 300);
+
+  Process* config = nullptr;
+  HWND status = openStatusOver([](SharedInfoView) {}, config);
+  ASSERT_NE(status, nullptr);
+  selectTab(status, 2);
+  postClick(visiblePage(status), IDC_AF_ADD);
+  HWND dialog = findWindow(config->id(), kSampleTitle);
+  ASSERT_NE(dialog, nullptr);
+
+  // No key: refused, nothing hidden.
+  SendMessageW(control(dialog, IDC_SM_HOTKEY), HKM_SETHOTKEY, 0, 0);
+  postClick(dialog, IDC_SM_START);
+  HWND box = findWindow(config->id(), L"TarnCfg");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(hasText(box, L"Неверная горячая клавиша. Выберите другую."));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(IsWindowVisible(status));
+
+  // F9: the first start of the run explains, then the program's windows hide.
+  SendMessageW(control(dialog, IDC_SM_HOTKEY), HKM_SETHOTKEY, VK_F9, 0);
+  postClick(dialog, IDC_SM_START);
+  box = findWindow(config->id(), L"TarnCfg");
+  ASSERT_NE(box, nullptr);
+  bool explained = false;
+  for (const std::wstring& text : childTexts(box))
+    explained = explained || text.find(L"Переместите курсор на окно для выбора функции AutoFold") == 0;
+  EXPECT_TRUE(explained);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(status) && !IsWindowVisible(dialog); }));
+
+  RECT over;
+  GetWindowRect(target.get(), &over);
+  ASSERT_TRUE(SetCursorPos((over.left + over.right) / 2, (over.top + over.bottom) / 2));
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F9;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u) << "the system refused the key press";
+  EXPECT_TRUE(
+      waitFor([&] { return windowText(control(dialog, IDC_SM_TITLE)) == L"Окно для хоткея"; }, 10000));
+  EXPECT_EQ(windowText(control(dialog, IDC_SM_CLASS)), L"TarnHotKeyTarget");
+  EXPECT_TRUE(IsWindowVisible(status));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+
+  // A second start explains nothing.
+  postClick(dialog, IDC_SM_START);
+  EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(dialog); }, 5000));
+  EXPECT_EQ(findWindow(config->id(), L"TarnCfg", 500), nullptr);
+  // WM_APP_ACTIVATE ends the search and brings everything back.
+  PostMessageW(dialog, kMsgActivate, 0, 0);
+  EXPECT_TRUE(waitFor([&] { return IsWindowVisible(dialog) && IsWindowVisible(status); }, 5000));
+  click(dialog, IDCANCEL);
+  click(status, IDCANCEL);
+  EXPECT_TRUE(config->waitForExit(10000));
 }
 
 LRESULT CALLBACK targetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -231,11 +231,14 @@ void buildLines(QArsSet& set) {
           rearle.add(QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y));
         }
         QArline line;
-        line.arle = rearle.build();
-        const QArleBox extent = line.arle.box();
+        const QArle merged = rearle.build();
+        const QArleBox extent = merged.box();
+        line.bytes.assign(merged.begin(), merged.end());
+        line.originX = merged.originX();
+        line.originY = merged.originY();
         line.colour = keyed[first].colour;
-        line.x0 = line.arle.originX();
-        line.y0 = line.arle.originY() - extent.originRow;
+        line.x0 = line.originX;
+        line.y0 = line.originY - extent.originRow;
         line.x1 = line.x0 + extent.width;
         line.y1 = line.y0 + extent.height;
         line.box = int(b);

@@ -20,12 +20,19 @@ struct QZone;
 
 // The image of one text line in one colour.
 struct QArline {
-  QArle arle;                // all runs of the line's zones; its origin is in bitmap coordinates
-  std::uint32_t colour = 0;  // exact colour of the zones
+  // All runs of the line's zones. The bytes are held apart from any QArle so that the glyph
+  // look-up can rewrite them in place (it swaps the two runs of a column to part touching glyphs).
+  std::vector<std::uint8_t> bytes;
+  std::int32_t originX = 0;  // the arle's origin, in bitmap coordinates
+  std::int32_t originY = 0;
+  std::uint32_t colour = 0;                     // exact colour of the zones
   std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // bounding rectangle, x1 and y1 exclusive
   int box = 0;                                  // index of the box in the zone set
   std::int32_t boxY0 = 0;                       // top of that box
   std::int32_t line = 0;                        // line position: row offset from the box top, the line's id
+
+  // The line's arle, borrowing the bytes: valid while the line lives and its bytes keep their size.
+  QArle arle() const { return QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), originX, originY); }
 
   // Row of the line on the bitmap; the driver sorts and groups lines by it.
   std::int32_t bitmapRow() const { return boxY0 + line; }
@@ -90,7 +97,7 @@ class Rearle {
 // hatching, dithered areas), whose arle bytes repeat with period 2 or 4 over a long stretch.
 bool isRegular(std::span<const std::uint8_t> arle);
 inline bool isRegular(const QArline& line) {
-  return isRegular(line.arle.bytes());
+  return isRegular(line.bytes);
 }
 // Length of the longest stretch of bytes each equal to the byte `period` positions before it.
 std::size_t repetitionLength(std::span<const std::uint8_t> bytes, std::size_t period);

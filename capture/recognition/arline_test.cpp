@@ -240,7 +240,7 @@ TEST(BuildLines, GroupsZonesByBoxLineAndColour) {
     EXPECT_EQ(line.colour, e.colour) << i;
     EXPECT_EQ(line.boxY0, e.boxY0) << i;
     EXPECT_EQ(line.line, e.line) << i;
-    EXPECT_EQ(line.arle.originX(), e.x0) << i;
+    EXPECT_EQ(line.originX, e.x0) << i;
   }
   // The box's line lies on the same bitmap row as the first line: the driver joins them.
   EXPECT_EQ(lines[3].bitmapRow(), lines[0].bitmapRow());
@@ -250,8 +250,8 @@ TEST(BuildLines, GroupsZonesByBoxLineAndColour) {
   for (int x = 10; x < 13; ++x) runs.push_back({x, 40, 12});
   runs.push_back({21, 38, 1});
   for (int x = 20; x < 23; ++x) runs.push_back({x, 40, 12});
-  EXPECT_TRUE(lines[2].arle.equals(QArle::fromRuns(runs)));
-  EXPECT_EQ(lines[2].arle.originY(), 40);
+  EXPECT_TRUE(lines[2].arle().equals(QArle::fromRuns(runs)));
+  EXPECT_EQ(lines[2].originY, 40);
 }
 
 void fill(QBitmap& bitmap, int x0, int y0, int x1, int y1, std::uint32_t colour) {

@@ -42,7 +42,7 @@ int runLines(CommandArgs args) {
       std::printf("%d %s: Box %d { %d/%d-%d/%d }, Line at %d, Arline Arle at %d/%d-%d/%d, Color %06X\n",
                   int(i), isRegular(line) ? "passed" : "skipped", line.box, box.x0, box.y0, box.x1, box.y1,
                   line.bitmapRow(), line.x0, line.y0, line.x1, line.y1, unsigned(line.colour));
-      if (picture) std::fputs(line.arle.picture().c_str(), stdout);
+      if (picture) std::fputs(line.arle().picture().c_str(), stdout);
     }
   } catch (const patterns::Error& e) {
     std::fprintf(stderr, "qlet lines: %s\n", e.what());

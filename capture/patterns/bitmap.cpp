@@ -246,6 +246,12 @@ void QBitmap::loadBmpImage(std::vector<std::uint8_t> block) {
     return;
   }
 
+  // Uncompressed pixel data must be all there before anything is allocated for it.
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) badFormat();
+  if (compression == 0 || compression == 3) {
+    const std::size_t srcStride = (std::size_t(bpp) * std::size_t(width) + 31) / 32 * 4;
+    if ((size - pixelOffset) / srcStride < std::size_t(height)) badFormat();
+  }
   QBitmap out;
   out.create(3, width, height);
   out.clear();

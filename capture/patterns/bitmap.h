@@ -89,7 +89,11 @@ class QBitmap {
   std::size_t fileSize() const { return pixelStart_ + imageSize(); }
 
   // Largest pixel area (stride * height) a loaded or created bitmap may have.
+#ifdef QLET_MAX_PIXEL_BYTES  // smaller in the fuzzing build, so that huge claims stay cheap
+  static constexpr std::size_t kMaxPixelBytes = QLET_MAX_PIXEL_BYTES;
+#else
   static constexpr std::size_t kMaxPixelBytes = std::size_t(1) << 28;
+#endif
 
   // Steps through the rows top-down and along one row pixel by pixel.
   class RowIterator {
@@ -118,7 +122,9 @@ class QBitmap {
   };
 
  private:
-  static int strideFor(int bytesPerPixel, int width) { return (bytesPerPixel * width + 3) & ~3; }
+  static int strideFor(int bytesPerPixel, int width) {
+    return (bytesPerPixel * width + 3) & ~3;
+  }
   // Builds the row table over storage_ and writes the headers.
   void build(int bytesPerPixel, int width, int height, std::size_t pixelStart);
 

@@ -205,6 +205,7 @@ TEST(QBitmap, DamagedImagesRaiseAndChangeNothing) {
       {"huge", good, [](Bytes& b) { put32(b, 18, 100000), put32(b, 22, 100000); }, patterns::kBitmapTooLarge},
       {"huge height", good, [](Bytes& b) { put32(b, 22, 0x7FFFFFFE); }, patterns::kBitmapTooLarge},
       {"depth 7", good, [](Bytes& b) { b[28] = 7; }, patterns::kBadBitmapFormat},
+      {"depth 0", good, [](Bytes& b) { b[28] = 0; }, patterns::kBadBitmapFormat},
       {"compression 4", good, [](Bytes& b) { b[30] = 4; }, patterns::kBadBitmapFormat},
       {"info header size", good, [](Bytes& b) { put32(b, 14, 12); }, patterns::kBadBitmapFormat},
       {"index beyond palette", pal8, [](Bytes& b) { put32(b, 46, 2); }, patterns::kBadBitmapFormat},

@@ -246,7 +246,7 @@ void QArleWriter::putPosition(int x, int y) {
 
 void QArleWriter::start(int x, int y, int length) {
   if (!block_) reserve(0);
-  QASSERT(size_ == 0);
+  size_ = 0;
   originX_ = x;
   originY_ = y;
   putLength(length);
@@ -277,6 +277,12 @@ void QArleWriter::shrinkToFit() {
 QArle QArleWriter::take() {
   QArle arle = size_ ? QArle(std::move(block_), size_, originX_, originY_) : QArle();
   release();
+  return arle;
+}
+
+QArle QArleWriter::takeCopy() {
+  QArle arle = QArle::copyOf({block_.get(), size_}, originX_, originY_);
+  size_ = 0;
   return arle;
 }
 

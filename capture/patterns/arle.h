@@ -119,6 +119,9 @@ class QArleWriter {
   void shrinkToFit();
   // Hands the bytes and origin over and leaves the writer empty.
   QArle take();
+  // Hands over an exact-size copy of the bytes and keeps the block for the next arle, which is
+  // begun with start() again. Saves two allocations per arle where many are written in a row.
+  QArle takeCopy();
   void release() noexcept;
 
   std::size_t size() const { return size_; }

@@ -27,6 +27,7 @@ struct Zone {
   Cut* tail;
   std::int32_t cuts;
   std::int32_t members;
+  std::int32_t minX, maxX;  // the columns the zone occupies
   Zone* nextFree;
 };
 
@@ -175,6 +176,7 @@ class Scanner {
         zone->head = zone->tail = nullptr;
         zone->cuts = 0;
         zone->members = 0;
+        zone->minX = zone->maxX = x;
       }
       cut->zone = zone;
       if (zone->tail)
@@ -182,6 +184,8 @@ class Scanner {
       else
         zone->head = cut;
       zone->tail = cut;
+      zone->minX = std::min(zone->minX, x);
+      zone->maxX = std::max(zone->maxX, x);
       ++zone->cuts;
       ++zone->members;
       current_[s] = Half{colour, cut};
@@ -215,6 +219,8 @@ class Scanner {
     a->tail = b->tail;
     a->cuts += b->cuts;
     a->members += b->members;
+    a->minX = std::min(a->minX, b->minX);
+    a->maxX = std::max(a->maxX, b->maxX);
     zones_.put(b);
     return a;
   }
@@ -224,41 +230,44 @@ class Scanner {
       releaseCuts(zone);
       return;
     }
-    // Order the cuts by column (counting sort), then by first row within a column; cuts mostly
-    // arrive in row order, so the insertion sort per column is nearly free.
-    int minX = width_, maxX = -1;
-    for (Cut* cut = zone->head; cut; cut = cut->next) {
-      QASSERT(cut->y >= 0);
-      minX = std::min(minX, cut->x);
-      maxX = std::max(maxX, cut->x);
-    }
+    // Copy the runs out of the cuts in one walk (returning each cut to the pool), then order
+    // them by column with a counting sort and by first row within a column; cuts mostly arrive in
+    // row order, so the insertion sort per column is nearly free.
+    const int minX = zone->minX, maxX = zone->maxX;
     std::int32_t* counts = columnCounts_.data();
     std::fill(counts + minX, counts + maxX + 2, 0);
-    for (Cut* cut = zone->head; cut; cut = cut->next) ++counts[cut->x + 1];
+    runs_.resize(std::size_t(zone->cuts));
+    QRun* run = runs_.data();
+    for (Cut* cut = zone->head; cut; ++run) {
+      *run = QRun{cut->x, cut->y, cut->length};
+      ++counts[cut->x + 1];
+      Cut* next = cut->next;
+      cuts_.put(cut);
+      cut = next;
+    }
+    zones_.put(zone);
     for (int x = minX + 1; x <= maxX + 1; ++x) counts[x] += counts[x - 1];
-    sorted_.resize(std::size_t(zone->cuts));
-    for (Cut* cut = zone->head; cut; cut = cut->next) sorted_[std::size_t(counts[cut->x]++)] = cut;
+    sorted_.resize(runs_.size());
+    for (const QRun& r : runs_) sorted_[std::size_t(counts[r.x]++)] = r;
     // counts[x] now marks the end of column x.
     std::size_t columnStart = 0;
     for (int x = minX; x <= maxX; ++x) {
       const std::size_t columnEnd = std::size_t(counts[x]);
       for (std::size_t i = columnStart + 1; i < columnEnd; ++i) {
-        Cut* cut = sorted_[i];
+        const QRun r = sorted_[i];
         std::size_t j = i;
-        for (; j > columnStart && sorted_[j - 1]->y > cut->y; --j) sorted_[j] = sorted_[j - 1];
-        sorted_[j] = cut;
+        for (; j > columnStart && sorted_[j - 1].y > r.y; --j) sorted_[j] = sorted_[j - 1];
+        sorted_[j] = r;
       }
       columnStart = columnEnd;
     }
 
-    QArleWriter writer;
-    writer.reserve(zone->cuts);
-    writer.start(sorted_[0]->x, sorted_[0]->y, sorted_[0]->length);
+    // One writer for the whole scan: its block grows to the largest zone and each arle gets an
+    // exact copy of its bytes.
+    writer_.start(sorted_[0].x, sorted_[0].y, sorted_[0].length);
     for (std::size_t i = 1; i < sorted_.size(); ++i)
-      writer.addRun(sorted_[i]->x, sorted_[i]->y, sorted_[i]->length);
-    releaseCuts(zone);
-    writer.shrinkToFit();
-    QArle arle = writer.take();
+      writer_.addRun(sorted_[i].x, sorted_[i].y, sorted_[i].length);
+    QArle arle = writer_.takeCopy();
     callback_(arle, colour);
   }
 
@@ -279,7 +288,9 @@ class Scanner {
   std::vector<Half> above_;
   std::vector<Half> current_;
   std::vector<std::int32_t> columnCounts_;
-  std::vector<Cut*> sorted_;
+  std::vector<QRun> runs_;
+  std::vector<QRun> sorted_;
+  QArleWriter writer_;
   Pool<Cut, CutLink> cuts_;
   Pool<Zone, ZoneLink> zones_;
 };

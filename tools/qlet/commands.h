@@ -10,3 +10,5 @@ using CommandArgs = std::span<char* const>;
 int runConvert(CommandArgs args);  // cmd_convert.cpp
 int runZones(CommandArgs args);    // cmd_zones.cpp
 int runLines(CommandArgs args);    // cmd_lines.cpp
+// qlet config [--ini FILE] [--windir DIR] get PATH | set PATH VALUE | int PATH DEFAULT
+int runConfig(CommandArgs args);

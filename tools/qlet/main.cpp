@@ -19,6 +19,10 @@ constexpr Command kCommands[] = {
     {"zones", "IMAGE [--picture] [--black]  the colour zones of a picture, as the scanner completes them",
      runZones},
     {"lines", "IMAGE [--picture]  the text lines that the line stage finds in a picture", runLines},
+    {"config",
+     "[--ini FILE] get PATH | set PATH VALUE | int PATH DEFAULT\n"
+     "                         read or write a setting through the settings store",
+     runConfig},
 };
 
 void printUsage(std::FILE* out) {

@@ -1,0 +1,24 @@
+#pragma once
+
+// Shared by the raise functions and the error frames; not for callers.
+#include <cstdint>
+#include <string>
+
+#include "capture/general/app_error.h"
+
+namespace qlet {
+
+// What the report step needs to know about an internal error.
+struct InternalReport {
+  ErrorKind kind = ErrorKind::Plain;
+  std::string file;  // assertion, check, not implemented
+  int line = 0;
+  std::string name;  // signal or exception name
+  std::uint32_t address = 0;
+};
+
+// The raise: nesting counter, trace, report step, then the throw (or the end of the
+// process under the nesting rules).
+[[noreturn]] void RaiseError(const InternalReport& report, AppError error);
+
+}  // namespace qlet

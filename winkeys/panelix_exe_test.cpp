@@ -517,3 +517,107 @@ TEST_F(PanelixExe, HelpWithoutItsFileShowsNothingAndKeepsRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resources as the loader picks them: the menu and the about box in English and Russian
+// (the platform chooses by its UI language), the icons in their sizes, and the version.
+class PanelixResources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe_.reset(LoadLibraryExA(panelixExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(exe_) << "cannot load " << panelixExe() << " as data: error " << GetLastError();
+  }
+
+  const void* resource(LPCWSTR type, int id, WORD language) {
+    HRSRC found = FindResourceExW(exe_.get(), type, MAKEINTRESOURCEW(id), language);
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(exe_.get(), found);
+    return loaded ? LockResource(loaded) : nullptr;
+  }
+
+  win32::UniqueModule exe_;
+};
+
+INT_PTR CALLBACK quietDialogProc(HWND, UINT, WPARAM, LPARAM) {
+  return FALSE;
+}
+
+std::wstring windowTextW(HWND window) {
+  wchar_t text[128] = {};
+  GetWindowTextW(window, text, 128);
+  return text;
+}
+
+TEST_F(PanelixResources, MenuAndAboutBoxInEnglishAndRussian) {
+  struct Language {
+    WORD id;
+    const wchar_t* items[5];
+    const wchar_t* caption;
+  } languages[] = {
+      {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+       {L"&Help", L"&About", L"", L"&Disable", L"&Quit"},
+       L"About"},
+      {MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT),
+       {L"&\u0421\u043f\u0440\u0430\u0432\u043a\u0430", L"&\u041e \u0441\u0435\u0431\u0435", L"",
+        L"&\u0412\u044b\u043a\u043b\u044e\u0447\u0438\u0442\u044c", L"\u0412&\u044b\u0445\u043e\u0434"},
+       L"\u041e \u0441\u0435\u0431\u0435"},
+  };
+  const UINT commands[5] = {3076, 3073, 0, 3078, 3074};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.id);
+    const void* menuTemplate = resource(MAKEINTRESOURCEW(4) /* RT_MENU */, 3001, language.id);
+    ASSERT_TRUE(menuTemplate);
+    win32::UniqueMenu menu(LoadMenuIndirectW(menuTemplate));
+    ASSERT_TRUE(menu);
+    HMENU popup = GetSubMenu(menu.get(), 0);
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(GetMenuItemCount(popup), 5);
+    for (int i = 0; i < 5; ++i) {
+      wchar_t text[64] = {};
+      GetMenuStringW(popup, UINT(i), text, 64, MF_BYPOSITION);
+      EXPECT_EQ(std::wstring(text), language.items[i]) << "item " << i;
+      EXPECT_EQ(GetMenuItemID(popup, i), commands[i]) << "item " << i;
+    }
+
+    const void* dialogTemplate = resource(MAKEINTRESOURCEW(5) /* RT_DIALOG */, 5001, language.id);
+    ASSERT_TRUE(dialogTemplate);
+    win32::UniqueWindow dialog(CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                                          static_cast<LPCDLGTEMPLATEW>(dialogTemplate),
+                                                          nullptr, quietDialogProc, 0));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(windowTextW(dialog.get()), language.caption);
+    for (int id : {104, 201, 202, 203}) EXPECT_TRUE(GetDlgItem(dialog.get(), id)) << id;
+    EXPECT_EQ(windowTextW(GetDlgItem(dialog.get(), IDOK)), L"&OK");
+    RECT units{0, 0, 190, 68}, pixels = units;
+    MapDialogRect(dialog.get(), &pixels);
+    RECT client{};
+    GetClientRect(dialog.get(), &client);
+    EXPECT_EQ(client.right, pixels.right);
+    EXPECT_EQ(client.bottom, pixels.bottom);
+  }
+}
+
+TEST_F(PanelixResources, IconsInTheirSizesAndTheVersionOfTheAboutBox) {
+  struct Icon {
+    int id, size;
+  } icons[] = {{1001, 32}, {1001, 16}, {1002, 16}};
+  for (const Icon& icon : icons) {
+    win32::UniqueIcon loaded(static_cast<HICON>(
+        LoadImageA(exe_.get(), MAKEINTRESOURCEA(icon.id), IMAGE_ICON, icon.size, icon.size, 0)));
+    EXPECT_TRUE(loaded) << "icon " << icon.id << " at " << icon.size;
+  }
+
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(panelixExe().c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> info(size);
+  ASSERT_TRUE(GetFileVersionInfoA(panelixExe().c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, DWORD(1 << 16 | 4));
+  EXPECT_EQ(fixed->dwFileVersionLS, DWORD(269 << 16 | 60));
+}
+
+}  // namespace

@@ -154,23 +154,30 @@ HWND visiblePage(HWND status) {
   return nullptr;
 }
 
-void selectTab(HWND status, int index) {
-  // Clicks the tab: its rectangle comes back through memory of the status window's process.
-  HWND tabs = control(status, 1018);
+RECT remoteRect(HWND window, UINT message, WPARAM wParam) {
+  RECT rect{};
   DWORD processId = 0;
-  GetWindowThreadProcessId(status, &processId);
+  GetWindowThreadProcessId(window, &processId);
   win32::UniqueKernelHandle process(
       OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, processId));
-  if (!process) return;
+  if (!process) return rect;
   void* remote = VirtualAllocEx(process.get(), nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return;
-  RECT tab{};
-  if (SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(remote)))
-    ReadProcessMemory(process.get(), remote, &tab, sizeof tab, nullptr);
+  if (!remote) return rect;
+  if (SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(remote)))
+    ReadProcessMemory(process.get(), remote, &rect, sizeof rect, nullptr);
   VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
-  LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-  SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(tabs, WM_LBUTTONUP, 0, at);
+  return rect;
+}
+
+void clickAt(HWND window, const RECT& area) {
+  LPARAM at = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+void selectTab(HWND status, int index) {
+  HWND tabs = control(status, 1018);
+  clickAt(tabs, remoteRect(tabs, TCM_GETITEMRECT, WPARAM(index)));
 }
 
 std::optional<std::wstring> readString(HKEY root, const wchar_t* path, const wchar_t* name) {

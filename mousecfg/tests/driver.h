@@ -68,6 +68,11 @@ void setChecked(HWND dialog, int id, bool on);  // sets the box and tells the di
 void selectByValue(HWND dialog, int id, LPARAM value);  // drop-down item carrying `value`
 std::optional<LPARAM> selectedValue(HWND dialog, int id);
 
+// A rectangle that `message` writes through its lParam, read from the window's process.
+RECT remoteRect(HWND window, UINT message, WPARAM wParam);
+// A left click in the middle of `area` (client coordinates of `window`).
+void clickAt(HWND window, const RECT& area);
+
 // The visible page of the status window.
 HWND visiblePage(HWND status);
 // Selects tab `index` with the notifications a click sends.

@@ -506,6 +506,73 @@ TEST_F(TarnCfgTest, HotKeySearchHidesTheWindowsAndPicksTheWindowUnderTheCursor) 
   EXPECT_TRUE(config->waitForExit(10000));
 }
 
+TEST_F(TarnCfgTest, HeaderClicksSortTheSamplesByTheTextsShown) {
+  Process* config = nullptr;
+  HWND status = openStatusOver([](SharedInfoView) {}, config);
+  ASSERT_NE(status, nullptr);
+  selectTab(status, 2);
+  HWND page = visiblePage(status);
+  const wchar_t* programs[] = {L"b.exe", L"", L"a.exe", L"c.exe"};
+  for (const wchar_t* program : programs) {
+    postClick(page, IDC_AF_ADD);
+    fillSample(config->id(), program, L"", L"", 0);
+  }
+  HWND header = ListView_GetHeader(control(page, IDC_AF_LIST));
+  ASSERT_NE(header, nullptr);
+  RECT first = remoteRect(header, HDM_GETITEMRECT, 0);
+  clickAt(header, first);
+  click(status, ID_APPLY);
+  const wchar_t* ascending[] = {L"a.exe", L"b.exe", L"c.exe", L""};  // "Все (*)" after the Latin names
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kSettingsKey, (L"WPat" + std::to_wstring(i)).c_str()),
+              std::wstring(ascending[i]) + L"\n\n\n0" + L'\0')
+        << i;
+  clickAt(header, first);
+  // Descending now. Sorting is no change of its own: an edit of the focused row (still
+  // "b.exe", the first one added) makes the page write the rows again.
+  postClick(page, IDC_AF_EDIT);
+  fillSample(config->id(), L"b2.exe", L"", L"", 1);
+  click(status, ID_APPLY);
+  const wchar_t* descending[] = {L"\n\n\n0", L"c.exe\n\n\n0", L"b2.exe\n\n\n1", L"a.exe\n\n\n0"};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kSettingsKey, (L"WPat" + std::to_wstring(i)).c_str()),
+              std::wstring(descending[i]) + L'\0')
+        << i;
+  click(status, IDCANCEL);
+  EXPECT_TRUE(config->waitForExit(10000));
+}
+
+TEST_F(TarnCfgTest, CopyOnTheLinkMenuPutsExactlyTheAddressOnTheClipboard) {
+  Process& config = run();
+  HWND status = openStatus(config);
+  ASSERT_NE(status, nullptr);
+  HWND picture = control(status, IDC_SIDE_PICTURE);
+  PostMessageW(picture, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+  HWND menu = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    menu = FindWindowW(L"#32768", nullptr);
+    return menu && IsWindowVisible(menu);
+  }));
+  // "Копировать" is the second item.
+  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  std::wstring copied;
+  EXPECT_TRUE(waitFor([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (const auto* text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr) {
+      copied = text;
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return !copied.empty();
+  }));
+  EXPECT_EQ(copied, L"https://www.ashgrove-studios.example/");
+  click(status, IDCANCEL);
+  EXPECT_TRUE(config.waitForExit(10000));
+}
+
 LRESULT CALLBACK targetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }

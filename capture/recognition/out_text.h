@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "capture/recognition/out_char.h"
+
+// The two text forms of recognised records: plain text (for the clipboard, files, mail and the
+// text actions) and rich text (RTF) with the fonts, sizes and colours of the characters.
+
+// Plain text: each line start writes `separator` once per line break it carries (none for the
+// first row), each blank one " ", each character its code as one byte; line ends write
+// nothing. A prefix is written before the records followed by the separator, a suffix after
+// them preceded by it. Records with codes 0..31 other than the line marks are not text and
+// write nothing.
+std::string RecordsToText(std::span<const QOutChar> records, std::string_view separator,
+                          std::optional<std::string_view> prefix = std::nullopt,
+                          std::optional<std::string_view> suffix = std::nullopt);
+
+// What the RTF conversion needs to know of a font number: the font table's description.
+struct RtfFont {
+  std::string faceName;
+  int charset = 0;  // lfCharSet
+  int weight = 400;
+  bool italic = false;
+  bool underlined = false;
+};
+// Gives the description of a font number, or nothing for a number the table does not hold
+// (such characters are written in the document's default font, \f0).
+using RtfFontLookup = std::function<std::optional<RtfFont>(std::uint16_t fontNumber)>;
+
+// The RTF font size of a size code in half points: 15 and 21 for 7.5 and 10.5 points, twice
+// the points for 3..31, and for a raster cell its pixel height at 96 dots per inch; 24 (the
+// RTF default) for code 0.
+int rtfHalfPoints(std::uint8_t sizeCode);
+
+// Rich text: a document with a font table (entry 0 is "MS Sans Serif", then one entry per face
+// name used), a colour table (entry 0 black, then one entry per colour used, colours that agree
+// in the upper four bits of every channel sharing an entry) and the records, line breaks as
+// "\par". A prefix or suffix becomes characters of no font and size code 0, set off from the
+// records by a paragraph break ('\n' in it also breaks the paragraph). Nothing in, nothing out:
+// no records and no prefix or suffix give the empty string.
+std::string RecordsToRtf(std::span<const QOutChar> records, const RtfFontLookup& fonts,
+                         std::optional<std::string_view> prefix = std::nullopt,
+                         std::optional<std::string_view> suffix = std::nullopt);

@@ -140,7 +140,9 @@ class SettingsPage : public Page {
         ERROR_SUCCESS) {
       win32::UniqueKey run(key);
       if (checked(IDC_AUTORUN)) {
-        writeString(run.get(), L"TarnPro", programFolderFile(L"TarnHst.exe"));
+        // Quoted: the system reads the value as a command line, and an unquoted path with
+        // blanks could start another program ("C:\Program.exe").
+        writeString(run.get(), L"TarnPro", L"\"" + programFolderFile(L"TarnHst.exe") + L"\"");
       } else {
         RegDeleteValueW(run.get(), L"TarnPro");
       }

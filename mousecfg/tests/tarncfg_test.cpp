@@ -289,7 +289,7 @@ TEST_F(TarnCfgTest, GlideScrollAndSettingsPagesApplyAndCancelKeepsWhatWasApplied
   EXPECT_FALSE(info.flag(field::splashAtStart));
   EXPECT_EQ(info.u32(standin::settingsChangedCount), settingsBefore + 1);
   EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, kRunKey, L"TarnPro"),
-            std::wstring(binFolder() + L"TarnHst.exe") + L'\0');
+            L"\"" + binFolder() + L"TarnHst.exe\"" + L'\0');
 
   // Edits after "Применить" are dropped by "Отмена".
   selectTab(status, 1);

@@ -1,5 +1,6 @@
 #include "capture/recognition/out_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -11,9 +12,7 @@ constexpr std::uint32_t kColourMask = 0xF0F0F0F0;
 void append(std::string& out, const char* format, auto... args) {
   char buffer[128];
   int n = std::snprintf(buffer, sizeof buffer, format, args...);
-  if (n > 0)
-    out.append(buffer,
-               static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1);
+  if (n > 0) out.append(buffer, std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 // Writes one byte of text, escaping the three characters that RTF reserves.

@@ -91,6 +91,7 @@ TEST(RecordsToRtf, FontsSizesAndColoursChangingInsideALine) {
       styled('u', 1, 1, 0x0000FF),    // the underlined twin at 7.5 points
       styled('v', 6, 2, 0x0000FF),    // italic at 10.5 points
       styled('w', 6, 40, 0x0000FF),   // a raster cell 13x5: 5 pixels high
+      styled('z', 6, 40, 0xF00A0B),   // back to the red entry, found by the upper bits
       lineEnd(3),
   };
   EXPECT_EQ(RecordsToRtf(records, testFont),
@@ -108,6 +109,7 @@ TEST(RecordsToRtf, FontsSizesAndColoursChangingInsideALine) {
                 "\\plain\\f1\\fs15\\cf3\\ul u"
                 "\\plain\\f3\\fs21\\cf3\\i v"
                 "\\plain\\f3\\fs8\\i \\cf3 w"
+                "\\cf2 z"
                 "}\r\n");
 }
 

@@ -4,6 +4,16 @@
 
 namespace qlet {
 
+std::string ShortSource(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string_view::npos) return std::string(path);
+  const std::size_t folder = slash == 0 ? std::string_view::npos : path.find_last_of("/\\", slash - 1);
+  const std::string_view name = path.substr(slash + 1);
+  const std::string_view dir =
+      folder == std::string_view::npos ? path.substr(0, slash) : path.substr(folder + 1, slash - folder - 1);
+  return std::string(dir) + "/" + std::string(name);
+}
+
 AppError::AppError(std::string_view identity, std::string text, std::string trace)
     : identity_(identity), text_(std::move(text)), trace_(std::move(trace)) {}
 
@@ -27,17 +37,17 @@ void RaiseAgain(const AppError& error) {
 }
 
 void Assert(const char* file, int line) {
-  InternalReport report{ErrorKind::Assertion, file ? file : "", line, {}, 0};
+  InternalReport report{ErrorKind::Assertion, ShortSource(file ? file : ""), line, {}, 0};
   RaiseError(report, AppError(kAssertionFailed, Format(kAssertionFailed, report.file, line)));
 }
 
 void Check(const char* file, int line) {
-  InternalReport report{ErrorKind::Check, file ? file : "", line, {}, 0};
+  InternalReport report{ErrorKind::Check, ShortSource(file ? file : ""), line, {}, 0};
   RaiseError(report, AppError(kCheckFailed, Format(kCheckFailed, report.file, line)));
 }
 
 void NotImplemented(const char* file, int line) {
-  InternalReport report{ErrorKind::NotImplemented, file ? file : "", line, {}, 0};
+  InternalReport report{ErrorKind::NotImplemented, ShortSource(file ? file : ""), line, {}, 0};
   RaiseError(report, AppError(kNotImplemented, Format(kNotImplemented, report.file, line)));
 }
 

@@ -17,6 +17,10 @@ struct InternalReport {
   std::uint32_t address = 0;
 };
 
+// "folder/name.cpp": the last folder and the file name of a source path, as prompts, keys
+// and reports name a source file.
+std::string ShortSource(std::string_view path);
+
 // The raise: nesting counter, trace, report step, then the throw (or the end of the
 // process under the nesting rules).
 [[noreturn]] void RaiseError(const InternalReport& report, AppError error);

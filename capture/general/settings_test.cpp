@@ -46,6 +46,7 @@ class RecordingHost : public SystemHost {
   void sleep(unsigned) override {}
   std::uint32_t milliseconds() override { return 0; }
   std::string executablePath() override { return "/opt/Q-Let/Q-Let.exe"; }
+  std::vector<std::uintptr_t> returnAddresses(unsigned) override { return {0x401000, 0x402000}; }
 };
 
 // The portable backend with "<dir>Q-Let.Ini" as the settings file.

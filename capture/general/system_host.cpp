@@ -31,6 +31,7 @@ class HeadlessHost : public SystemHost {
                              .count());
   }
   std::string executablePath() override { return "qlet"; }
+  std::vector<std::uintptr_t> returnAddresses(unsigned) override { return {}; }
 };
 
 HeadlessHost gHeadless;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlet {
 
@@ -41,6 +42,8 @@ class SystemHost {
   virtual std::uint32_t milliseconds() = 0;
   // The executable's full path ("C:\\Q-Let\\Q-Let.exe").
   virtual std::string executablePath() = 0;
+  // Return addresses of the calling thread's stack, innermost first, at most `count`.
+  virtual std::vector<std::uintptr_t> returnAddresses(unsigned count) = 0;
 };
 
 // The answer that does nothing: OK for OK boxes, Cancel for OK/Cancel, No for Yes/No.

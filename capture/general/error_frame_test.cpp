@@ -1,0 +1,187 @@
+#include "capture/general/error_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/general/handoff.h"
+#include "capture/general/log.h"
+#include "capture/general/settings.h"
+#include "capture/general/test_host.h"
+#include "capture/platform/profile_store_cases.h"
+
+namespace qlet {
+namespace {
+
+using testing::ProcessEnded;
+using testing::TestHost;
+
+constexpr char kCannotLoad[] = "Cannot load hotkey DLL %s";
+
+class RecordingHandOff : public HandOffSystem {
+ public:
+  std::vector<std::string> urls;
+  std::vector<MailMessage> mails;
+  std::optional<std::string> browserCommand() override { return std::nullopt; }
+  void startCommand(const std::string& line) override { urls.push_back("cmd:" + line); }
+  bool urlHandler(const std::string& url) override {
+    urls.push_back(url);
+    return true;
+  }
+  bool windows9x() override { return false; }
+  std::string systemDirectory() override { return "C:\\windows\\system32\\"; }
+  std::optional<unsigned long> mapiSend(const MailMessage& message) override {
+    mails.push_back(message);
+    return 0;
+  }
+};
+
+class ErrorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture_.reset();
+    dir_ = fixture_.directory();
+    saved_ = SaveStoreState();
+    SetProfileBackend(&fixture_.backend());
+    PushBase("|" + dir_ + "Q-Let.Ini|%s");
+    previousHost_ = SetSystemHost(&host_);
+    previousHandOff_ = SetHandOffSystem(&handOff_);
+  }
+  void TearDown() override {
+    SetHandOffSystem(previousHandOff_);
+    SetSystemHost(previousHost_);
+    RestoreStoreState(saved_);
+  }
+
+  store_cases::PortableFixture fixture_;
+  std::string dir_;
+  StoreSnapshot saved_;
+  TestHost host_;
+  RecordingHandOff handOff_;
+  SystemHost* previousHost_ = nullptr;
+  HandOffSystem* previousHandOff_ = nullptr;
+};
+
+TEST_F(ErrorTest, FramesCatchOnceAndRethrowOutward) {
+  ErrorFrame outer;
+  bool innerHandled = false;
+  const bool ran = outer.Try([&] {
+    ErrorFrame inner;
+    if (!inner.Try([] { Raise(kCannotLoad, "Q-LHook.dll"); })) {
+      EXPECT_TRUE(inner.Caught());
+      EXPECT_FALSE(inner.Caught());
+      EXPECT_TRUE(inner.error().is(kCannotLoad));
+      EXPECT_EQ("Cannot load hotkey DLL Q-LHook.dll", inner.error().text());
+      innerHandled = true;
+      inner.Rethrow();
+    }
+  });
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(innerHandled);
+  EXPECT_TRUE(outer.Caught());
+  EXPECT_TRUE(outer.error().is(kCannotLoad));
+  EXPECT_EQ("Cannot load hotkey DLL Q-LHook.dll", outer.error().text());
+  EXPECT_EQ(0, RaiseNesting());
+  EXPECT_TRUE(host_.boxes.empty());  // plain errors have no prompt
+}
+
+TEST_F(ErrorTest, TheOutermostFrameShowsTheErrorAndEndsTheProcess) {
+  OutermostFrame outermost;
+  try {
+    outermost.Run([]() -> int { Raise("File not found"); });
+    FAIL() << "the process went on";
+  } catch (const ProcessEnded& end) {
+    EXPECT_EQ(1, end.code);
+  }
+  ASSERT_EQ(1u, host_.boxes.size());
+  EXPECT_EQ("File not found", host_.boxes[0].text);
+  EXPECT_EQ("Q-Let.exe error", host_.boxes[0].title);
+  EXPECT_EQ(mb::kIconError, host_.boxes[0].type);
+}
+
+TEST_F(ErrorTest, AssertionsPromptWithTraceAndReportOnce) {
+  WriteString("Internet|MHome", "support@example.com");
+  WriteString("Report|LogDump", "1");
+  for (int round = 0; round < 2; ++round) {
+    ErrorFrame frame;
+    EXPECT_FALSE(frame.Try([] { Assert("/src/capture/general/settings.cpp", 120); }));
+    EXPECT_TRUE(frame.error().is(kAssertionFailed));
+  }
+  ASSERT_EQ(2u, host_.boxes.size());
+  EXPECT_EQ(
+      "Internal error. Trap to the debugger?\n\nAssertion failed at 'general/settings.cpp' line 120\n"
+      "\r\n0x00401234 <?>\r\n0x00405678 <?>",
+      host_.boxes[0].text);
+  EXPECT_EQ("Q-Let.exe error", host_.boxes[0].title);
+  EXPECT_EQ(mb::kYesNo | mb::kIconHand, host_.boxes[0].type);
+  // No MAPI: one mailto hand-off with the subject, the second time counted instead.
+  ASSERT_EQ(1u, handOff_.urls.size());
+  EXPECT_EQ("mailto:support@example.com?subject=Asserted at general/settings.cpp 120:0x00401234:0x00405678",
+            handOff_.urls[0]);
+  EXPECT_EQ(2, ReadInt("?Report|Asserted at general/settings.cpp 120:0x00401234:0x00405678", 0));
+}
+
+TEST_F(ErrorTest, AnAssertionWithAUserTextShowsOnlyThatText) {
+  WriteString("Assert|120 general/settings.cpp", "Please reinstall Q-Let.");
+  ErrorFrame frame;
+  EXPECT_FALSE(frame.Try([] { Assert("C:\\src\\capture\\General\\Settings.cpp", 120); }));
+  ASSERT_EQ(1u, host_.boxes.size());
+  EXPECT_EQ("Please reinstall Q-Let.", host_.boxes[0].text);
+  EXPECT_EQ("Error", host_.boxes[0].title);
+  EXPECT_TRUE(handOff_.urls.empty());
+}
+
+TEST_F(ErrorTest, YesAtTheTrapPromptBreaksIntoTheDebugger) {
+  host_.answers = {mb::kIdYes};
+  ErrorFrame frame;
+  frame.Try([] { Check("a/b/c.cpp", 5); });
+  EXPECT_EQ(1, host_.debuggerBreaks);
+  EXPECT_TRUE(handOff_.urls.empty());  // checks are not reported
+}
+
+TEST_F(ErrorTest, MapiReportsCarrySubjectAndBody) {
+  WriteString("Internet|MHome", "support@example.com");
+  WriteString("|" + dir_ + "win.ini|MAIL|MAPI", "1");
+  ErrorFrame frame;
+  frame.Try([] { RaiseSignal("Abnormal termination (SIGABRT)"); });
+  ASSERT_EQ(1u, handOff_.mails.size());
+  EXPECT_EQ("support@example.com", handOff_.mails[0].to);
+  EXPECT_EQ("Signalled Abnormal termination (SIGABRT):0x00401234:0x00405678", handOff_.mails[0].subject);
+  EXPECT_EQ("Aborted by signal 'Abnormal termination (SIGABRT)'\r\n\r\n0x00401234 <?>\r\n0x00405678 <?>",
+            handOff_.mails[0].body);
+  EXPECT_TRUE(handOff_.mails[0].dialog);
+}
+
+TEST_F(ErrorTest, AnErrorWhileReportingIsNestedAndEndsTheProcess) {
+  ErrorFrame outer;
+  outer.Try([] { Raise("First problem"); });
+  // The trap prompt of a check raises again: the errors still held are joined.
+  host_.onNextBox = [] { Raise("Second problem"); };
+  try {
+    Check("x/y.cpp", 1);
+    FAIL() << "the process went on";
+  } catch (const ProcessEnded& end) {
+    EXPECT_EQ(3, end.code);
+  }
+  ASSERT_EQ(2u, host_.boxes.size());
+  EXPECT_EQ(std::string(kNestedError) +
+                "\n\n>>>>>\n\nInternal error. Trap to the debugger?\n\nCheck failed at 'x/y.cpp' line 1\n"
+                "\n\n>>>>>\n\nFirst problem\n\n>>>>>\n\nSecond problem",
+            host_.boxes[1].text);
+  EXPECT_EQ(0, RaiseNesting());
+}
+
+TEST_F(ErrorTest, ThirdNestedErrorShowsTheTripleText) {
+  host_.onNextBox = [this] {
+    host_.onNextBox = [] { Raise("Third"); };
+    Raise("Second");
+  };
+  try {
+    Check("x/y.cpp", 1);
+    FAIL() << "the process went on";
+  } catch (const ProcessEnded&) {
+  }
+  ASSERT_EQ(3u, host_.boxes.size());
+  EXPECT_EQ(kTripleNested, host_.boxes[2].text);
+}
+
+}  // namespace
+}  // namespace qlet

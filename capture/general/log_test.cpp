@@ -13,11 +13,14 @@
 namespace qlet {
 namespace {
 
+// The log is a text file: CR LF on Windows.
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  return bytes.str();
+  std::string text = bytes.str();
+  std::erase(text, '\r');
+  return text;
 }
 
 class LogTest : public ::testing::Test {

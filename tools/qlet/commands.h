@@ -12,3 +12,4 @@ int runZones(CommandArgs args);    // cmd_zones.cpp
 int runLines(CommandArgs args);    // cmd_lines.cpp
 // qlet config [--ini FILE] [--windir DIR] get PATH | set PATH VALUE | int PATH DEFAULT
 int runConfig(CommandArgs args);
+int runRender(CommandArgs args);   // cmd_render.cpp

@@ -23,6 +23,10 @@ constexpr Command kCommands[] = {
      "[--ini FILE] get PATH | set PATH VALUE | int PATH DEFAULT\n"
      "                         read or write a setting through the settings store",
      runConfig},
+    {"render",
+     "--font FACE --size CODE [--bold] [--italic] [--underline] [--color RRGGBB]\n"
+     "         [--background RRGGBB] TEXT... -o OUT.bmp   draw text lines into a BMP",
+     &runRender},
 };
 
 void printUsage(std::FILE* out) {

@@ -1,0 +1,113 @@
+#pragma once
+
+// The font system: the one place where the engine meets the platform's fonts.
+//
+// The engine enumerates families and styles, selects a font by a LOGFONT, measures text
+// and draws text into a monochrome picture. The Win32 implementation is GDI
+// (EnumFontFamiliesExA, CreateFontIndirectA, GetTextExtentPoint32A, TextOutA into a
+// monochrome memory bitmap); the portable one is FreeType with fontconfig, hinted
+// monochrome rendering at 96 dpi. Both draw the same glyph images for the same face and
+// size: a text line drawn by drawText holds exactly the glyphs that drawing its characters
+// one by one gives, each advanced by its measured advance width.
+//
+// Single-threaded: one font system belongs to the thread that drives the engine.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The Win32 LOGFONTA record, byte for byte (60 bytes): it is stored inside every font
+// record of the pattern database, at an odd offset, so it is packed.
+#pragma pack(push, 1)
+struct LogFont {
+  std::int32_t height = 0;  // < 0: character (em) height in pixels; > 0: cell height
+  std::int32_t width = 0;   // average character width, 0 for the face's own
+  std::int32_t escapement = 0;
+  std::int32_t orientation = 0;
+  std::int32_t weight = 0;  // 400 regular, 700 bold
+  std::uint8_t italic = 0;
+  std::uint8_t underline = 0;
+  std::uint8_t strikeOut = 0;
+  std::uint8_t charSet = 0;
+  std::uint8_t outPrecision = 0;
+  std::uint8_t clipPrecision = 0;
+  std::uint8_t quality = 0;
+  std::uint8_t pitchAndFamily = 0;
+  char faceName[32] = {};  // zero-terminated, zero-padded
+
+  std::string face() const;
+  void setFace(std::string_view name);  // truncates to 31 characters
+};
+#pragma pack(pop)
+static_assert(sizeof(LogFont) == 60);
+
+// Font type flags of the enumeration.
+inline constexpr std::uint32_t kRasterFontType = 1;
+inline constexpr std::uint32_t kTrueTypeFontType = 4;
+inline constexpr std::uint8_t kDefaultCharSet = 1;
+
+// One family or style as the enumeration reports it.
+struct FontStyle {
+  LogFont logFont;
+  std::uint32_t type = 0;            // kRasterFontType, kTrueTypeFontType or other bits
+  std::int32_t charHeight = 0;       // tmHeight: ascent + descent in pixels
+  std::int32_t internalLeading = 0;  // tmInternalLeading
+};
+
+struct TextExtent {
+  int cx = 0;  // advance of the text in pixels
+  int cy = 0;  // cell height (ascent + descent)
+};
+
+// A monochrome picture, row 0 on top; a byte per pixel, 1 where ink was drawn.
+struct InkMask {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> ink;
+
+  InkMask() = default;
+  InkMask(int w, int h) : width(w), height(h), ink(std::size_t(w) * std::size_t(h), 0) {}
+  std::uint8_t at(int x, int y) const { return ink[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  bool operator==(const InkMask&) const = default;
+};
+
+// Raised when the platform refuses an operation the engine cannot do without
+// (no display context, a font that cannot be created or selected).
+struct FontSystemError {
+  std::string text;
+};
+
+class FontSystem {
+ public:
+  virtual ~FontSystem() = default;
+
+  // Vertical resolution of the display (LOGPIXELSY): 96 on the portable system.
+  virtual int logPixelsY() const = 0;
+  // False only on the Windows 95 family (the "9x" keys of Lucida Console cells).
+  virtual bool isNtPlatform() const = 0;
+
+  // Every family for a character set (EnumFontFamiliesExA with an empty face name).
+  virtual std::vector<FontStyle> families(std::uint8_t charSet) = 0;
+  // Every style of one family (EnumFontFamiliesExA with the family's LOGFONT).
+  virtual std::vector<FontStyle> styles(const LogFont& family) = 0;
+
+  // Selects the font that `logFont` describes (height and width already set from a size
+  // code) for the following measurements and drawing; returns the face name read back.
+  // Throws FontSystemError when no font can be made.
+  virtual std::string selectFont(const LogFont& logFont) = 0;
+  // GetTextExtentPoint32A of single-byte text in the font's code page.
+  virtual TextExtent textExtent(std::string_view text) = 0;
+  // TextOutA of `text` with the top-left of its character cell at (x, y), black ink on
+  // what `mask` holds; pixels outside the mask are clipped.
+  virtual void drawText(std::string_view text, int x, int y, InkMask& mask) = 0;
+};
+
+// The platform's font system (GDI on Windows, FreeType with fontconfig elsewhere).
+// Throws FontSystemError when the display or the font library cannot be opened.
+std::unique_ptr<FontSystem> openFontSystem();
+
+// Portable font system only: fonts in `dir` join the installed fonts (tests use Wine's
+// fonts to compare both engines). Returns false when the directory cannot be added or on
+// Windows, where every font comes from the system.
+bool addFontDirectory(const std::string& dir);

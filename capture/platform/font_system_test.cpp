@@ -1,0 +1,132 @@
+// The font system on this platform, and the proof that GDI and FreeType agree: both
+// render Wine's Tahoma into the same glyph pictures, kept in a fixture that GDI wrote.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "capture/patterns/font_system.h"
+#include "capture/patterns/qsize.h"
+
+namespace {
+
+std::unique_ptr<FontSystem> openWithWineFonts() {
+  addFontDirectory("/usr/share/wine/fonts");
+  return openFontSystem();
+}
+
+LogFont tahoma(QSize code, int logPixelsY, int weight = 400) {
+  LogFont lf;
+  lf.setFace("Tahoma");
+  lf.weight = weight;
+  logFontSizeOf(code, logPixelsY, lf.height, lf.width);
+  return lf;
+}
+
+// One line per glyph: face, size code, weight, character code, advance, cell height and
+// the ink as "row:first-last" runs.
+std::string describeGlyph(FontSystem& fonts, QSize code, int weight, unsigned char c) {
+  const char text[2] = {char(c), 0};
+  const TextExtent one = fonts.textExtent(std::string_view(text, 1));
+  const char twice[2] = {char(c), char(c)};
+  const TextExtent two = fonts.textExtent(std::string_view(twice, 2));
+  InkMask mask(64, 64);
+  fonts.drawText(std::string_view(text, 1), 2, 0, mask);
+  std::ostringstream out;
+  out << "Tahoma " << int(code) << ' ' << weight << ' ' << int(c) << ' ' << (two.cx - one.cx) << ' '
+      << one.cy;
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x)
+      if (mask.at(x, y) && (x == 0 || !mask.at(x - 1, y))) {
+        int end = x;
+        while (end + 1 < mask.width && mask.at(end + 1, y)) ++end;
+        out << ' ' << y << ':' << x << '-' << end;
+      }
+  return out.str();
+}
+
+std::string describeAll(FontSystem& fonts) {
+  std::string all;
+  for (QSize code : {QSize(8), QSize(10), QSize(12), QSize(20)})
+    for (int weight : {400, 700}) {
+      EXPECT_EQ(fonts.selectFont(tahoma(code, fonts.logPixelsY(), weight)), "Tahoma");
+      for (unsigned c = 0x21; c < 0x7F; ++c)
+        all += describeGlyph(fonts, code, weight, static_cast<unsigned char>(c)) + "\n";
+    }
+  return all;
+}
+
+TEST(FontSystem, DisplayHasNinetySixDotsPerInch) {
+  auto fonts = openWithWineFonts();
+  EXPECT_EQ(fonts->logPixelsY(), 96);
+}
+
+TEST(FontSystem, EnumeratesTahomaWithItsStyles) {
+  auto fonts = openWithWineFonts();
+  bool found = false;
+  for (const FontStyle& family : fonts->families(0)) {
+    if (family.logFont.face() != "Tahoma") continue;
+    found = true;
+    EXPECT_TRUE(family.type & kTrueTypeFontType);
+    bool regular = false, bold = false;
+    for (const FontStyle& style : fonts->styles(family.logFont)) {
+      EXPECT_EQ(style.logFont.face(), "Tahoma");
+      regular |= style.logFont.weight == 400 && !style.logFont.italic;
+      bold |= style.logFont.weight == 700 && !style.logFont.italic;
+    }
+    EXPECT_TRUE(regular);
+    EXPECT_TRUE(bold);
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(FontSystem, TextLineHoldsTheGlyphsDrawnOneByOne) {
+  auto fonts = openWithWineFonts();
+  for (int underline : {0, 1}) {
+    LogFont lf = tahoma(10, fonts->logPixelsY());
+    lf.underline = std::uint8_t(underline);
+    fonts->selectFont(lf);
+    const std::string text = "Quick fox, jumps!";
+    InkMask line(200, 32);
+    fonts->drawText(text, 2, 0, line);
+    InkMask pieces(200, 32);
+    int x = 2;
+    for (char c : text) {
+      fonts->drawText(std::string_view(&c, 1), x, 0, pieces);
+      x += fonts->textExtent(std::string_view(&c, 1)).cx;
+    }
+    EXPECT_EQ(x - 2, fonts->textExtent(text).cx);
+    for (int row = 0; row < line.height; ++row)
+      for (int col = 0; col < line.width; ++col)
+        if (line.at(col, row) != pieces.at(col, row))
+          ADD_FAILURE() << "underline " << underline << ": pixel " << col << "/" << row << " line "
+                        << int(line.at(col, row));
+  }
+}
+
+// GDI under Wine writes the fixture (QLET_WRITE_GLYPH_FIXTURE=1); FreeType must match it.
+TEST(FontSystem, GlyphsMatchTheGdiFixture) {
+  auto fonts = openWithWineFonts();
+  const std::string mine = describeAll(*fonts);
+  if (std::getenv("QLET_WRITE_GLYPH_FIXTURE")) {
+    std::ofstream(QLET_GLYPH_FIXTURE, std::ios::binary) << mine;
+    GTEST_SKIP() << "fixture written";
+  }
+  std::ifstream in(QLET_GLYPH_FIXTURE, std::ios::binary);
+  ASSERT_TRUE(in) << "missing fixture " << QLET_GLYPH_FIXTURE;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  std::istringstream a(expected.str()), b(mine);
+  std::string lineA, lineB;
+  int differences = 0;
+  while (std::getline(a, lineA)) {
+    ASSERT_TRUE(std::getline(b, lineB));
+    if (lineA != lineB && ++differences <= 10) ADD_FAILURE() << "GDI:  " << lineA << "\nmine: " << lineB;
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+}  // namespace

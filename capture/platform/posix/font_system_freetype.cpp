@@ -1,0 +1,450 @@
+// The portable font system: families and styles from fontconfig, glyphs from FreeType.
+//
+// Metrics follow GDI's meaning at 96 dpi: a negative LOGFONT height is the em height in
+// pixels; the cell is ascent + descent with both taken from the OS/2 table's Windows
+// metrics, as GDI does for TrueType faces; advances are the hinted advances rounded to
+// whole pixels; the cell's top is the text position, as TextOutA places it. Glyphs are
+// hinted and rendered in monochrome (no smoothing). Bold, italic and underline that the
+// face lacks are made up: outlines are emboldened or slanted, underlines drawn.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "capture/patterns/font_system.h"
+
+namespace {
+
+// Characters 0x80 to 0x9F of Windows code page 1252 (0 where the page has none).
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char32_t toUnicode(unsigned char c) {
+  if (c >= 0x80 && c < 0xA0) return kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
+  return c;
+}
+
+// One face file as fontconfig lists it, under the family name GDI would give it.
+struct FaceEntry {
+  std::string family;
+  std::string file;
+  int index = 0;
+  int weight = 400;  // LOGFONT weight
+  bool italic = false;
+  bool scalable = true;
+  std::vector<int> pixelSizes;   // bitmap strikes of a non-scalable face
+  FcCharSet* charSet = nullptr;  // owned by the font set
+};
+
+int logFontWeight(int fcWeight) {
+  const int w = FcWeightToOpenType(fcWeight);
+  return w > 0 ? w : 400;
+}
+
+bool sameFace(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+// A character that a face must have to be listed for a character set.
+char32_t probeCharacter(std::uint8_t charSet) {
+  switch (charSet) {
+    case 204:
+      return 0x0416;  // Cyrillic
+    case 161:
+      return 0x03A9;  // Greek
+    case 238:
+      return 0x0158;  // Central European
+    case 162:
+      return 0x011F;  // Turkish
+    case 177:
+      return 0x05D0;  // Hebrew
+    case 178:
+      return 0x0627;  // Arabic
+    case 186:
+      return 0x0160;  // Baltic
+    default:
+      return U'A';
+  }
+}
+
+struct FtLibrary {
+  FT_Library library = nullptr;
+  FtLibrary() {
+    if (FT_Init_FreeType(&library)) throw FontSystemError{"FreeType cannot be started"};
+  }
+  ~FtLibrary() { FT_Done_FreeType(library); }
+  FtLibrary(const FtLibrary&) = delete;
+  FtLibrary& operator=(const FtLibrary&) = delete;
+};
+
+// Owner of one FT_Face.
+class UniqueFace {
+ public:
+  UniqueFace() = default;
+  explicit UniqueFace(FT_Face face) : face_(face) {}
+  ~UniqueFace() { reset(); }
+  UniqueFace(UniqueFace&& other) noexcept : face_(std::exchange(other.face_, nullptr)) {}
+  UniqueFace& operator=(UniqueFace&& other) noexcept {
+    if (this != &other) {
+      reset();
+      face_ = std::exchange(other.face_, nullptr);
+    }
+    return *this;
+  }
+  UniqueFace(const UniqueFace&) = delete;
+  UniqueFace& operator=(const UniqueFace&) = delete;
+  FT_Face get() const { return face_; }
+  void reset() {
+    if (face_) FT_Done_Face(std::exchange(face_, nullptr));
+  }
+
+ private:
+  FT_Face face_ = nullptr;
+};
+
+std::vector<std::string>& extraDirectories() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+struct Glyph {
+  int advance = 0;
+  int left = 0;  // bitmap origin relative to the pen, x to the right
+  int top = 0;   // rows above the baseline
+  int width = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> ink;  // width × rows
+};
+
+class FreeTypeFontSystem final : public FontSystem {
+ public:
+  FreeTypeFontSystem() {
+    config_ = FcInitLoadConfigAndFonts();
+    if (!config_) throw FontSystemError{"fontconfig cannot be started"};
+    for (const std::string& dir : extraDirectories())
+      FcConfigAppFontAddDir(config_, reinterpret_cast<const FcChar8*>(dir.c_str()));
+    listFaces();
+  }
+  ~FreeTypeFontSystem() override {
+    face_.reset();
+    if (fontSet_) FcFontSetDestroy(fontSet_);
+    FcConfigDestroy(config_);
+  }
+
+  int logPixelsY() const override { return 96; }
+  bool isNtPlatform() const override { return true; }
+
+  std::vector<FontStyle> families(std::uint8_t charSet) override {
+    std::vector<FontStyle> result;
+    const char32_t probe = probeCharacter(charSet);
+    for (const FaceEntry& entry : faces_) {
+      if (charSet != kDefaultCharSet && entry.charSet && !FcCharSetHasChar(entry.charSet, probe)) continue;
+      const bool seen = std::any_of(result.begin(), result.end(),
+                                    [&](const FontStyle& s) { return s.logFont.face() == entry.family; });
+      if (seen) continue;
+      FontStyle family = styleOf(entry, entry.scalable ? 0 : entry.pixelSizes.front());
+      family.logFont.charSet = charSet == kDefaultCharSet ? 0 : charSet;
+      result.push_back(family);
+    }
+    return result;
+  }
+
+  std::vector<FontStyle> styles(const LogFont& family) override {
+    std::vector<FontStyle> result;
+    const std::string name = family.face();
+    for (const FaceEntry& entry : faces_) {
+      if (entry.family != name) continue;
+      if (entry.scalable) {
+        result.push_back(styleOf(entry, 0));
+      } else {
+        for (int px : entry.pixelSizes) result.push_back(styleOf(entry, px));
+      }
+      result.back().logFont.charSet = family.charSet;
+    }
+    return result;
+  }
+
+  std::string selectFont(const LogFont& logFont) override {
+    const FaceEntry* entry = bestFace(logFont);
+    if (!entry) throw FontSystemError{"no font is installed"};
+    if (!face_.get() || loadedFile_ != entry->file || loadedIndex_ != entry->index) {
+      FT_Face face = nullptr;
+      face_.reset();
+      if (FT_New_Face(ft_.library, entry->file.c_str(), entry->index, &face))
+        throw FontSystemError{"cannot open font file " + entry->file};
+      face_ = UniqueFace(face);
+      loadedFile_ = entry->file;
+      loadedIndex_ = entry->index;
+    }
+    FT_Face face = face_.get();
+    glyphs_.clear();
+    fakeBold_ = logFont.weight > 500 && entry->weight < 600;
+    fakeItalic_ = logFont.italic && !entry->italic;
+    underline_ = logFont.underline != 0;
+
+    if (entry->scalable) {
+      const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+      const long winAscent = os2 && os2->version != 0xFFFF ? os2->usWinAscent : face->ascender;
+      const long winDescent = os2 && os2->version != 0xFFFF ? os2->usWinDescent : -face->descender;
+      long ppem = 0;
+      if (logFont.height < 0) {
+        ppem = -logFont.height;
+      } else if (logFont.height > 0 && winAscent + winDescent > 0) {
+        ppem = std::lround(double(logFont.height) * face->units_per_EM / double(winAscent + winDescent));
+      } else {
+        ppem = 16;
+      }
+      ppem = std::max(1L, ppem);
+      FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
+      const FT_Fixed yScale = face->size->metrics.y_scale;
+      ascent_ = int((FT_MulFix(winAscent, yScale) + 32) >> 6);
+      descent_ = int((FT_MulFix(winDescent, yScale) + 32) >> 6);
+      underlinePosition_ = int(std::lround(-double(FT_MulFix(face->underline_position, yScale)) / 64.0));
+      underlineThickness_ = std::max(1, int((FT_MulFix(face->underline_thickness, yScale) + 32) >> 6));
+    } else {
+      int best = 0;
+      const int want = logFont.height < 0 ? -logFont.height : logFont.height;
+      for (int i = 0; i < face->num_fixed_sizes; ++i)
+        if (std::abs(face->available_sizes[i].height - want) <
+            std::abs(face->available_sizes[best].height - want))
+          best = i;
+      FT_Select_Size(face, best);
+      ascent_ = int((face->size->metrics.ascender + 32) >> 6);
+      descent_ = int((-face->size->metrics.descender + 32) >> 6);
+      underlinePosition_ = 1;
+      underlineThickness_ = 1;
+    }
+    return entry->family;
+  }
+
+  TextExtent textExtent(std::string_view text) override {
+    TextExtent extent;
+    for (unsigned char c : text) extent.cx += glyph(c).advance;
+    extent.cy = ascent_ + descent_;
+    return extent;
+  }
+
+  void drawText(std::string_view text, int x, int y, InkMask& mask) override {
+    int pen = x;
+    const int baseline = y + ascent_;
+    // Like GDI, ink below the cell (a bar that reaches past the descent) is not drawn.
+    const int cellEnd = baseline + descent_;
+    for (unsigned char c : text) {
+      const Glyph& g = glyph(c);
+      for (int row = 0; row < g.rows; ++row)
+        for (int col = 0; col < g.width; ++col)
+          if (g.ink[std::size_t(row) * std::size_t(g.width) + std::size_t(col)] &&
+              baseline - g.top + row < cellEnd)
+            setInk(mask, pen + g.left + col, baseline - g.top + row);
+      pen += g.advance;
+    }
+    if (underline_) {
+      const int top = baseline + underlinePosition_ - underlineThickness_ / 2;
+      for (int row = 0; row < underlineThickness_; ++row)
+        for (int col = x; col < pen; ++col) setInk(mask, col, top + row);
+    }
+  }
+
+ private:
+  static void setInk(InkMask& mask, int px, int py) {
+    if (px >= 0 && py >= 0 && px < mask.width && py < mask.height)
+      mask.ink[std::size_t(py) * std::size_t(mask.width) + std::size_t(px)] = 1;
+  }
+
+  static FontStyle styleOf(const FaceEntry& entry, int pixelSize) {
+    FontStyle style;
+    style.logFont.setFace(entry.family);
+    style.logFont.weight = entry.weight;
+    style.logFont.italic = entry.italic ? 1 : 0;
+    style.logFont.outPrecision = entry.scalable ? 4 : 1;  // OUT_TT_PRECIS / OUT_STRING_PRECIS
+    style.logFont.clipPrecision = 2;
+    style.logFont.quality = 1;
+    style.type = entry.scalable ? kTrueTypeFontType : kRasterFontType;
+    if (!entry.scalable) {
+      style.logFont.height = pixelSize;
+      style.charHeight = pixelSize;
+      style.internalLeading = 0;
+    }
+    return style;
+  }
+
+  void listFaces() {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_SCALABLE, FC_FILE, FC_INDEX,
+                                            FC_PIXEL_SIZE, FC_CHARSET, FC_FONTFORMAT, nullptr);
+    fontSet_ = FcFontList(config_, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!fontSet_) return;
+    for (int i = 0; i < fontSet_->nfont; ++i) {
+      FcPattern* p = fontSet_->fonts[i];
+      FcChar8* format = nullptr;
+      if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+          std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 &&
+          std::strcmp(reinterpret_cast<const char*>(format), "CFF") != 0 &&
+          std::strcmp(reinterpret_cast<const char*>(format), "PCF") != 0 &&
+          std::strcmp(reinterpret_cast<const char*>(format), "Windows FNT") != 0)
+        continue;  // Type 1 and other formats GDI does not list
+      FaceEntry entry;
+      // fontconfig lists the typographic family first and the legacy one, the name GDI
+      // reports, last ("DejaVu Sans", "DejaVu Sans Condensed").
+      FcChar8* name = nullptr;
+      for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &name) == FcResultMatch; ++n)
+        entry.family = reinterpret_cast<const char*>(name);
+      if (entry.family.empty() || entry.family.size() > 31) continue;
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+      entry.file = reinterpret_cast<const char*>(file);
+      FcPatternGetInteger(p, FC_INDEX, 0, &entry.index);
+      int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+      FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+      entry.weight = logFontWeight(weight);
+      entry.italic = slant != FC_SLANT_ROMAN;
+      FcBool scalable = FcTrue;
+      FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+      entry.scalable = scalable;
+      if (!entry.scalable) {
+        double px = 0;
+        for (int n = 0; FcPatternGetDouble(p, FC_PIXEL_SIZE, n, &px) == FcResultMatch; ++n)
+          entry.pixelSizes.push_back(int(std::lround(px)));
+        if (entry.pixelSizes.empty()) continue;
+      }
+      FcPatternGetCharSet(p, FC_CHARSET, 0, &entry.charSet);
+      faces_.push_back(std::move(entry));
+    }
+    // A stable order: by family, then regular before bold, upright before italic.
+    std::stable_sort(faces_.begin(), faces_.end(), [](const FaceEntry& a, const FaceEntry& b) {
+      return std::tie(a.family, a.weight, a.italic, a.file, a.index) <
+             std::tie(b.family, b.weight, b.italic, b.file, b.index);
+    });
+  }
+
+  // GDI's choice among the faces of a family: the same slant if there is one, then the
+  // nearest weight. A face name that is not installed falls back to a default face, whose
+  // name the caller then reads back.
+  const FaceEntry* bestFace(const LogFont& logFont) const {
+    const std::string name = logFont.face();
+    const FaceEntry* best = nullptr;
+    auto score = [&](const FaceEntry& e) {
+      return (e.italic == bool(logFont.italic) ? 0 : 10000) +
+             std::abs(e.weight - (logFont.weight ? logFont.weight : 400));
+    };
+    for (const FaceEntry& e : faces_)
+      if (sameFace(e.family, name) && (!best || score(e) < score(*best))) best = &e;
+    if (best) return best;
+    for (const char* fallback : {"DejaVu Sans", "Liberation Sans", "Tahoma"})
+      for (const FaceEntry& e : faces_)
+        if (e.family == fallback && (!best || score(e) < score(*best))) best = &e;
+    if (best) return best;
+    for (const FaceEntry& e : faces_)
+      if (e.scalable) return &e;
+    return faces_.empty() ? nullptr : &faces_.front();
+  }
+
+  const Glyph& glyph(unsigned char c) {
+    auto found = glyphs_.find(c);
+    if (found != glyphs_.end()) return found->second;
+    Glyph& g = glyphs_[c];
+    FT_Face face = face_.get();
+    if (!face) return g;
+    const FT_UInt index = FT_Get_Char_Index(face, toUnicode(c));
+    FT_GlyphSlot slot = face->glyph;
+    // GDI measures the outline with the normal (not the monochrome) hinting even where
+    // the face carries a bitmap strike for the size, and draws with monochrome hinting or
+    // the strike's bitmap.
+    if (FT_IS_SCALABLE(face)) {
+      if (FT_Load_Glyph(face, index,
+                        FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH))
+        return g;
+      g.advance = int((slot->advance.x + 32) >> 6);
+      if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) return g;
+    } else {
+      if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) return g;
+      g.advance = int((slot->advance.x + 32) >> 6);
+    }
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      if (fakeItalic_) {
+        FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+        FT_Outline_Transform(&slot->outline, &shear);
+      }
+      if (fakeBold_) {
+        FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+        g.advance += 1;
+      }
+    }
+    // GDI renders an outline into the box of its control points on the pixel grid;
+    // FreeType may set a pixel beyond it (dropout control), which GDI would not show.
+    FT_BBox box{-(1L << 24), -(1L << 24), 1L << 24, 1L << 24};
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Outline_Get_CBox(&slot->outline, &box);
+      box.xMin = box.xMin >> 6;
+      box.yMin = box.yMin >> 6;
+      box.xMax = (box.xMax + 63) >> 6;
+      box.yMax = (box.yMax + 63) >> 6;
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return g;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = int(bitmap.width);
+    g.rows = int(bitmap.rows);
+    g.ink.assign(std::size_t(g.width) * std::size_t(g.rows), 0);
+    for (int row = 0; row < g.rows; ++row) {
+      const unsigned char* line = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
+      for (int col = 0; col < g.width; ++col) {
+        bool on = false;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+          on = line[col >> 3] & (0x80 >> (col & 7));
+        else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+          on = line[col] >= 128;
+        const long px = g.left + col, py = g.top - row;  // pixel spans px..px+1, py-1..py
+        if (px < box.xMin || px + 1 > box.xMax || py > box.yMax || py - 1 < box.yMin) on = false;
+        g.ink[std::size_t(row) * std::size_t(g.width) + std::size_t(col)] = on ? 1 : 0;
+      }
+    }
+    return g;
+  }
+
+  FtLibrary ft_;
+  FcConfig* config_ = nullptr;
+  FcFontSet* fontSet_ = nullptr;
+  std::vector<FaceEntry> faces_;
+  UniqueFace face_;
+  std::string loadedFile_;
+  int loadedIndex_ = -1;
+  bool fakeBold_ = false;
+  bool fakeItalic_ = false;
+  bool underline_ = false;
+  int ascent_ = 0;
+  int descent_ = 0;
+  int underlinePosition_ = 1;
+  int underlineThickness_ = 1;
+  std::map<unsigned char, Glyph> glyphs_;
+};
+
+}  // namespace
+
+std::unique_ptr<FontSystem> openFontSystem() {
+  return std::make_unique<FreeTypeFontSystem>();
+}
+
+bool addFontDirectory(const std::string& dir) {
+  extraDirectories().push_back(dir);
+  return true;
+}

@@ -270,6 +270,9 @@ TEST_F(PanelixExe, RunsHiddenAndASecondStartLeavesNoneRunning) {
   HWND panelix = launch();
   ASSERT_TRUE(panelix);
   EXPECT_FALSE(IsWindowVisible(panelix));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutA(panelix, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, kWait, &answer));
+  EXPECT_EQ(answer, DWORD_PTR(TRUE)) << "Panelix should let Windows log off";
   Process& first = processes_.back();
 
   Process& second = start();

@@ -155,6 +155,10 @@ void RaiseError(const InternalReport& details, AppError error) {
   throw error;
 }
 
+void EndAfterFault() {
+  endProcess(4);
+}
+
 int RaiseNesting() {
   return gNesting;
 }

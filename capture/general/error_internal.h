@@ -21,6 +21,9 @@ struct InternalReport {
 // and reports name a source file.
 std::string ShortSource(std::string_view path);
 
+// Ends the process after a fault was reported.
+[[noreturn]] void EndAfterFault();
+
 // The raise: nesting counter, trace, report step, then the throw (or the end of the
 // process under the nesting rules).
 [[noreturn]] void RaiseError(const InternalReport& report, AppError error);

@@ -1,0 +1,41 @@
+// The platform's system host: what can be checked without a user.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifdef _WIN32
+#include "capture/platform/win32/system_host_win32.h"
+using PlatformHost = qlet::Win32SystemHost;
+#else
+#include "capture/platform/posix/system_host_posix.h"
+using PlatformHost = qlet::PosixSystemHost;
+#endif
+
+namespace qlet {
+namespace {
+
+TEST(PlatformSystemHost, ExecutableClockAndTrace) {
+  PlatformHost host;
+  const std::string path = host.executablePath();
+  EXPECT_NE(std::string::npos, path.find("platform_system_test")) << path;
+  const std::uint32_t start = host.milliseconds();
+  host.sleep(30);
+  const std::uint32_t elapsed = host.milliseconds() - start;
+  EXPECT_GE(elapsed, 25u);
+  EXPECT_LT(elapsed, 5000u);
+  const auto addresses = host.returnAddresses(31);
+  EXPECT_FALSE(addresses.empty());
+  EXPECT_LE(addresses.size(), 31u);
+}
+
+#ifndef _WIN32
+TEST(PlatformSystemHost, ProgramsStartWithoutAShell) {
+  // The argument reaches the program as one word: no shell splits or interprets it.
+  EXPECT_EQ(0, RunProgram({"test", "a; false", "=", "a; false"}));
+  EXPECT_EQ(1, RunProgram({"test", "$(echo x)", "=", "x"}));
+  EXPECT_EQ(-1, RunProgram({"qlet-no-such-program"}));
+}
+#endif
+
+}  // namespace
+}  // namespace qlet

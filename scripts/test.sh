@@ -13,7 +13,11 @@ failed_total=0
 run_ctest() {
   echo "=== test $1"
   local log="build/ctest-$1.log"
-  ctest --preset "$1" -j2 --timeout 600 2>&1 | tee "$log"
+  # The Windows tests drive real programs on one shared display (foreground, cursor,
+  # clipboard), so they run one at a time.
+  local jobs=2
+  [ "$1" = win64 ] && jobs=1
+  ctest --preset "$1" -j"$jobs" --timeout 600 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || failed+=("$1")
   # "N% tests passed, F tests failed out of T"
   local summary

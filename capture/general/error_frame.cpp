@@ -64,8 +64,11 @@ bool settingsAvailable() {
 
 // Shows the trap prompt; Yes breaks into the debugger.
 void trapPrompt(std::string_view text) {
-  if (EmulatedMessageBox(mb::kYesNo | mb::kIconHand, text, errorCaption("%s error")) == mb::kIdYes)
-    Host().breakIntoDebugger();
+  // The prompt is the emulation's "ASSERT" event: a script answers it like a box.
+  const std::string caption = errorCaption("%s error");
+  const int answer =
+      EmulatedEvent("ASSERT", [&] { return Host().messageBox(text, caption, mb::kYesNo | mb::kIconHand); });
+  if (answer == mb::kIdYes) Host().breakIntoDebugger();
 }
 
 void sendReport(const std::string& subject, const std::string& body) {

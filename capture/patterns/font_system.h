@@ -107,6 +107,10 @@ class FontSystem {
 // Throws FontSystemError when the display or the font library cannot be opened.
 std::unique_ptr<FontSystem> openFontSystem();
 
+// The system's ANSI code page (1252 on the portable system), the default of
+// "Recognition|CodePage".
+int systemAnsiCodePage();
+
 // Portable font system only: fonts in `dir` join the installed fonts (tests use Wine's
 // fonts to compare both engines). Returns false when the directory cannot be added or on
 // Windows, where every font comes from the system.

@@ -7,9 +7,14 @@
 
 using CommandArgs = std::span<char* const>;
 
+// The program's own path (argv[0]): the tool's settings file and database lie beside it.
+extern const char* qletProgramPath;
+
 int runConvert(CommandArgs args);  // cmd_convert.cpp
 int runZones(CommandArgs args);    // cmd_zones.cpp
 int runLines(CommandArgs args);    // cmd_lines.cpp
 // qlet config [--ini FILE] [--windir DIR] get PATH | set PATH VALUE | int PATH DEFAULT
 int runConfig(CommandArgs args);
-int runRender(CommandArgs args);   // cmd_render.cpp
+int runRender(CommandArgs args);  // cmd_render.cpp
+int runBuild(CommandArgs args);   // cmd_build.cpp
+int runReport(CommandArgs args);  // cmd_report.cpp

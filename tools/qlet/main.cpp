@@ -27,6 +27,8 @@ constexpr Command kCommands[] = {
      "--font FACE --size CODE [--bold] [--italic] [--underline] [--color RRGGBB]\n"
      "         [--background RRGGBB] TEXT... -o OUT.bmp   draw text lines into a BMP",
      &runRender},
+    {"build", "[--ini FILE] [--db FILE]  build the pattern database from the installed fonts", &runBuild},
+    {"report", "[--ini FILE] [--db FILE]  the font report of the pattern database", &runReport},
 };
 
 void printUsage(std::FILE* out) {
@@ -44,7 +46,10 @@ void printUsage(std::FILE* out) {
 
 }  // namespace
 
+const char* qletProgramPath = "qlet";
+
 int main(int argc, char** argv) {
+  if (argc > 0 && argv[0]) qletProgramPath = argv[0];
   if (argc < 2) {
     std::fputs("qlet: no command given\n\n", stderr);
     printUsage(stderr);

@@ -448,3 +448,7 @@ bool addFontDirectory(const std::string& dir) {
   extraDirectories().push_back(dir);
   return true;
 }
+
+int systemAnsiCodePage() {
+  return 1252;
+}

@@ -171,3 +171,7 @@ std::unique_ptr<FontSystem> openFontSystem() {
 bool addFontDirectory(const std::string&) {
   return false;
 }
+
+int systemAnsiCodePage() {
+  return int(GetACP());
+}

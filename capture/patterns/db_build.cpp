@@ -1,0 +1,181 @@
+#include "capture/patterns/db_build.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "capture/patterns/arle_crc.h"
+#include "capture/patterns/glyph_renderer.h"
+#include "capture/patterns/patterns_error.h"
+#include "capture/recognition/cut_processor.h"
+
+int kernelWidth(int boxWidth) {
+  if (boxWidth <= 1) return 1;
+  if (boxWidth <= 3) return 2;
+  if (boxWidth <= 7) return 4;
+  return 8;
+}
+
+QFlex::QFlex(std::uint32_t buckets) {
+  QASSERT(buckets >= 2);
+  buckets_.resize(buckets);
+  divisor_ = std::uint32_t(0xFFFFFFFFu / buckets + 1);
+}
+
+const QFlex::Entry* QFlex::find(std::span<const std::uint8_t> arle, std::uint32_t crc) const {
+  for (const Entry& e : buckets_[bucketOf(crc)])
+    if (e.crc == crc && e.bytes.size() == arle.size() &&
+        std::equal(arle.begin(), arle.end(), e.bytes.begin()))
+      return &e;
+  return nullptr;
+}
+
+void QFlex::add(std::span<const std::uint8_t> arle, const QUnit& unit) {
+  QASSERT(unit.isConsistent());
+  const std::uint32_t crc = arleCrc(arle);
+  if (const Entry* found = find(arle, crc)) {
+    const_cast<Entry*>(found)->units.push_back(unit);
+    return;
+  }
+  auto& bucket = buckets_[bucketOf(crc)];
+  // New entries go to the head of the list (the order of equal CRCs is not defined).
+  bucket.insert(bucket.begin(), Entry{std::vector<std::uint8_t>(arle.begin(), arle.end()), crc, {unit}});
+  ++count_;
+}
+
+void QFlex::forEach(const std::function<void(const Entry&)>& visit) const {
+  for (const auto& bucket : buckets_)
+    for (const Entry& e : bucket) visit(e);
+}
+
+std::vector<QUnit> QFlex::finalUnits(std::vector<QUnit> units) {
+  auto order = [](const QUnit& u) {
+    return std::make_tuple(u.tail, u.font & ~1u, u.size, -int(u.offsetY), -int(u.offsetX), u.font,
+                           u.character);
+  };
+  std::stable_sort(units.begin(), units.end(),
+                   [&](const QUnit& a, const QUnit& b) { return order(a) < order(b); });
+  if (units.empty() || units.back().tail == 0) return units;
+  std::vector<QUnit> kept;
+  int lastTail = -1;
+  for (const QUnit& u : units) {
+    if (u.tail == 0) {
+      kept.push_back(u);
+    } else if (u.tail != lastTail) {
+      kept.push_back(u);
+      lastTail = u.tail;
+    }
+  }
+  return kept;
+}
+
+void QFlex::writeTo(QPatBuild& writer, const std::string& path, const QFontTable& fonts) const {
+  // Entries in CRC order with their final units.
+  struct Key {
+    std::uint32_t crc;
+    std::vector<QUnit> units;
+  };
+  std::vector<Key> keys;
+  keys.reserve(count_);
+  for (const auto& bucket : buckets_) {
+    const std::size_t first = keys.size();
+    for (const Entry& e : bucket) keys.push_back({e.crc, finalUnits(e.units)});
+    std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.end(),
+                     [](const Key& a, const Key& b) { return a.crc < b.crc; });
+  }
+  // The usual bucket count, raised until no bucket holds more than 256 keys (which the
+  // file cannot hold).
+  QBucketing bucketing = QBucketing::forArles(count_);
+  while (true) {
+    std::vector<std::uint32_t> perBucket(bucketing.n, 0);
+    std::uint32_t most = 0;
+    for (const Key& k : keys)
+      most = std::max(
+          most, perBucket[bucketing.bucket(k.crc)] += std::uint32_t(QPatBuild::keysFor(k.units.size())));
+    if (most <= kMaxKeysPerBucket) break;
+    if (bucketing.n >= kMaxBuckets) patterns::raiseFileError(patterns::kFontDatabaseTooLarge, path);
+    bucketing = QBucketing::forBuckets(std::min(kMaxBuckets, bucketing.n * 2));
+  }
+  writer.open(path, count_, fonts, bucketing.n);
+  for (const Key& k : keys) writer.addKey(k.units, k.crc);
+  writer.finish();
+}
+
+void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit) {
+  std::vector<QRun> runs;
+  CutProcessor::scan(glyph, kExactlyBlack, [&](QArle& zone, std::uint32_t) { zone.toRuns(runs); });
+  const QArle arle = QArle::fromRuns(std::move(runs));
+  if (arle.isEmpty()) return;
+  const QArleBox box = arle.box();
+  unit.offsetX = std::int8_t(arle.originX() - QGlyphRenderer::kReferenceX);
+  unit.offsetY = std::int8_t(arle.originY() - QGlyphRenderer::kReferenceY);
+  const int w = box.width;
+  const int d = kernelWidth(w);
+  if (d < w) {
+    QArleReader reader(arle, 0, 0);
+    reader.skipColumn();
+    reader.advanceToColumn(d - 1);
+    if (reader.x() + 1 < w) {
+      const QArle kernel = reader.prefix();
+      unit.tail = std::uint8_t((reader.endPosition() - reader.position()) % 256);
+      const QFlex::Entry* known = flex.find(kernel.bytes(), arleCrc(kernel.bytes()));
+      const bool sameTail = known && std::any_of(known->units.begin(), known->units.end(),
+                                                 [&](const QUnit& u) { return u.tail == unit.tail; });
+      if (!sameTail) flex.add(kernel.bytes(), unit);
+    }
+  }
+  unit.tail = 0;
+  flex.add(arle.bytes(), unit);
+}
+
+bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
+             const BuildProgress& progress) {
+  QGlyphRenderer renderer(fonts, record);
+  for (unsigned s = 1; s < 256; ++s) {
+    if (!record.sizes.has(s)) continue;
+    char text[256];
+    std::snprintf(text, sizeof text, "%d of %d fonts done.\nProcessing %s, pitch %s", int(record.number),
+                  int(table.count()), record.desc.name().c_str(), sizeText(QSize(s)).c_str());
+    if (progress && !progress(text)) return false;
+    for (renderer.start(QSize(s), record.chars); renderer.hasGlyph(); renderer.nextCharacter()) {
+      QUnit unit;
+      unit.font = record.number;
+      unit.character = std::uint8_t(renderer.character());
+      unit.size = QSize(s);
+      unit.sizeX = std::uint8_t(renderer.advance());
+      unit.sizeY = std::uint8_t(renderer.textHeight());
+      addGlyph(flex, renderer.bitmap(), unit);
+    }
+  }
+  return true;
+}
+
+bool buildDatabase(FontSystem& fonts, const std::string& path, const QFilter& filter,
+                   const SettingReader& readSetting, const BuildProgress& progress,
+                   const std::function<bool()>& loadDatabase) {
+  auto report = [&](const char* text) { return !progress || progress(text); };
+  report(kProgressInitializing);
+  bool loaded = false;
+  {
+    const QFontTable table = QFontTable::build(fonts, filter, readSetting);
+    report(kProgressEnumerating);
+    QFlex flex;
+    bool cancelled = false;
+    for (std::size_t n = 0; n < table.count() && !cancelled; ++n) {
+      if (n > 0 && table.offsetOf(n) == table.offsetOf(n - 1)) continue;  // the same record again
+      cancelled = !addFont(flex, fonts, table, table.record(n), progress);
+    }
+    if (!cancelled) {
+      report(kProgressFinalizing);
+      QPatBuild writer;
+      flex.writeTo(writer, path, table);
+    }
+    if (cancelled) {
+      report(kProgressNotBuilt);
+      return false;
+    }
+  }
+  loaded = loadDatabase ? loadDatabase() : true;
+  report(loaded ? kProgressBuilt : kProgressNotBuilt);
+  return loaded;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The engine's settings, read through the settings store: the filter of a section, the
+// Lucida Console cells, the preload switch, and a facade environment built from them.
+#include <string>
+
+#include "capture/patterns/font_table.h"
+#include "capture/patterns/qfilter.h"
+#include "capture/patterns/qkle.h"
+
+// ".Ini entry syntax error in\n\n[%s]\n%s=%s\n\n%s": section, key, value, detail.
+inline constexpr char kIniEntrySyntaxError[] = ".Ini entry syntax error in\n\n[%s]\n%s=%s\n\n%s";
+
+// Reads the filter from `section` (normally "Recognition"). Missing keys are written with
+// their defaults, as the store does for paths with a default. A syntax error raises
+// kIniEntrySyntaxError as a qlet::AppError.
+QFilter loadFilter(const std::string& section);
+
+// "Fonts NT|Lucida Console" and the like: the value text, empty when missing.
+SettingReader settingsReader();
+
+// The facade environment of a program: the filter and preload switch from the settings;
+// errors are shown through `showError`.
+QKle::Environment engineEnvironment(std::function<void(std::exception_ptr)> showError);

@@ -1,0 +1,117 @@
+#include "capture/patterns/qkle.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "capture/patterns/patterns_error.h"
+
+QKle::QKle(Environment environment) : env_(std::move(environment)) {
+  if (!env_.openFonts) env_.openFonts = [] { return openFontSystem(); };
+}
+
+QKle::~QKle() {
+  try {
+    tearDownTo(kEmpty);
+  } catch (...) {
+  }
+}
+
+void QKle::setPaths(const std::string& databasePath, const std::string& section) {
+  setLevel(kEmpty);
+  path_ = databasePath;
+  section_ = section;
+  level_ = kNamed;
+}
+
+void QKle::tearDownTo(int target) {
+  if (level_ > kOpened && target <= kOpened) level_ = kOpened;  // no font table is current any more
+  if (level_ > kFiltered && target <= kFiltered) {
+    database_.reset();
+    level_ = kFiltered;
+  }
+  if (level_ > kReady && target <= kReady) {
+    filter_.reset();
+    level_ = kReady;
+  }
+  if (level_ > kNamed && target <= kNamed) {
+    fonts_.reset();
+    level_ = kNamed;
+  }
+  if (level_ > kEmpty && target <= kEmpty) {
+    path_.clear();
+    section_.clear();
+    level_ = kEmpty;
+  }
+}
+
+void QKle::bringUpTo(int target) {
+  QASSERT(level_ > kEmpty);
+  if (level_ < kReady && target > kNamed) {
+    fonts_ = env_.openFonts();
+    level_ = kReady;
+  }
+  if (level_ >= kFiltered) {
+    *filter_ = env_.loadFilter(section_);  // changed settings take effect
+  } else if (target > kReady) {
+    filter_ = std::make_unique<QFilter>(env_.loadFilter(section_));
+    level_ = kFiltered;
+  }
+  if (level_ < kOpened && target > kFiltered) {
+    database_ = std::make_unique<QPatBase>();
+    level_ = kOpened;
+  }
+  if (level_ == kOpened && target > kOpened && std::filesystem::exists(path_)) {
+    database_->load(path_, env_.preload && env_.preload(section_));
+    level_ = kLoaded;
+  }
+}
+
+void QKle::setLevel(int target) {
+  try {
+    tearDownTo(target);
+    if (target > kEmpty) bringUpTo(target);
+  } catch (...) {
+    if (env_.showError) env_.showError(std::current_exception());
+    if (target > kOpened && level_ == kOpened) {
+      database_.reset();
+      level_ = kFiltered;
+    }
+  }
+}
+
+bool QKle::ensureLoaded(const BuildProcedure* build) {
+  setLevel(kLoaded);
+  if (level_ < kLoaded && build && *build) rebuild(*build, true);
+  return level_ == kLoaded;
+}
+
+bool QKle::rebuild(const BuildProcedure& build, bool deleteOldFile) {
+  QASSERT(bool(build));
+  setLevel(kReady);
+  setLevel(kFiltered);
+  if (deleteOldFile && !path_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  try {
+    build(*this);
+  } catch (...) {
+    if (env_.showError) env_.showError(std::current_exception());
+  }
+  return level_ == kLoaded;
+}
+
+QPatBase& QKle::database() {
+  QASSERT(level_ == kLoaded && database_);
+  return *database_;
+}
+
+FontSystem& QKle::fonts() {
+  QASSERT(level_ >= kReady && fonts_);
+  return *fonts_;
+}
+
+const QFilter& QKle::filter() const {
+  QASSERT(level_ >= kFiltered && filter_);
+  return *filter_;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// QKle: the engine facade. It brings the engine up and down in fixed levels, so that a
+// caller asks for a minimum level and the facade does exactly the missing steps, and an
+// error in a late step leaves the earlier ones in place.
+//
+//   0 Empty      nothing
+//   1 Named      database path and settings section
+//   2 Ready      engine-wide resources (the font system)
+//   3 Filtered   the filter, loaded from the section
+//   4 Opened     an empty database reader
+//   5 Loaded     the database read from the file; its font table is the current one
+//
+// Errors raised inside setLevel are shown through the error sink and never passed on.
+// Single-threaded: every call comes from the thread that drives the engine.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "capture/patterns/font_system.h"
+#include "capture/patterns/pat_file.h"
+#include "capture/patterns/qfilter.h"
+
+class QKle {
+ public:
+  enum Level { kEmpty = 0, kNamed = 1, kReady = 2, kFiltered = 3, kOpened = 4, kLoaded = 5 };
+
+  // What the facade needs from the program around it.
+  struct Environment {
+    // Loads the filter from the settings section; raises on a syntax error.
+    std::function<QFilter(const std::string& section)> loadFilter;
+    // Whether the pages are read at load time ("%s|Database Preload" of the section).
+    std::function<bool(const std::string& section)> preload;
+    // Shows an error to the user (the caught exception is current while it runs).
+    std::function<void(std::exception_ptr)> showError;
+    // Opens the engine-wide font system (default: the platform's).
+    std::function<std::unique_ptr<FontSystem>()> openFonts;
+  };
+  // Runs a build (normally a dialog around buildDatabase); it may bring the engine to
+  // level 5 by loading the new file.
+  using BuildProcedure = std::function<void(QKle& engine)>;
+
+  explicit QKle(Environment environment);
+  ~QKle();
+  QKle(const QKle&) = delete;
+  QKle& operator=(const QKle&) = delete;
+
+  void setPaths(const std::string& databasePath, const std::string& section);
+  void setLevel(int target);
+  // setLevel(5); when that leaves no database and a build is given, rebuild (deleting the
+  // old file). Returns whether the level is 5.
+  bool ensureLoaded(const BuildProcedure* build);
+  // Drops the loaded database, re-reads the filter, deletes the old file when asked to and
+  // runs the build. Returns whether the level is 5.
+  bool rebuild(const BuildProcedure& build, bool deleteOldFile);
+
+  int level() const { return level_; }
+  const std::string& databasePath() const { return path_; }
+  const std::string& section() const { return section_; }
+  // Level 5 only (assertion otherwise).
+  QPatBase& database();
+  // Level 2 and above.
+  FontSystem& fonts();
+  // Level 3 and above.
+  const QFilter& filter() const;
+
+ private:
+  void tearDownTo(int target);
+  void bringUpTo(int target);
+
+  Environment env_;
+  std::string path_;
+  std::string section_;
+  int level_ = kEmpty;
+  std::unique_ptr<FontSystem> fonts_;
+  std::unique_ptr<QFilter> filter_;
+  std::unique_ptr<QPatBase> database_;
+};

@@ -1,0 +1,159 @@
+#include "capture/patterns/qkle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "capture/patterns/patterns_error.h"
+
+namespace {
+
+class NoFonts final : public FontSystem {
+ public:
+  int logPixelsY() const override { return 96; }
+  bool isNtPlatform() const override { return true; }
+  std::vector<FontStyle> families(std::uint8_t) override { return {}; }
+  std::vector<FontStyle> styles(const LogFont&) override { return {}; }
+  std::string selectFont(const LogFont& lf) override { return lf.face(); }
+  TextExtent textExtent(std::string_view) override { return {}; }
+  void drawText(std::string_view, int, int, InkMask&) override {}
+};
+
+struct Harness {
+  int filterLoads = 0;
+  int fontOpens = 0;
+  bool badFilter = false;
+  std::vector<std::string> shown;
+  std::string path = (std::filesystem::temp_directory_path() / "qlet_kle.Pat").string();
+
+  QKle::Environment environment() {
+    QKle::Environment env;
+    env.loadFilter = [this](const std::string&) {
+      ++filterLoads;
+      if (badFilter) throw FilterSyntaxError{"Sizes", "10-8", "Bad range specification 10-8"};
+      return QFilter::defaults();
+    };
+    env.preload = [](const std::string&) { return false; };
+    env.showError = [this](std::exception_ptr error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const patterns::Error& e) {
+        shown.push_back(e.identity());
+      } catch (const FilterSyntaxError& e) {
+        shown.push_back(e.detail);
+      }
+    };
+    env.openFonts = [this] {
+      ++fontOpens;
+      return std::make_unique<NoFonts>();
+    };
+    return env;
+  }
+
+  void writeDatabase() {
+    QFontTable fonts;
+    QPatBuild w;
+    w.open(path, 0, fonts);
+    w.finish();
+  }
+};
+
+TEST(QKle, LevelsComeUpAndGoDownStepByStep) {
+  Harness h;
+  h.writeDatabase();
+  QKle kle(h.environment());
+  kle.setPaths(h.path, "Recognition");
+  EXPECT_EQ(kle.level(), QKle::kNamed);
+  kle.setLevel(5);
+  EXPECT_EQ(kle.level(), QKle::kLoaded);
+  EXPECT_EQ(h.filterLoads, 1);
+  // Again: the filter is read again, the file is not.
+  const QPatBase* before = &kle.database();
+  kle.setLevel(5);
+  EXPECT_EQ(h.filterLoads, 2);
+  EXPECT_EQ(&kle.database(), before);
+  // Down to 2 keeps the font system; up again reads everything.
+  kle.setLevel(2);
+  EXPECT_EQ(kle.level(), QKle::kReady);
+  kle.setLevel(5);
+  EXPECT_EQ(kle.level(), QKle::kLoaded);
+  EXPECT_EQ(h.fontOpens, 1);
+  EXPECT_EQ(h.filterLoads, 3);
+  kle.setLevel(0);
+  EXPECT_EQ(kle.level(), QKle::kEmpty);
+  EXPECT_TRUE(kle.databasePath().empty());
+  EXPECT_TRUE(h.shown.empty());
+}
+
+TEST(QKle, MissingFileStopsAtLevelFour) {
+  Harness h;
+  std::filesystem::remove(h.path);
+  QKle kle(h.environment());
+  kle.setPaths(h.path, "Recognition");
+  EXPECT_FALSE(kle.ensureLoaded(nullptr));
+  EXPECT_EQ(kle.level(), QKle::kOpened);
+  EXPECT_TRUE(h.shown.empty());
+}
+
+TEST(QKle, DamagedFileIsShownAndFallsBackToLevelThree) {
+  Harness h;
+  std::ofstream(h.path, std::ios::binary | std::ios::trunc) << std::string(200, 'x');
+  QKle kle(h.environment());
+  kle.setPaths(h.path, "Recognition");
+  kle.setLevel(5);
+  EXPECT_EQ(kle.level(), QKle::kFiltered);
+  ASSERT_EQ(h.shown.size(), 1u);
+  EXPECT_EQ(h.shown[0], std::string(patterns::kBadFontDatabase));
+  EXPECT_FALSE(kle.ensureLoaded(nullptr));
+}
+
+TEST(QKle, FilterErrorIsShownAndTheEarlierLevelsStay) {
+  Harness h;
+  h.badFilter = true;
+  QKle kle(h.environment());
+  kle.setPaths(h.path, "Recognition");
+  kle.setLevel(5);
+  EXPECT_EQ(kle.level(), QKle::kReady);
+  ASSERT_EQ(h.shown.size(), 1u);
+  EXPECT_EQ(h.shown[0], "Bad range specification 10-8");
+}
+
+TEST(QKle, RebuildRunsTheProcedureAtLevelThree) {
+  Harness h;
+  h.writeDatabase();
+  QKle kle(h.environment());
+  kle.setPaths(h.path, "Recognition");
+  kle.setLevel(5);
+  int levelDuringBuild = -1;
+  bool fileDuringBuild = true;
+  const bool loaded = kle.rebuild(
+      [&](QKle& engine) {
+        levelDuringBuild = engine.level();
+        fileDuringBuild = std::filesystem::exists(h.path);
+        h.writeDatabase();
+        engine.setLevel(5);
+      },
+      true);
+  EXPECT_EQ(levelDuringBuild, QKle::kFiltered);
+  EXPECT_FALSE(fileDuringBuild);
+  EXPECT_TRUE(loaded);
+}
+
+TEST(QKle, EnsureLoadedBuildsWhenThereIsNoDatabase) {
+  Harness h;
+  std::filesystem::remove(h.path);
+  QKle kle(h.environment());
+  kle.setPaths(h.path, "Recognition");
+  int builds = 0;
+  const QKle::BuildProcedure build = [&](QKle& engine) {
+    ++builds;
+    h.writeDatabase();
+    engine.setLevel(5);
+  };
+  EXPECT_TRUE(kle.ensureLoaded(&build));
+  EXPECT_TRUE(kle.ensureLoaded(&build));
+  EXPECT_EQ(builds, 1);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "tools/qlet/engine_tool.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "capture/general/app_error.h"
+#include "capture/general/settings.h"
+#include "capture/patterns/engine_settings.h"
+#include "capture/patterns/patterns_error.h"
+#include "tools/qlet/commands.h"
+#include "tools/qlet/profile_backend_choice.h"
+
+std::string errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const qlet::AppError& e) {
+    return e.text();
+  } catch (const patterns::Error& e) {
+    return e.what();
+  } catch (const FontSystemError& e) {
+    return e.text;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+bool openEngineTool(const char* command, CommandArgs args, const char* programPath, EngineTool& tool) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::absolute(fs::path(programPath)).parent_path();
+  tool.ini = (home / "qlet.Ini").string();
+  tool.database = (home / "qlet.Pat").string();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string arg = args[i];
+    if ((arg == "--ini" || arg == "--db") && i + 1 < args.size()) {
+      (arg == "--ini" ? tool.ini : tool.database) = fs::absolute(args[++i]).string();
+    } else {
+      std::fprintf(stderr, "usage: qlet %s [--ini FILE] [--db FILE]\n", command);
+      return false;
+    }
+  }
+  tool.backend = qlet::MakeToolProfileBackend("");
+  qlet::SetProfileBackend(tool.backend.get());
+  std::string base = "|";
+  for (char c : tool.ini) base += c == '%' ? std::string("%%") : std::string(1, c);
+  qlet::PushBase(base + "|%s");
+  tool.engine = std::make_unique<QKle>(engineEnvironment([&tool, command](std::exception_ptr error) {
+    ++tool.errors;
+    std::fprintf(stderr, "qlet %s: %s\n", command, errorText(error).c_str());
+  }));
+  tool.engine->setPaths(tool.database, "Recognition");
+  return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// What qlet build and qlet report share: the settings file and database path of the tool,
+// and an engine facade that prints its errors.
+#include <memory>
+#include <string>
+
+#include "capture/general/profile_backend.h"
+#include "capture/patterns/qkle.h"
+#include "tools/qlet/commands.h"
+
+struct EngineTool {
+  std::string ini;       // absolute path of the settings file
+  std::string database;  // path of the pattern database
+  std::unique_ptr<qlet::ProfileBackend> backend;
+  std::unique_ptr<QKle> engine;
+  int errors = 0;
+};
+
+// Parses [--ini FILE] [--db FILE] (defaults: qlet.Ini and qlet.Pat beside the program),
+// points the settings store at the file and names the engine. Returns false (after
+// printing the usage) on bad arguments.
+bool openEngineTool(const char* command, CommandArgs args, const char* programPath, EngineTool& tool);
+// The text of an error caught by the engine or the tool.
+std::string errorText(std::exception_ptr error);

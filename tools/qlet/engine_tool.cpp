@@ -6,7 +6,6 @@
 #include "capture/general/app_error.h"
 #include "capture/general/settings.h"
 #include "capture/patterns/engine_settings.h"
-#include "capture/patterns/patterns_error.h"
 #include "tools/qlet/commands.h"
 #include "tools/qlet/profile_backend_choice.h"
 
@@ -15,8 +14,6 @@ std::string errorText(std::exception_ptr error) {
     std::rethrow_exception(error);
   } catch (const qlet::AppError& e) {
     return e.text();
-  } catch (const patterns::Error& e) {
-    return e.what();
   } catch (const FontSystemError& e) {
     return e.text;
   } catch (const std::exception& e) {

@@ -115,7 +115,12 @@ SplitPath splitFilePath(std::string_view line) {
 std::optional<StartRequest> startRequest(const Lines& lines, int number) {
   std::optional<Entry> entry = entryAt(lines, number - 1);
   if (!entry) return std::nullopt;
-  return StartRequest{entry->file, entry->params, splitFilePath(entry->file).folder};
+  SplitPath split = splitFilePath(entry->file);
+  // An absolute path is opened as it stands, so that a missing file is reported instead of
+  // the shell finding a namesake on its search path; a relative one is opened in its folder.
+  bool absolute = (entry->file.size() >= 3 && entry->file[1] == ':' && entry->file[2] == '\\') ||
+                  entry->file.starts_with("\\\\");
+  return StartRequest{absolute ? entry->file : split.file, entry->params, split.folder};
 }
 
 std::vector<MenuEntry> submenuEntries(const Lines& lines) {

@@ -56,8 +56,8 @@ bool replaceEntry(Lines& lines, int index, const Entry& entry);
 std::string fileNameOf(std::string_view path);
 
 // A file line split for starting: `folder` before the last backslash or colon, `file` after
-// it. A backslash right after "X:" stays with the folder, so a file in the root of a drive
-// gets the root ("C:\") as folder. No separator: empty folder, the whole line as file.
+// it. A colon stays with its drive ("C:x.exe" runs in "C:"), and so does the backslash of a
+// drive's root ("C:\x.exe" runs in "C:\"). No separator: empty folder, the whole line as file.
 struct SplitPath {
   std::string folder;
   std::string file;
@@ -66,7 +66,7 @@ SplitPath splitFilePath(std::string_view line);
 
 // What the shell is asked to open for entry `number` (1-based, the submenu position).
 struct StartRequest {
-  std::string file;    // what to open: the file line as it stands
+  std::string file;    // what to open: an absolute file line whole, else the bare file name
   std::string params;  // command-line parameters, possibly empty
   std::string folder;  // working directory, empty for the current one
 };

@@ -110,7 +110,8 @@ TEST(StartEntry, FileLineSplitsIntoFolderAndFileName) {
 
 TEST(StartEntry, RequestCarriesWholeFileParametersAndFolder) {
   const std::string longParams(200, 'p');
-  Lines lines{"[A]", "C:\\Games\\a.exe", longParams, "[B]", "b.exe", ""};
+  Lines lines{"[A]", "C:\\Games\\a.exe",      longParams, "[B]", "b.exe", "", "[C]", "tools\\c.exe", "",
+              "[D]", "\\\\srv\\share\\d.exe", ""};
   auto a = startRequest(lines, 1);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->file, "C:\\Games\\a.exe");
@@ -119,7 +120,15 @@ TEST(StartEntry, RequestCarriesWholeFileParametersAndFolder) {
   auto b = startRequest(lines, 2);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->folder, "");
-  EXPECT_FALSE(startRequest(lines, 3));
+  auto c = startRequest(lines, 3);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->file, "c.exe") << "a relative file line opens its file name in its folder";
+  EXPECT_EQ(c->folder, "tools");
+  auto d = startRequest(lines, 4);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->file, "\\\\srv\\share\\d.exe");
+  EXPECT_EQ(d->folder, "\\\\srv\\share");
+  EXPECT_FALSE(startRequest(lines, 5));
   EXPECT_FALSE(startRequest(lines, 0));
 }
 

@@ -497,6 +497,7 @@ TEST_F(HoplineTest, TrayLeftPressOpensThePopupMenuRightClickDoesNot) {
   std::this_thread::sleep_for(700ms);
   EXPECT_TRUE(topWindows(process_.dwProcessId, "#32768").empty()) << "a right click opens nothing";
 
+  ASSERT_TRUE(SetCursorPos(200, 150));
   PostMessageA(main_, HOPLINE_TRAY_MESSAGE, HOPLINE_TRAY_ID, WM_LBUTTONDOWN);
   HWND menu = nullptr;
   ASSERT_TRUE(waitFor([&] {
@@ -505,6 +506,10 @@ TEST_F(HoplineTest, TrayLeftPressOpensThePopupMenuRightClickDoesNot) {
     menu = found.front();
     return true;
   })) << "a left press opens the popup menu";
+  RECT placed;
+  GetWindowRect(menu, &placed);
+  EXPECT_EQ(placed.left, 200) << "the menu opens at the cursor";
+  EXPECT_EQ(placed.top, 150);
   saveScreenshot(menu, driverFolder() / "hopline_tray_menu.bmp");
   PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(waitFor([&] { return topWindows(process_.dwProcessId, "#32768").empty(); }))
@@ -661,6 +666,43 @@ TEST_F(HoplineTest, SettingsShowsTheWindowAndTheAboutBoxHidesItAgain) {
   ASSERT_TRUE(waitFor([&] { return IsWindowVisible(main_) != FALSE; }));
   click(ID_BUTTON8);
   EXPECT_FALSE(IsWindowVisible(main_));
+  ASSERT_NO_FATAL_FAILURE(exitAndWait());
+}
+
+TEST_F(HoplineTest, PressingOnAFreeAreaOfATabDragsTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  menuCommand(ID_SETTINGS1);
+  ASSERT_TRUE(waitFor([&] { return IsWindowVisible(main_) != FALSE; }));
+  RECT before, sheet;
+  GetWindowRect(main_, &before);
+  GetWindowRect(control(ID_TABSHEET1), &sheet);
+  // Right of the button row: a free area of the "Games" sheet.
+  POINT from{sheet.right - 30, sheet.top + 20};
+  ASSERT_TRUE(SetCursorPos(from.x, from.y));
+  auto mouse = [](DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    return SendInput(1, &input, sizeof input) == 1;
+  };
+  ASSERT_TRUE(mouse(MOUSEEVENTF_LEFTDOWN)) << "the system refused the mouse input";
+  std::this_thread::sleep_for(300ms);
+  for (int step = 1; step <= 10; ++step) {
+    SetCursorPos(from.x + 4 * step, from.y + 3 * step);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;  // no relative motion: the position was set above
+    SendInput(1, &move, sizeof move);
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(mouse(MOUSEEVENTF_LEFTUP));
+  RECT after{};
+  EXPECT_TRUE(waitFor([&] {
+    GetWindowRect(main_, &after);
+    return after.left == before.left + 40 && after.top == before.top + 30;
+  })) << "moved to "
+      << after.left - before.left << ", " << after.top - before.top;
+  EXPECT_EQ(after.right - after.left, 361);
   ASSERT_NO_FATAL_FAILURE(exitAndWait());
 }
 

@@ -6,7 +6,7 @@
 #include "capture/general/log.h"
 #include "capture/general/settings.h"
 #include "capture/general/test_host.h"
-#include "capture/platform/profile_store_cases.h"
+#include "capture/general/scratch_settings_test.h"
 
 namespace qlet {
 namespace {
@@ -34,26 +34,19 @@ class RecordingHandOff : public HandOffSystem {
   }
 };
 
-class ErrorTest : public ::testing::Test {
+class ErrorTest : public testing::ScratchSettingsTest {
  protected:
   void SetUp() override {
-    fixture_.reset();
-    dir_ = fixture_.directory();
-    saved_ = SaveStoreState();
-    SetProfileBackend(&fixture_.backend());
-    PushBase("|" + dir_ + "Q-Let.Ini|%s");
+    ScratchSettingsTest::SetUp();
     previousHost_ = SetSystemHost(&host_);
     previousHandOff_ = SetHandOffSystem(&handOff_);
   }
   void TearDown() override {
     SetHandOffSystem(previousHandOff_);
     SetSystemHost(previousHost_);
-    RestoreStoreState(saved_);
+    ScratchSettingsTest::TearDown();
   }
 
-  store_cases::PortableFixture fixture_;
-  std::string dir_;
-  StoreSnapshot saved_;
   TestHost host_;
   RecordingHandOff handOff_;
   SystemHost* previousHost_ = nullptr;

@@ -8,7 +8,7 @@
 #include "capture/general/app_error.h"
 #include "capture/general/settings.h"
 #include "capture/general/test_host.h"
-#include "capture/platform/profile_store_cases.h"
+#include "capture/general/scratch_settings_test.h"
 
 namespace qlet {
 namespace {
@@ -23,14 +23,10 @@ std::string readAll(const std::string& path) {
   return text;
 }
 
-class LogTest : public ::testing::Test {
+class LogTest : public testing::ScratchSettingsTest {
  protected:
   void SetUp() override {
-    fixture_.reset();
-    dir_ = fixture_.directory();
-    saved_ = SaveStoreState();
-    SetProfileBackend(&fixture_.backend());
-    PushBase("|" + dir_ + "Q-Let.Ini|%s");
+    ScratchSettingsTest::SetUp();
     host_.exe = dir_ + "Q-Let.exe";
     previous_ = SetSystemHost(&host_);
     for (LogChannel* channel : {&channels::look, &channels::proc, &channels::memory, &channels::qline,
@@ -40,16 +36,13 @@ class LogTest : public ::testing::Test {
   void TearDown() override {
     CloseLog();
     SetSystemHost(previous_);
-    RestoreStoreState(saved_);
+    ScratchSettingsTest::TearDown();
   }
   void settings(const std::string& text) {
     std::ofstream out(dir_ + "Q-Let.Ini", std::ios::binary);
     out << text;
   }
 
-  store_cases::PortableFixture fixture_;
-  std::string dir_;
-  StoreSnapshot saved_;
   testing::TestHost host_;
   SystemHost* previous_ = nullptr;
 };

@@ -7,12 +7,12 @@
 
 #include "capture/general/app_error.h"
 #include "capture/general/system_host.h"
+#include "capture/general/scratch_settings_test.h"
 #include "capture/platform/profile_store_cases.h"
 
 namespace qlet {
 namespace {
 
-using store_cases::PortableFixture;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,24 +49,7 @@ class RecordingHost : public SystemHost {
   std::vector<std::uintptr_t> returnAddresses(unsigned) override { return {0x401000, 0x402000}; }
 };
 
-// The portable backend with "<dir>Q-Let.Ini" as the settings file.
-class SettingsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fixture_.reset();
-    dir_ = fixture_.directory();
-    saved_ = SaveStoreState();
-    SetProfileBackend(&fixture_.backend());
-    PushBase("|" + dir_ + "Q-Let.Ini|%s");
-  }
-  void TearDown() override { RestoreStoreState(saved_); }
-
-  std::string ini() const { return dir_ + "Q-Let.Ini"; }
-
-  PortableFixture fixture_;
-  std::string dir_;
-  StoreSnapshot saved_;
-};
+using SettingsTest = testing::ScratchSettingsTest;
 
 TEST_F(SettingsTest, SharedCaseTable) {
   for (const store_cases::Case& testCase : store_cases::Cases()) {

@@ -8,19 +8,15 @@
 #include "capture/general/log.h"
 #include "capture/general/settings.h"
 #include "capture/general/test_host.h"
-#include "capture/platform/profile_store_cases.h"
+#include "capture/general/scratch_settings_test.h"
 
 namespace qlet {
 namespace {
 
-class EmulationTest : public ::testing::Test {
+class EmulationTest : public testing::ScratchSettingsTest {
  protected:
   void SetUp() override {
-    fixture_.reset();
-    dir_ = fixture_.directory();
-    saved_ = SaveStoreState();
-    SetProfileBackend(&fixture_.backend());
-    PushBase("|" + dir_ + "Q-Let.Ini|%s");
+    ScratchSettingsTest::SetUp();
     host_.exe = dir_ + "Q-Let.exe";
     previous_ = SetSystemHost(&host_);
   }
@@ -28,7 +24,7 @@ class EmulationTest : public ::testing::Test {
     CloseLog();
     channels::emulation.reset();
     SetSystemHost(previous_);
-    RestoreStoreState(saved_);
+    ScratchSettingsTest::TearDown();
     ResetEmulation();
   }
   void script(const std::string& text) {
@@ -36,9 +32,6 @@ class EmulationTest : public ::testing::Test {
     ResetEmulation();
   }
 
-  store_cases::PortableFixture fixture_;
-  std::string dir_;
-  StoreSnapshot saved_;
   testing::TestHost host_;
   SystemHost* previous_ = nullptr;
 };

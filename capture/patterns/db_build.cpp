@@ -49,9 +49,10 @@ void QFlex::forEach(const std::function<void(const Entry&)>& visit) const {
 }
 
 std::vector<QUnit> QFlex::finalUnits(std::vector<QUnit> units) {
+  // QUnit is packed: unary plus reads each field by value instead of binding a misaligned reference.
   auto order = [](const QUnit& u) {
-    return std::make_tuple(u.tail, u.font & ~1u, u.size, -int(u.offsetY), -int(u.offsetX), u.font,
-                           u.character);
+    return std::make_tuple(+u.tail, u.font & ~1u, +u.size, -int(u.offsetY), -int(u.offsetX), +u.font,
+                           +u.character);
   };
   std::stable_sort(units.begin(), units.end(),
                    [&](const QUnit& a, const QUnit& b) { return order(a) < order(b); });

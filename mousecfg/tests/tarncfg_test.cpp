@@ -622,6 +622,11 @@ TEST_F(TarnCfgTest, TheFinderPicksTheCaptionedWindowOverItsChildControl) {
   EXPECT_NE(program.find(L".exe"), std::wstring::npos) << "the engine names the target's program";
   EXPECT_EQ(SendMessageW(control(dialog, IDC_SM_TITLE_ANY), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   click(dialog, IDOK);
+  // The page takes the sample only once the dialog's own loop has returned; an OK on the
+  // status window before that would save the list without it.
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+  HWND samples = control(page, IDC_AF_LIST);
+  ASSERT_TRUE(waitFor([&] { return SendMessageW(samples, LVM_GETITEMCOUNT, 0, 0) > 0; }));
   click(status, IDOK);
   EXPECT_TRUE(config->waitForExit(10000));
   auto stored = readString(HKEY_CURRENT_USER, kSettingsKey, L"WPat0");

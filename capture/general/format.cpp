@@ -32,7 +32,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
       continue;
     }
     // Collect the conversion: flags, width, precision, length, conversion letter.
-    std::string spec = "%";
+    std::string directive = "%";
     const FormatArg* first = next;  // rolled back when the conversion cannot be printed
     bool ok = true;
     auto takeStar = [&]() {
@@ -40,22 +40,22 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
         ok = false;
         return;
       }
-      spec += std::to_string(next->asSigned());
+      directive += std::to_string(next->asSigned());
       ++next;
     };
-    while (i < format.size() && std::strchr("-+ #0", format[i])) spec += format[i++];
+    while (i < format.size() && std::strchr("-+ #0", format[i])) directive += format[i++];
     if (i < format.size() && format[i] == '*') {
       ++i;
       takeStar();
     }
-    while (i < format.size() && format[i] >= '0' && format[i] <= '9') spec += format[i++];
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9') directive += format[i++];
     if (i < format.size() && format[i] == '.') {
-      spec += format[i++];
+      directive += format[i++];
       if (i < format.size() && format[i] == '*') {
         ++i;
         takeStar();
       }
-      while (i < format.size() && format[i] >= '0' && format[i] <= '9') spec += format[i++];
+      while (i < format.size() && format[i] >= '0' && format[i] <= '9') directive += format[i++];
     }
     std::size_t lengthStart = i;
     while (i < format.size() && std::strchr("hlLzjtqI", format[i])) ++i;
@@ -75,7 +75,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
         case 'd':
         case 'i':
           if (arg.kind() == FormatArg::Kind::Signed || arg.kind() == FormatArg::Kind::Unsigned)
-            length = std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), arg.asSigned());
+            length = std::snprintf(buffer, sizeof buffer, (directive + "lld").c_str(), arg.asSigned());
           break;
         case 'u':
         case 'x':
@@ -88,13 +88,13 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
             const std::string_view lengthText = format.substr(lengthStart, i - 1 - lengthStart);
             if (lengthText != "ll" && lengthText != "z" && lengthText != "j" && lengthText != "I64")
               value &= 0xFFFFFFFFull;
-            length = std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(), value);
+            length = std::snprintf(buffer, sizeof buffer, (directive + "ll" + conversion).c_str(), value);
           }
           break;
         }
         case 'c':
           if (arg.kind() == FormatArg::Kind::Signed || arg.kind() == FormatArg::Kind::Unsigned)
-            length = std::snprintf(buffer, sizeof buffer, (spec + "c").c_str(), int(arg.asSigned()));
+            length = std::snprintf(buffer, sizeof buffer, (directive + "c").c_str(), int(arg.asSigned()));
           break;
         case 'f':
         case 'F':
@@ -103,7 +103,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
         case 'g':
         case 'G':
           if (arg.kind() != FormatArg::Kind::Text)
-            length = std::snprintf(buffer, sizeof buffer, (spec + conversion).c_str(), arg.asFloating());
+            length = std::snprintf(buffer, sizeof buffer, (directive + conversion).c_str(), arg.asFloating());
           break;
         case 's':
           if (arg.kind() == FormatArg::Kind::Text) {
@@ -113,21 +113,21 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
             std::size_t width = 0;
             bool left = false;
             std::size_t k = 1;
-            while (k < spec.size() && std::strchr("-+ #0", spec[k])) left |= spec[k++] == '-';
-            while (k < spec.size() && spec[k] >= '0' && spec[k] <= '9')
-              width = width * 10 + (spec[k++] - '0');
-            if (k < spec.size() && spec[k] == '-') {  // a negative '*' width
+            while (k < directive.size() && std::strchr("-+ #0", directive[k])) left |= directive[k++] == '-';
+            while (k < directive.size() && directive[k] >= '0' && directive[k] <= '9')
+              width = width * 10 + (directive[k++] - '0');
+            if (k < directive.size() && directive[k] == '-') {  // a negative '*' width
               left = true;
               ++k;
-              while (k < spec.size() && spec[k] >= '0' && spec[k] <= '9')
-                width = width * 10 + (spec[k++] - '0');
+              while (k < directive.size() && directive[k] >= '0' && directive[k] <= '9')
+                width = width * 10 + (directive[k++] - '0');
             }
-            if (k < spec.size() && spec[k] == '.') {
+            if (k < directive.size() && directive[k] == '.') {
               ++k;
               precision = 0;
-              if (k < spec.size() && spec[k] == '-') precision = std::string_view::npos;
-              while (k < spec.size() && spec[k] >= '0' && spec[k] <= '9')
-                precision = precision * 10 + (spec[k++] - '0');
+              if (k < directive.size() && directive[k] == '-') precision = std::string_view::npos;
+              while (k < directive.size() && directive[k] >= '0' && directive[k] <= '9')
+                precision = precision * 10 + (directive[k++] - '0');
             }
             if (precision < text.size()) text = text.substr(0, precision);
             if (width >= kFormatLimit) QLET_CHECK(false);
@@ -152,13 +152,13 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
       std::string big(std::size_t(length) + 1, '\0');
       const FormatArg& arg = *next;
       if (conversion == 'd' || conversion == 'i')
-        std::snprintf(big.data(), big.size(), (spec + "lld").c_str(), arg.asSigned());
+        std::snprintf(big.data(), big.size(), (directive + "lld").c_str(), arg.asSigned());
       else if (conversion == 'c')
-        std::snprintf(big.data(), big.size(), (spec + "c").c_str(), int(arg.asSigned()));
+        std::snprintf(big.data(), big.size(), (directive + "c").c_str(), int(arg.asSigned()));
       else if (std::strchr("uxXo", conversion))
-        std::snprintf(big.data(), big.size(), (spec + "ll" + conversion).c_str(), arg.asUnsigned());
+        std::snprintf(big.data(), big.size(), (directive + "ll" + conversion).c_str(), arg.asUnsigned());
       else
-        std::snprintf(big.data(), big.size(), (spec + conversion).c_str(), arg.asFloating());
+        std::snprintf(big.data(), big.size(), (directive + conversion).c_str(), arg.asFloating());
       big.resize(std::size_t(length));
       appendLimited(out, big);
       ++next;

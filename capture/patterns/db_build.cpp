@@ -103,9 +103,7 @@ void QFlex::writeTo(QPatBuild& writer, const std::string& path, const QFontTable
 }
 
 void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit) {
-  std::vector<QRun> runs;
-  CutProcessor::scan(glyph, kExactlyBlack, [&](QArle& zone, std::uint32_t) { zone.toRuns(runs); });
-  const QArle arle = QArle::fromRuns(std::move(runs));
+  const QArle arle = cutGlyph(glyph);
   if (arle.isEmpty()) return;
   const QArleBox box = arle.box();
   unit.offsetX = std::int8_t(arle.originX() - QGlyphRenderer::kReferenceX);

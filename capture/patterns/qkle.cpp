@@ -1,5 +1,7 @@
 #include "capture/patterns/qkle.h"
 
+#include "capture/recognition/recognize.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -109,6 +111,12 @@ QPatBase& QKle::database() {
 FontSystem& QKle::fonts() {
   QASSERT(level_ >= kReady && fonts_);
   return *fonts_;
+}
+
+std::vector<QOutChar> QKle::recognize(const QBitmap& bitmap) {
+  QASSERT(level_ == kLoaded && database_ && fonts_);
+  DatabaseGlyphSource source(*database_, *fonts_);
+  return recognizeBitmap(source, bitmap, RecognitionSettings::fromStore());
 }
 
 const QFilter& QKle::filter() const {

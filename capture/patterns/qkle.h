@@ -17,10 +17,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/patterns/font_system.h"
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qfilter.h"
+#include "capture/recognition/out_char.h"
+
+class QBitmap;
 
 class QKle {
  public:
@@ -64,6 +68,11 @@ class QKle {
   FontSystem& fonts();
   // Level 3 and above.
   const QFilter& filter() const;
+
+  // The text of a grabbed 3-bytes-per-pixel bitmap as output records in bitmap coordinates,
+  // recognised with the loaded database and the recognition settings of the store. Level 5
+  // only (assertion otherwise).
+  std::vector<QOutChar> recognize(const QBitmap& bitmap);
 
  private:
   void tearDownTo(int target);

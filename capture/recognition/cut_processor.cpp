@@ -302,3 +302,9 @@ void CutProcessor::scan(const QBitmap& bitmap, CutFilter filter, const Callback&
   Scanner scanner(bitmap, filter, callback);
   scanner.run();
 }
+
+QArle cutGlyph(const QBitmap& glyph) {
+  std::vector<QRun> runs;
+  CutProcessor::scan(glyph, kExactlyBlack, [&](QArle& zone, std::uint32_t) { zone.toRuns(runs); });
+  return QArle::fromRuns(std::move(runs));
+}

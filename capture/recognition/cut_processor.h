@@ -34,3 +34,7 @@ class CutProcessor {
 
   static void scan(const QBitmap& bitmap, CutFilter filter, const Callback& callback);
 };
+
+// The arle of all exactly black pixels of a rendered glyph, whatever zones they form: the
+// image under which the database files the glyph and against which recognition verifies it.
+QArle cutGlyph(const QBitmap& glyph);

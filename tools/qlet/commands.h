@@ -18,3 +18,4 @@ int runConfig(CommandArgs args);
 int runRender(CommandArgs args);  // cmd_render.cpp
 int runBuild(CommandArgs args);   // cmd_build.cpp
 int runReport(CommandArgs args);  // cmd_report.cpp
+int runRecognize(CommandArgs args);  // cmd_recognize.cpp

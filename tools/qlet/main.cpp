@@ -29,6 +29,10 @@ constexpr Command kCommands[] = {
      &runRender},
     {"build", "[--ini FILE] [--db FILE]  build the pattern database from the installed fonts", &runBuild},
     {"report", "[--ini FILE] [--db FILE]  the font report of the pattern database", &runReport},
+    {"recognize",
+     "IMAGE [--db FILE] [--ini FILE] [--format text|rtf|records|lines]\n"
+     "                         the text of a BMP or PNG picture",
+     &runRecognize},
 };
 
 void printUsage(std::FILE* out) {

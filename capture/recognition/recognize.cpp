@@ -1,0 +1,270 @@
+#include "capture/recognition/recognize.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "capture/general/format.h"
+#include "capture/general/log.h"
+#include "capture/general/settings.h"
+#include "capture/patterns/bitmap.h"
+#include "capture/patterns/font_table.h"
+#include "capture/patterns/patterns_error.h"
+#include "capture/recognition/ambiguity.h"
+#include "capture/recognition/arline.h"
+#include "capture/recognition/ars_set.h"
+#include "capture/recognition/cut_processor.h"
+
+namespace {
+
+// Lines whose bitmap rows differ by at most this many pixels form one text row.
+constexpr std::int32_t kRowTolerance = 5;
+
+int spaceWidthOf(const QFontTable& fonts, std::uint16_t font, std::uint8_t size) {
+  return font < fonts.count() ? fonts.record(font).desc.spaceWidthOf(size) : 0;
+}
+
+struct RecognisedLine {
+  std::int32_t row = 0;
+  std::vector<PlacedUnit> units;
+};
+
+void writeLineStatistics(int index, const QArline& line, bool passed, const TegraCounters& c,
+                         std::size_t placed) {
+  using namespace qlet::channels;
+  const std::string id = qlet::Format("%d", index);
+  if (counts.enabled()) {
+    const std::pair<const char*, long> values[] = {{"QTegraHashAccessBlank", c.cached[0]},
+                                                   {"QTegraHashAccessKernel", c.cached[2]},
+                                                   {"QTegraHashAccessWhole", c.cached[1]},
+                                                   {"QTegraHashAccessWholeAndKernel", c.cached[3]},
+                                                   {"QTegraHashAccessFailBlank", c.database[0]},
+                                                   {"QTegraHashAccessFailKernel", c.database[2]},
+                                                   {"QTegraHashAccessFailWhole", c.database[1]},
+                                                   {"QTegraHashAccessFailWholeAndKernel", c.database[3]},
+                                                   {"QTegraPrintOk", c.printOk},
+                                                   {"QTegraPrintFail", c.printFail},
+                                                   {"QTegraHashAccess", c.lookups},
+                                                   {"QTegraArleXIfTrue", c.flipsMade},
+                                                   {"QTegraArleXIfFalse", c.flipsRefused},
+                                                   {"QTegraStdXIter", c.widthEntries},
+                                                   {"QTegraIter", c.iterators}};
+    for (const auto& [name, value] : values) counts.Print(";%s;%ld;%s\n", name, value, id);
+  }
+  if (struCount.enabled()) {
+    const QArleBox box = line.arle().box();
+    struCount.Print(";ArlineLength;%ld;%s\n", long(line.bytes.size()), id);
+    struCount.Print(";ArlineSizeX;%d;%s\n", box.width, id);
+    struCount.Print(";ArlineSizeY;%d;%s\n", box.height, id);
+    struCount.Print(";PartSetLength;%d;%s\n", int(placed), id);
+  }
+  if (struIntegra.enabled()) {
+    struIntegra.Print("Arle %d bytes, %d/%d, %s\n", int(line.bytes.size()), line.x1 - line.x0,
+                      line.y1 - line.y0, passed ? "passed" : "skipped");
+    struIntegra.Print("Hash %d; Bl/K/W/WK Hash %d/%d/%d/%d Base %d/%d/%d/%d\n", c.lookups, c.cached[0],
+                      c.cached[2], c.cached[1], c.cached[3], c.database[0], c.database[2], c.database[1],
+                      c.database[3]);
+  }
+}
+
+}  // namespace
+
+RecognitionSettings RecognitionSettings::fromStore() {
+  static qlet::CachedSetting skipBadLines("Options|Skip Bad Lines", 1);
+  static qlet::CachedSetting byTrash("Recognition|QIl1ByTrash", 1);
+  static qlet::CachedSetting bySyntax("Recognition|QIl1BySyntax", 1);
+  static qlet::CachedSetting bySpacing("Recognition|QIl1BySpacing", 1);
+  static qlet::CachedSetting byFontAndColor("Recognition|QIl1ByFontAndColor", 1);
+  static qlet::CachedSetting maxDepth("Recognition|MaxDepth", 1);
+  static qlet::CachedSetting flip("Recognition|Flip", 1);
+  RecognitionSettings s;
+  s.skipBadLines = skipBadLines.get() != 0;
+  s.il1ByTrash = byTrash.get() != 0;
+  s.il1BySyntax = bySyntax.get() != 0;
+  s.il1BySpacing = bySpacing.get() != 0;
+  s.il1ByFontAndColor = byFontAndColor.get() != 0;
+  s.maxDepth = int(std::clamp(maxDepth.get(), 0L, long(INT_MAX)));
+  s.flips = flip.get() != 0;
+  return s;
+}
+
+void appendBlanks(std::int32_t gap, int spaceWidth, std::vector<QOutChar>& out) {
+  // A font without a space width (a damaged table) gets no blanks rather than endless ones.
+  if (spaceWidth <= 0) return;
+  for (std::int32_t d = gap; d > spaceWidth / 2;) {
+    QOutChar blank;
+    blank.code = kOutBlank;
+    const std::int32_t width = d >= spaceWidth ? spaceWidth : d;
+    blank.width = std::uint16_t(width);
+    blank.flags = d >= spaceWidth ? kOutFullBlankFlags : 0;
+    out.push_back(blank);
+    d -= width;
+  }
+}
+
+void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bool resolve,
+                      std::vector<QOutChar>& out) {
+  if (resolve) resolveClashes(units, fonts);
+  if (units.empty()) return;
+  QOutChar start;
+  start.code = kOutLineStart;
+  start.x = units.front().bx();
+  start.y = units.front().ay();
+  start.breaks = 1;
+  out.push_back(start);
+  std::int32_t prevX = units.front().bx();
+  for (const PlacedUnit& u : units) {
+    appendBlanks(u.bx() - prevX, spaceWidthOf(fonts, u.unit.font, u.unit.size), out);
+    QOutChar c;
+    c.x = u.bx();
+    c.y = u.ay();
+    c.width = u.unit.sizeX;
+    c.height = u.unit.sizeY;
+    c.code = u.unit.character;
+    c.sizeCode = u.unit.size;
+    c.fontNumber = u.unit.font;
+    c.colour = std::uint32_t(u.colour);
+    c.flags = kOutCharFlags;
+    out.push_back(c);
+    prevX = u.bx() + u.advance();
+  }
+  QOutChar end;
+  end.code = kOutLineEnd;
+  out.push_back(end);
+}
+
+void countEmptyLines(std::span<QOutChar> records) {
+  if (records.empty()) return;
+  QASSERT(records.front().isLineStart());
+  std::size_t start = 0;
+  bool first = true;
+  std::int32_t prevY = 0, prevHeight = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].isLineStart()) {
+      start = i;
+      continue;
+    }
+    if (!records[i].isLineEnd()) continue;
+    std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (std::size_t k = start + 1; k < i; ++k) {
+      const QOutChar& c = records[k];
+      if (!c.isCharacter()) continue;
+      left = std::min(left, c.x);
+      top = std::min(top, c.y);
+      right = std::max(right, c.x + c.width);
+      bottom = std::max(bottom, c.y + c.height);
+    }
+    if (left > right) left = right = top = bottom = 0;
+    for (QOutChar* r : {&records[start], &records[i]}) {
+      r->x = left;
+      r->y = top;
+      r->width = std::uint16_t(right - left);
+      r->height = std::uint16_t(bottom - top);
+    }
+    QOutChar& lineStart = records[start];
+    if (first) {
+      lineStart.breaks = 0;
+      first = false;
+    } else if (lineStart.height > 0) {
+      const std::int32_t n = (lineStart.y - prevHeight - prevY) / lineStart.height;
+      if (n > 0) lineStart.breaks = std::uint8_t(std::min<std::int32_t>(n + 1, 255));
+    }
+    records[i].breaks = lineStart.breaks;
+    prevY = lineStart.y;
+    prevHeight = lineStart.height;
+  }
+}
+
+std::vector<QOutChar> restoreIndentation(std::span<const QOutChar> records, const QFontTable& fonts) {
+  const auto firstCharacter = [&](std::size_t start) -> const QOutChar* {
+    for (std::size_t k = start + 1; k < records.size() && !records[k].isLineEnd(); ++k)
+      if (records[k].isCharacter()) return &records[k];
+    return nullptr;
+  };
+  std::int32_t margin = INT32_MAX;
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (records[i].isLineStart()) {
+      ++rows;
+      if (const QOutChar* c = firstCharacter(i)) margin = std::min(margin, c->x);
+    }
+  std::vector<QOutChar> out;
+  out.reserve(records.size() + 20 * rows);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    out.push_back(records[i]);
+    if (!records[i].isLineStart()) continue;
+    const QOutChar* c = firstCharacter(i);
+    if (!c) continue;
+    out.back().x = margin;
+    appendBlanks(c->x - margin, spaceWidthOf(fonts, c->fontNumber, c->sizeCode), out);
+  }
+  return out;
+}
+
+std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
+                                      const RecognitionSettings& settings, RecognitionTotals* totals) {
+  RecognitionTotals local;
+  RecognitionTotals& sums = totals ? *totals : local;
+  sums = {};
+  const QFontTable& fonts = source.fontTable();
+
+  QArsSet set(bitmap.width(), bitmap.height());
+  CutProcessor::scan(bitmap, kAllPixels,
+                     [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });
+  buildLines(set);
+
+  std::vector<QArline>& lines = set.arlines();
+  std::vector<RecognisedLine> recognised;
+  {
+    WordSetSearch search(source, settings.flips, settings.maxDepth);
+    // Glyph views of different line images must never overlap: each line's byte positions are
+    // moved past those of the lines before it.
+    std::uint32_t viewBase = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      QArline& line = lines[i];
+      const bool passed = isRegular(line);
+      if (qlet::channels::struArlineBmp.enabled())
+        qlet::channels::struArlineBmp.Print(
+            "%d %s: Box %s { %d/%d-%d/%d }, Line at %d, Arline Arle at %d/%d-%d/%d, Color %08X%s\n", int(i),
+            passed ? "passed" : "skipped", "", set.boxes()[std::size_t(line.box)].x0,
+            set.boxes()[std::size_t(line.box)].y0, set.boxes()[std::size_t(line.box)].x1,
+            set.boxes()[std::size_t(line.box)].y1, line.bitmapRow(), line.x0, line.y0, line.x1, line.y1,
+            line.colour, "");
+      if (settings.skipBadLines && !passed) continue;
+      TegraCounters& counters = search.lookup().counters();
+      counters = {};
+      std::vector<PlacedUnit> units = search.recognizeLine(line);
+      writeLineStatistics(int(i), line, passed, counters, units.size());
+      (passed ? sums.passed : sums.skipped) += counters.lookups;
+      if (settings.il1BySpacing) il1BySpacing(units, fonts);
+      if (settings.il1BySyntax) il1BySyntax(units, fonts);
+      if (settings.il1ByTrash) il1ByTrash(units);
+      if (units.empty()) continue;
+      for (PlacedUnit& u : units) {
+        u.viewBegin += viewBase;
+        u.viewEnd += viewBase;
+      }
+      viewBase += std::uint32_t(line.bytes.size()) + 1;
+      recognised.push_back({line.bitmapRow(), std::move(units)});
+    }
+  }
+
+  std::stable_sort(recognised.begin(), recognised.end(),
+                   [](const RecognisedLine& a, const RecognisedLine& b) { return a.row < b.row; });
+  std::vector<QOutChar> records;
+  records.reserve(lines.size() * (std::size_t(std::max(bitmap.width(), 0)) / 5 + 3));
+  for (std::size_t i = 0; i < recognised.size();) {
+    std::vector<PlacedUnit> row = recognised[i].units;
+    std::size_t j = i + 1;
+    for (; j < recognised.size() && recognised[j].row - recognised[j - 1].row <= kRowTolerance; ++j)
+      row.insert(row.end(), recognised[j].units.begin(), recognised[j].units.end());
+    appendRowRecords(std::move(row), fonts, settings.il1ByFontAndColor, records);
+    i = j;
+  }
+  countEmptyLines(records);
+  std::vector<QOutChar> result = restoreIndentation(records, fonts);
+  if (qlet::channels::struIntegra.level() >= qlet::kLogSummary)
+    qlet::WriteLog(qlet::channels::struIntegra,
+                   qlet::Format("QTegraHashAccess passed %ld, skipped %d\n", sums.passed, int(sums.skipped)));
+  return result;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The recognition driver: a grabbed bitmap in, the recognised text out as QOutChar records in
+// reading order, each character with its font, size, colour and position.
+//
+// Stages: the zone scanner cuts the bitmap into one-coloured zones, the zone set sorts them into
+// boxes, the line stage builds line images, the word-set search reads each line, the ambiguity
+// rules thin the alternatives; the driver then joins the lines of one text row, turns units into
+// characters and blanks, counts empty lines and restores indentation as leading blanks.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "capture/recognition/out_char.h"
+#include "capture/recognition/tegra.h"
+#include "capture/recognition/word_set.h"
+
+class QBitmap;
+class QFontTable;
+
+// The switches of the recognition ("Options|Skip Bad Lines" and the "Recognition" section).
+struct RecognitionSettings {
+  bool skipBadLines = true;
+  bool il1ByTrash = true;
+  bool il1BySyntax = true;
+  bool il1BySpacing = true;
+  bool il1ByFontAndColor = true;
+  int maxDepth = 1;
+  bool flips = true;
+
+  // Read once from the settings store and kept (ClearCachedSettings reads them again).
+  static RecognitionSettings fromStore();
+};
+
+// Glyph look-ups of the last recognition, for lines that passed the repetition test and for
+// lines that did not.
+struct RecognitionTotals {
+  long passed = 0;
+  long skipped = 0;
+};
+
+// Recognises the text of a 3-bytes-per-pixel bitmap. A bitmap without text gives no records.
+std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
+                                      const RecognitionSettings& settings,
+                                      RecognitionTotals* totals = nullptr);
+
+// The steps after the search, exposed for their own tests.
+// Appends the records of one text row (line start, characters and blanks, line end).
+void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bool resolve,
+                      std::vector<QOutChar>& out);
+// Appends blanks for a gap of `gap` pixels: a full blank per space width, then a partial one
+// for a remainder of more than half a space.
+void appendBlanks(std::int32_t gap, int spaceWidth, std::vector<QOutChar>& out);
+// Sets the rows' boxes and line breaks.
+void countEmptyLines(std::span<QOutChar> records);
+// The records with every row's leading blanks from the common left margin.
+std::vector<QOutChar> restoreIndentation(std::span<const QOutChar> records, const QFontTable& fonts);

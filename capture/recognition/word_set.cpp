@@ -1,0 +1,246 @@
+#include "capture/recognition/word_set.h"
+
+#include <algorithm>
+
+#include "capture/general/format.h"
+#include "capture/general/log.h"
+#include "capture/patterns/font_table.h"
+#include "capture/patterns/patterns_error.h"
+#include "capture/recognition/arline.h"
+
+namespace {
+
+// Order of part fonts and of the units of one database group placed at one point: face, size
+// code, reference row. Negative when the part font comes first.
+int compareKey(const QPartFont& p, const QUnit& u, int y) {
+  const int pf = p.unit.font & ~1, uf = u.font & ~1;
+  if (pf != uf) return pf < uf ? -1 : 1;
+  if (p.unit.size != u.size) return p.unit.size < u.size ? -1 : 1;
+  const int uy = y - u.offsetY;
+  if (p.ay != uy) return p.ay < uy ? -1 : 1;
+  return 0;
+}
+
+QPartFont partFontOf(const QUnit& u, int x, int y) {
+  return {y - u.offsetY, x - u.offsetX + u.sizeX, u};
+}
+
+std::string describeParts(const QPartFontList& parts, const QFontTable& fonts) {
+  std::string text;
+  for (const QPartFont& p : parts)
+    text += qlet::Format("AY %d, MinBX %d, %s\n", p.ay, p.minBX, p.unit.text(&fonts));
+  return text;
+}
+
+}  // namespace
+
+bool matches(const QPartFont& part, const QUnit& unit, int x, int y) {
+  return compareKey(part, unit, y) == 0 && x - unit.offsetX >= part.minBX;
+}
+
+QPartFontList createPartFonts(std::span<const QUnit> units, int x, int y) {
+  QASSERT(!units.empty());
+  QPartFontList parts;
+  for (const QUnit& u : units) {
+    // Units of one point share their position, so a later unit of the same face, size and row
+    // only lowers the advance bound of the part font it belongs to.
+    if (!parts.empty() && compareKey(parts.back(), u, y) == 0) {
+      parts.back().minBX = std::min(parts.back().minBX, x - u.offsetX + u.sizeX);
+    } else {
+      parts.push_back(partFontOf(u, x, y));
+    }
+  }
+  return parts;
+}
+
+QPartFontList intersect(const QPartFontList& parts, std::span<const QUnit> units, int x, int y) {
+  QPartFontList out;
+  out.reserve(std::min(parts.size(), units.size()));
+  std::size_t i = 0, j = 0;
+  while (i < parts.size() && j < units.size()) {
+    const QPartFont& p = parts[i];
+    int order = compareKey(p, units[j], y);
+    if (order == 0 && x - units[j].offsetX < p.minBX) order = 1;  // the unit is the smaller
+    if (order < 0) {
+      ++i;
+    } else if (order > 0) {
+      ++j;
+    } else {
+      QPartFont made = partFontOf(units[j], x, y);
+      for (++j; j < units.size() && matches(p, units[j], x, y); ++j)
+        made.minBX = std::min(made.minBX, x - units[j].offsetX + units[j].sizeX);
+      out.push_back(made);
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool isWordEnd(const QArleReader& reader) {
+  if (reader.atEnd()) return true;
+  QArleReader next = reader;
+  next.readPosition();
+  return next.x() - reader.x() >= 2;
+}
+
+void skipWord(QArleReader& reader) {
+  while (!isWordEnd(reader)) {
+    reader.readPosition();
+    reader.skipColumn();
+  }
+  reader.readPosition();
+}
+
+std::string SearchStatistics::text() const {
+  std::string t =
+      "QTegraIter statistics start\n\tHorizontal axis stats level of recursion call\n\tVertical axis stats "
+      "number of "
+      "iteration\n";
+  for (int c = 19; c >= 0; --c) {
+    t += qlet::Format("%2d |", c);
+    for (long n : counts[std::size_t(c)]) t += qlet::Format(" %4d ", n);
+    t += "\n";
+  }
+  t += "   +";
+  for (int d = 0; d < 30; ++d) t += "------";
+  t += "\n    ";
+  for (int d = 0; d < 30; ++d) t += qlet::Format(" %4d ", d);
+  t += "\nQTegraIter statistics end\n";
+  return t;
+}
+
+SearchStatistics& searchStatistics() {
+  static SearchStatistics statistics;
+  return statistics;
+}
+
+// ---- the search
+
+WordSetSearch::WordSetSearch(GlyphSource& source, bool flips, int maxDepth)
+    : lookup_(source, flips), maxDepth_(maxDepth) {}
+
+void WordSetSearch::addPosition(WordSet& set, const QTegraIter& candidate) {
+  const std::span<const QUnit> units = candidate.units();
+  const int x = candidate.startX(), y = candidate.startY();
+  std::size_t j = 0;
+  for (Entry& entry : set.entries) {
+    // The entry's own bound is -10: any unit of its face, size and row at a sane column.
+    QPartFont loose = entry.part;
+    loose.minBX = -10;
+    while (j < units.size() && !matches(loose, units[j], x, y) && compareKey(loose, units[j], y) > 0) ++j;
+    const std::size_t first = j;
+    while (j < units.size() && matches(loose, units[j], x, y)) ++j;
+    entry.positions.push_back({units.subspan(first, j - first), x, y,
+                               std::uint32_t(candidate.startPosition()),
+                               std::uint32_t(candidate.reader().position())});
+  }
+}
+
+std::optional<WordSetSearch::WordSet> WordSetSearch::search(QArleReader reader, const QPartFontList& parts) {
+  if (++depth_ > deepest_) deepest_ = depth_;
+  const bool wordEnd = isWordEnd(reader);
+  const QArleReader kept = reader;
+  if (reader.readPosition()) {
+    QTegraIter it(lookup_, line_, reader);
+    int tried = 0;
+    for (; it.valid(); it.next()) {
+      ++tried;
+      const QPartFontList next = intersect(parts, it.units(), it.startX(), it.startY());
+      if (qlet::channels::partIntersect.enabled()) {
+        const QFontTable& fonts = lookup_.source().fontTable();
+        std::string units;
+        for (const QUnit& u : it.units()) units += u.text(&fonts) + "\n";
+        qlet::channels::partIntersect.Print("Intersect in RleOffset %d/%d, %d units, %d QPartFonts\n%s%s",
+                                            it.startX(), it.startY(), int(it.units().size()),
+                                            int(parts.size()), units, describeParts(parts, fonts));
+        qlet::channels::partIntersect.Print("Intersect out %d QPartFonts\n%s", int(next.size()),
+                                            describeParts(next, fonts));
+      }
+      if (next.empty()) continue;
+      std::optional<WordSet> set = search(it.reader(), next);
+      if (set) {
+        it.accept();
+        addPosition(*set, it);
+        searchStatistics().count(depth_, tried);
+        --depth_;
+        return set;
+      }
+      if (deepest_ - depth_ > maxDepth_) {
+        searchStatistics().count(depth_, tried);
+        --depth_;
+        return std::nullopt;
+      }
+    }
+    searchStatistics().count(depth_, tried);
+  }
+  --depth_;
+  if (!wordEnd) return std::nullopt;
+  WordSet set{kept, {}};
+  set.entries.reserve(parts.size());
+  for (const QPartFont& p : parts) set.entries.push_back({p, {}});
+  return set;
+}
+
+std::string WordSetSearch::describeWordSet(const WordSet& set) const {
+  const QFontTable& fonts = lookup_.source().fontTable();
+  std::string text;
+  for (const Entry& e : set.entries) {
+    const std::string face =
+        e.part.unit.font < fonts.count() ? fonts.record(e.part.unit.font).desc.name() : std::string("?");
+    text += qlet::Format("Font %s Pitch %d\n", face, int(e.part.unit.size));
+    for (auto p = e.positions.rbegin(); p != e.positions.rend(); ++p) {
+      std::string units;
+      for (const QUnit& u : p->units) units += u.text(&fonts) + "\n";
+      text += qlet::Format("(%d/%d) -> %s", p->x, p->y, units);
+    }
+  }
+  return text;
+}
+
+std::vector<PlacedUnit> WordSetSearch::recognizeLine(QArline& line) {
+  using qlet::channels::part;
+  if (qlet::channels::partArline.enabled())
+    qlet::channels::partArline.Print("Line start, color %06X, %s\n", line.colour,
+                                     line.arle().dump(0, 0, line.colour));
+  else if (part.level() >= qlet::kLogSummary)
+    qlet::WriteLog(part, "Line start\n");
+  std::vector<PlacedUnit> placed;
+  placed.reserve(line.bytes.size() / 10 + 1);
+  if (line.bytes.empty()) return placed;
+  line_ = {line.bytes.data(), line.bytes.size()};
+  QArleReader reader;
+  reader.open(line_.data(), line_.data() + line_.size(), line.originX, line.originY);
+  while (reader.position() < reader.endPosition()) {
+    if (part.enabled())
+      part.Print("Tail arline %s", QArle::borrowed(line_.data() + reader.position(),
+                                                   line_.data() + line_.size(), reader.x(), reader.y())
+                                       .picture());
+    QTegraIter it(lookup_, line_, reader);
+    for (; it.valid(); it.next()) {
+      const QPartFontList parts = createPartFonts(it.units(), it.startX(), it.startY());
+      depth_ = deepest_ = 0;
+      std::optional<WordSet> set = search(it.reader(), parts);
+      if (!set) continue;
+      it.accept();
+      addPosition(*set, it);
+      if (part.level() >= qlet::kLogSummary) qlet::WriteLog(part, "Wordset " + describeWordSet(*set));
+      for (const Entry& e : set->entries)
+        for (auto p = e.positions.rbegin(); p != e.positions.rend(); ++p)
+          for (const QUnit& u : p->units) {
+            PlacedUnit pu;
+            pu.unit = u;
+            pu.x = p->x;
+            pu.y = p->y;
+            pu.viewBegin = p->viewBegin;
+            pu.viewEnd = p->viewEnd;
+            pu.colour = std::int32_t(line.colour);
+            placed.push_back(pu);
+          }
+      reader = set->reader;
+      break;
+    }
+    skipWord(reader);
+  }
+  if (part.level() >= qlet::kLogSummary) qlet::WriteLog(part, "Line end\n");
+  return placed;
+}

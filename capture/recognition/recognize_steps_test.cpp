@@ -1,0 +1,127 @@
+// The steps of the driver after the search: rows of records, blanks, empty lines, indentation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture/patterns/bitmap.h"
+#include "capture/recognition/out_text.h"
+#include "capture/recognition/placed_units_test_util.h"
+#include "capture/recognition/recognize.h"
+
+namespace {
+
+using test_units::placed;
+
+TEST(DriverBlanks, FullSpacesThenARemainderAboveHalfASpace) {
+  struct Case {
+    int gap, space;
+    std::vector<std::pair<int, int>> blanks;  // width, flags
+  } const cases[] = {
+      {3, 3, {{3, 1}}},
+      {7, 3, {{3, 1}, {3, 1}}},          // the remainder of 1 is not above 1
+      {8, 3, {{3, 1}, {3, 1}, {2, 0}}},  // a remainder of 2 is
+      {2, 3, {{2, 0}}},
+      {1, 3, {}},
+      {4, 10, {}},  // 0.4 of a space
+      {5, 10, {}},  // half a space
+      {6, 10, {{6, 0}}},
+      {0, 3, {}},
+      {-4, 3, {}},
+      {10, 0, {}},  // a font without a space width
+  };
+  for (const Case& c : cases) {
+    std::vector<QOutChar> out;
+    appendBlanks(c.gap, c.space, out);
+    std::vector<std::pair<int, int>> got;
+    for (const QOutChar& b : out) {
+      EXPECT_TRUE(b.isBlank());
+      got.emplace_back(b.width, b.flags);
+    }
+    EXPECT_EQ(got, c.blanks) << c.gap << " of " << c.space;
+  }
+}
+
+std::vector<QOutChar> rows(const QFontTable& fonts, const std::vector<std::vector<PlacedUnit>>& lines) {
+  std::vector<QOutChar> records;
+  for (const auto& line : lines) appendRowRecords(line, fonts, true, records);
+  countEmptyLines(records);
+  return restoreIndentation(records, fonts);
+}
+
+TEST(DriverRows, BreaksCountTheEmptyLinesAboveARow) {
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  const std::vector<QOutChar> records = rows(fonts, {{placed('a', 10, 0, 6, 0), placed('b', 16, 0, 6, 10)},
+                                                     {placed('c', 10, 12, 6, 20)},    // 2 rows below: no gap
+                                                     {placed('d', 10, 42, 6, 30)}});  // two heights below
+  EXPECT_EQ(RecordsToText(records, "\n"), "ab\nc\n\n\nd");
+  std::vector<int> breaks;
+  for (const QOutChar& r : records)
+    if (r.isLineStart() || r.isLineEnd()) breaks.push_back(r.breaks);
+  EXPECT_EQ(breaks, (std::vector<int>{0, 0, 1, 1, 3, 3}));
+  // Line starts and ends carry the row's box.
+  EXPECT_EQ(records.front().x, 10);
+  EXPECT_EQ(records.front().width, 12);
+  EXPECT_EQ(records.front().height, 10);
+}
+
+TEST(DriverRows, IndentationAndGapsBecomeBlanks) {
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  const std::vector<QOutChar> records =
+      rows(fonts, {{placed('a', 10, 0, 6, 0), placed('b', 19, 0, 6, 10)},       // one space between
+                   {placed('c', 17, 12, 6, 20), placed('d', 24, 12, 6, 30)}});  // 7 in: two spaces; 1 apart
+  EXPECT_EQ(RecordsToText(records, "\n"), "a b\n  cd");
+  for (const QOutChar& r : records)
+    if (r.isLineStart()) {
+      EXPECT_EQ(r.x, 10) << "the left margin of the text";
+    }
+  // The second row: line start, two full blanks, c, d, line end.
+  const auto second =
+      std::find_if(records.begin() + 1, records.end(), [](const QOutChar& r) { return r.isLineStart(); });
+  ASSERT_GE(records.end() - second, 6);
+  EXPECT_EQ(second[1].flags, 1);
+  EXPECT_EQ(second[1].width, 3);
+  EXPECT_EQ(second[3].code, 'c');
+  EXPECT_EQ(second[3].flags, 5);
+  EXPECT_EQ(second[3].x, 17);
+  EXPECT_EQ(second[3].y, 12);
+}
+
+TEST(DriverRows, WithoutClashResolutionEveryAlternativeStaysInEntryOrder) {
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  std::vector<QOutChar> records;
+  appendRowRecords({placed('b', 16, 0, 6, 10), placed('a', 10, 0, 6, 0), placed('x', 10, 0, 6, 0)}, fonts,
+                   false, records);
+  countEmptyLines(records);
+  EXPECT_EQ(RecordsToText(records, "\n"), "bax");
+  records.clear();
+  appendRowRecords({placed('b', 16, 0, 6, 10), placed('a', 10, 0, 6, 0, 8), placed('x', 10, 0, 6, 0)}, fonts,
+                   true, records);
+  countEmptyLines(records);
+  EXPECT_EQ(RecordsToText(records, "\n"), "ab");
+}
+
+class NoGlyphs : public GlyphSource {
+ public:
+  QPatLookup lookup(std::uint32_t) override { return {}; }
+  QArle render(const QUnit&) override { return {}; }
+  const QFontTable& fontTable() const override { return fonts_; }
+
+ private:
+  QFontTable fonts_;
+};
+
+TEST(Driver, BitmapsWithoutTextGiveNoRecords) {
+  NoGlyphs source;
+  QBitmap blank;
+  blank.create(3, 40, 20);
+  blank.clear(0xFF);
+  EXPECT_TRUE(recognizeBitmap(source, blank, {}).empty());
+  // Shapes that no glyph of the database draws are left out silently.
+  for (int x = 5; x < 9; ++x)
+    for (int y = 5; y < 12; ++y) blank.setColour(x, y, 0);
+  RecognitionTotals totals;
+  EXPECT_TRUE(recognizeBitmap(source, blank, {}, &totals).empty());
+  EXPECT_GT(totals.passed, 0);
+}
+
+}  // namespace

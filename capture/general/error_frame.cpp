@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "capture/general/error_internal.h"
 #include "capture/general/handoff.h"
 #include "capture/general/settings.h"
+#include "capture/general/symbol_file.h"
 #include "capture/general/system_host.h"
 #include "capture/general/ui_emulation.h"
 
@@ -211,13 +213,77 @@ void ShowWarning(std::string_view, std::string_view text) {
   EmulatedMessageBox(mb::kIconError, text, errorCaption("%s warning"));
 }
 
+namespace {
+
+// The symbol table of the traces, read at the first trace.
+struct TraceSymbols {
+  bool loaded = false;
+  std::optional<SymbolTable> table;
+};
+TraceSymbols gTraceSymbols;
+
+std::optional<SymbolTable> readSymbolFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || std::uint64_t(size) > kMaxSymbolFileBytes) return std::nullopt;
+  std::string bytes(std::size_t(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return std::nullopt;
+  return SymbolTable::Parse(bytes);
+}
+
+// "C:\\Q-Let\\Q-Let.exe" -> "C:\\Q-Let\\Q-Let.dat"; a name without extension gets one.
+std::string symbolFilePath(const std::string& executable) {
+  const std::size_t slash = executable.find_last_of("/\\");
+  const std::size_t dot = executable.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? executable.substr(0, dot) : executable) + ".dat";
+}
+
+const SymbolTable* traceSymbols() {
+  if (!gTraceSymbols.loaded) {
+    gTraceSymbols.loaded = true;
+    gTraceSymbols.table = readSymbolFile(symbolFilePath(Host().executablePath()));
+    if (!gTraceSymbols.table && settingsAvailable()) {
+      const std::string other = ReadString("?Options|Trace path|");
+      if (!other.empty()) gTraceSymbols.table = readSymbolFile(other);
+    }
+  }
+  return gTraceSymbols.table ? &*gTraceSymbols.table : nullptr;
+}
+
+}  // namespace
+
+void ReloadTraceSymbols() {
+  gTraceSymbols = {};
+}
+
 std::string BackTrace(unsigned flags, std::string_view separator) {
+  const std::vector<std::uintptr_t> addresses = Host().returnAddresses(31);
+  const SymbolTable* symbols = addresses.empty() ? nullptr : traceSymbols();
+  const std::uintptr_t runtimeBase = Host().moduleBase();
   std::string trace;
-  for (std::uintptr_t address : Host().returnAddresses(31)) {
-    if (flags == kTraceFunction)
-      trace += Format("%s0x%08llX", separator, (unsigned long long)address);
-    else
-      trace += Format("%s0x%08llX <?>", separator, (unsigned long long)address);
+  for (std::uintptr_t address : addresses) {
+    // The file holds linked addresses; the loader may have put the image elsewhere.
+    const FunctionSymbol* function =
+        symbols && address >= runtimeBase
+            ? symbols->find(std::uint64_t(address - runtimeBase) + symbols->imageBase())
+            : nullptr;
+    if (!function) {
+      if (flags == kTraceFunction)
+        trace += Format("%s0x%08llX", separator, (unsigned long long)address);
+      else
+        trace += Format("%s0x%08llX <?>", separator, (unsigned long long)address);
+      continue;
+    }
+    std::string entry(separator);
+    if (flags & kTraceAddress) entry += Format("0x%08llX ", (unsigned long long)address);
+    if (flags & kTraceModule) entry += symbols->module() + " ";
+    if (flags & kTraceFunction) entry += function->name;
+    // The symbol file has no source lines (kTraceLine adds nothing).
+    if (entry.size() > separator.size() && entry.back() == ' ') entry.pop_back();
+    trace += entry;
   }
   return trace;
 }

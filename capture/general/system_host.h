@@ -42,8 +42,13 @@ class SystemHost {
   virtual std::uint32_t milliseconds() = 0;
   // The executable's full path ("C:\\Q-Let\\Q-Let.exe").
   virtual std::string executablePath() = 0;
-  // Return addresses of the calling thread's stack, innermost first, at most `count`.
+  // Return addresses of the calling thread's stack, innermost first, at most `count`; the
+  // first is in the caller of the caller (the trace function's caller).
   virtual std::vector<std::uintptr_t> returnAddresses(unsigned count) = 0;
+  // Where the executable's image lies in memory, the origin of the addresses in its symbol
+  // file: the module handle on Windows, the loader's offset of a position-independent
+  // program elsewhere. 0 when there is no image to name (tests, tools without symbols).
+  virtual std::uintptr_t moduleBase() { return 0; }
 };
 
 // The answer that does nothing: OK for OK boxes, Cancel for OK/Cancel, No for Yes/No.

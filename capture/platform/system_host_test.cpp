@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "capture/general/error_frame.h"
+
 #ifdef _WIN32
 #include "capture/platform/win32/system_host_win32.h"
 using PlatformHost = qlet::Win32SystemHost;
@@ -26,6 +28,33 @@ TEST(PlatformSystemHost, ExecutableClockAndTrace) {
   const auto addresses = host.returnAddresses(31);
   EXPECT_FALSE(addresses.empty());
   EXPECT_LE(addresses.size(), 31u);
+}
+
+// A function the trace must name: never inlined, and work after the trace so that the call
+// is no tail call.
+[[gnu::noinline]] std::string traceProbeInKnownFunction(unsigned flags) {
+  std::string trace = BackTrace(flags, ":");
+  trace += ":end";
+  return trace;
+}
+
+// The build writes the test's own symbol file beside it: a trace names the functions it went
+// through, wherever the loader put the image.
+TEST(PlatformSystemHost, TraceNamesTheFunctionsOfItsFrames) {
+  PlatformHost host;
+  SystemHost* previous = SetSystemHost(&host);
+  ReloadTraceSymbols();
+  const std::string names = traceProbeInKnownFunction(kTraceFunction);
+  const std::string full = traceProbeInKnownFunction(255);
+  SetSystemHost(previous);
+  ReloadTraceSymbols();
+  EXPECT_EQ(0u, names.find(":qlet::(anonymous namespace)::traceProbeInKnownFunction:")) << names;
+  // The test body that called the probe is named too: the walk went past the first frame.
+  EXPECT_NE(std::string::npos, names.find("TraceNamesTheFunctionsOfItsFrames")) << names;
+  // Address, module and name.
+  EXPECT_EQ(0u, full.find(":0x")) << full;
+  EXPECT_NE(std::string::npos, full.find(" platform_system_test")) << full;
+  EXPECT_NE(std::string::npos, full.find("traceProbeInKnownFunction")) << full;
 }
 
 #ifndef _WIN32

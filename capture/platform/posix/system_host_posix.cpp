@@ -1,6 +1,7 @@
 #include "capture/platform/posix/system_host_posix.h"
 
 #include <execinfo.h>
+#include <link.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,12 +52,33 @@ std::string PosixSystemHost::executablePath() {
 }
 
 std::vector<std::uintptr_t> PosixSystemHost::returnAddresses(unsigned count) {
-  std::vector<void*> frames(count + 2);
+  std::vector<void*> frames(count + 4);
   const int captured = backtrace(frames.data(), int(frames.size()));
+  // The entries up to the return into the trace function are this function's own (how many
+  // depends on the build: sanitizers add a frame of their own); the caller's frames follow.
+  void* const intoTrace = __builtin_extract_return_addr(__builtin_return_address(0));
+  int first = 2;
+  for (int i = 0; i < captured && i < 4; ++i)
+    if (frames[std::size_t(i)] == intoTrace) {
+      first = i + 1;
+      break;
+    }
   std::vector<std::uintptr_t> addresses;
-  for (int i = 2; i < captured && addresses.size() < count; ++i)
+  for (int i = first; i < captured && addresses.size() < count; ++i)
     addresses.push_back(reinterpret_cast<std::uintptr_t>(frames[std::size_t(i)]));
   return addresses;
+}
+
+std::uintptr_t PosixSystemHost::moduleBase() {
+  // The loader reports the program itself first.
+  std::uintptr_t base = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        *static_cast<std::uintptr_t*>(data) = info->dlpi_addr;
+        return 1;
+      },
+      &base);
+  return base;
 }
 
 int RunProgram(const std::vector<std::string>& argv) {

@@ -19,6 +19,7 @@ class PosixSystemHost : public SystemHost {
   std::uint32_t milliseconds() override;
   std::string executablePath() override;
   std::vector<std::uintptr_t> returnAddresses(unsigned count) override;
+  std::uintptr_t moduleBase() override;
 };
 
 class PosixHandOff : public HandOffSystem {

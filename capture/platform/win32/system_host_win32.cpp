@@ -61,13 +61,97 @@ std::string Win32SystemHost::executablePath() {
   return std::string(path, length);
 }
 
+namespace {
+
+// The part of the stack that holds the frames of the callers: from `low` (at or below the
+// current frame) to the stack's base. Reads never leave it.
+struct StackRange {
+  std::uintptr_t low, high;
+  bool holds(std::uintptr_t address, std::size_t size) const {
+    return address >= low && address < high && high - address >= size;
+  }
+};
+
+// GCC takes the segment-relative read of NtCurrentTeb for an access to an empty array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+StackRange callerStack(std::uintptr_t low) {
+  const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+  return {low, reinterpret_cast<std::uintptr_t>(tib->StackBase)};
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+#if defined(_M_X64) || defined(__x86_64__)
+
+// 64-bit Windows code keeps its frame pointer anywhere in the frame (the compiler biases it
+// for short offsets), so the chain of saved frame pointers cannot be followed blindly. The
+// walk reads each function's unwind data instead, frame by frame, with the same guards as a
+// frame-pointer walk: the stack pointer rises strictly, stays in the thread's stack, is
+// aligned, and a frame without unwind data must be a leaf whose return address is on top.
 std::vector<std::uintptr_t> Win32SystemHost::returnAddresses(unsigned count) {
-  // Skips this function and the library's trace function.
-  std::vector<void*> frames(count);
-  const USHORT captured = RtlCaptureStackBackTrace(2, DWORD(count), frames.data(), nullptr);
+  CONTEXT context = {};
+  RtlCaptureContext(&context);
+  const StackRange stack = callerStack(context.Rsp);
   std::vector<std::uintptr_t> addresses;
-  for (USHORT i = 0; i < captured; ++i) addresses.push_back(reinterpret_cast<std::uintptr_t>(frames[i]));
+  unsigned skip = 1;  // the return into the trace function
+  for (unsigned frame = 0; frame <= count && addresses.size() < count; ++frame) {
+    const DWORD64 previous = context.Rsp;
+    DWORD64 imageBase = 0;
+    if (PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr)) {
+      void* handlerData = nullptr;
+      DWORD64 establisher = 0;
+      RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, function, &context, &handlerData,
+                       &establisher, nullptr);
+    } else {
+      if (!stack.holds(context.Rsp, sizeof(DWORD64)) || context.Rsp % 8 != 0) break;
+      context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
+      context.Rsp += 8;
+    }
+    if (context.Rip == 0 || context.Rsp <= previous || !stack.holds(context.Rsp, 1) || context.Rsp % 8 != 0)
+      break;
+    if (skip) {
+      --skip;
+      continue;
+    }
+    addresses.push_back(std::uintptr_t(context.Rip));
+  }
   return addresses;
+}
+
+#else
+
+// 32-bit code keeps the classic chain: each frame pointer points at the caller's saved frame
+// pointer, with the return address above it. The walk stops at a null, misaligned or
+// non-rising link, a link outside the thread's stack, or a return address outside the
+// program's image range (below its base or above 0x7FFFFFFF, where system code lives that
+// keeps no frame pointers).
+std::vector<std::uintptr_t> Win32SystemHost::returnAddresses(unsigned count) {
+  auto link = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const StackRange stack = callerStack(link);
+  const std::uintptr_t imageBase = moduleBase();
+  std::vector<std::uintptr_t> addresses;
+  unsigned skip = 1;  // the return into the trace function
+  while (addresses.size() < count) {
+    if (link % sizeof(void*) != 0 || !stack.holds(link, 2 * sizeof(void*))) break;
+    const auto* frame = reinterpret_cast<const std::uintptr_t*>(link);
+    const std::uintptr_t returnAddress = frame[1], next = frame[0];
+    if (returnAddress < imageBase || returnAddress > 0x7FFFFFFF) break;
+    if (skip)
+      --skip;
+    else
+      addresses.push_back(returnAddress);
+    if (next <= link) break;
+    link = next;
+  }
+  return addresses;
+}
+
+#endif
+
+std::uintptr_t Win32SystemHost::moduleBase() {
+  return reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
 }
 
 std::optional<std::string> Win32HandOff::browserCommand() {

@@ -22,7 +22,10 @@ class Win32SystemHost : public SystemHost {
   void sleep(unsigned milliseconds) override;
   std::uint32_t milliseconds() override;
   std::string executablePath() override;
+  // Walks the stack by hand: unwind data on 64-bit Windows, the frame-pointer chain on
+  // 32-bit Windows.
   std::vector<std::uintptr_t> returnAddresses(unsigned count) override;
+  std::uintptr_t moduleBase() override;
 
  private:
   HWND owner_ = nullptr;

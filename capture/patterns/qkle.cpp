@@ -1,5 +1,6 @@
 #include "capture/patterns/qkle.h"
 
+#include "capture/general/log.h"
 #include "capture/recognition/recognize.h"
 
 #include <cstdio>
@@ -14,6 +15,8 @@ QKle::QKle(Environment environment) : env_(std::move(environment)) {
 QKle::~QKle() {
   try {
     tearDownTo(kEmpty);
+    // How deep the word-set searches of this run went, for tuning "Recognition|MaxDepth".
+    qlet::channels::tegraIter.Print("%s", searchStatistics().text());
   } catch (...) {
   }
 }

@@ -149,10 +149,12 @@ void countEmptyLines(std::span<QOutChar> records) {
     for (std::size_t k = start + 1; k < i; ++k) {
       const QOutChar& c = records[k];
       if (!c.isCharacter()) continue;
-      left = std::min(left, c.x);
-      top = std::min(top, c.y);
-      right = std::max(right, c.x + c.width);
-      bottom = std::max(bottom, c.y + c.height);
+      // Records are packed: read their fields by value.
+      const std::int32_t x = c.x, y = c.y;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x + c.width);
+      bottom = std::max(bottom, y + c.height);
     }
     if (left > right) left = right = top = bottom = 0;
     for (QOutChar* r : {&records[start], &records[i]}) {
@@ -186,7 +188,7 @@ std::vector<QOutChar> restoreIndentation(std::span<const QOutChar> records, cons
   for (std::size_t i = 0; i < records.size(); ++i)
     if (records[i].isLineStart()) {
       ++rows;
-      if (const QOutChar* c = firstCharacter(i)) margin = std::min(margin, c->x);
+      if (const QOutChar* c = firstCharacter(i)) margin = std::min(margin, std::int32_t{c->x});
     }
   std::vector<QOutChar> out;
   out.reserve(records.size() + 20 * rows);

@@ -35,7 +35,7 @@ TEST(DriverBlanks, FullSpacesThenARemainderAboveHalfASpace) {
     std::vector<std::pair<int, int>> got;
     for (const QOutChar& b : out) {
       EXPECT_TRUE(b.isBlank());
-      got.emplace_back(b.width, b.flags);
+      got.emplace_back(+b.width, +b.flags);
     }
     EXPECT_EQ(got, c.blanks) << c.gap << " of " << c.space;
   }
@@ -59,9 +59,9 @@ TEST(DriverRows, BreaksCountTheEmptyLinesAboveARow) {
     if (r.isLineStart() || r.isLineEnd()) breaks.push_back(r.breaks);
   EXPECT_EQ(breaks, (std::vector<int>{0, 0, 1, 1, 3, 3}));
   // Line starts and ends carry the row's box.
-  EXPECT_EQ(records.front().x, 10);
-  EXPECT_EQ(records.front().width, 12);
-  EXPECT_EQ(records.front().height, 10);
+  EXPECT_EQ(+records.front().x, 10);
+  EXPECT_EQ(+records.front().width, 12);
+  EXPECT_EQ(+records.front().height, 10);
 }
 
 TEST(DriverRows, IndentationAndGapsBecomeBlanks) {
@@ -72,18 +72,18 @@ TEST(DriverRows, IndentationAndGapsBecomeBlanks) {
   EXPECT_EQ(RecordsToText(records, "\n"), "a b\n  cd");
   for (const QOutChar& r : records)
     if (r.isLineStart()) {
-      EXPECT_EQ(r.x, 10) << "the left margin of the text";
+      EXPECT_EQ(+r.x, 10) << "the left margin of the text";
     }
   // The second row: line start, two full blanks, c, d, line end.
   const auto second =
       std::find_if(records.begin() + 1, records.end(), [](const QOutChar& r) { return r.isLineStart(); });
   ASSERT_GE(records.end() - second, 6);
   EXPECT_EQ(second[1].flags, 1);
-  EXPECT_EQ(second[1].width, 3);
+  EXPECT_EQ(+second[1].width, 3);
   EXPECT_EQ(second[3].code, 'c');
   EXPECT_EQ(second[3].flags, 5);
-  EXPECT_EQ(second[3].x, 17);
-  EXPECT_EQ(second[3].y, 12);
+  EXPECT_EQ(+second[3].x, 17);
+  EXPECT_EQ(+second[3].y, 12);
 }
 
 TEST(DriverRows, WithoutClashResolutionEveryAlternativeStaysInEntryOrder) {

@@ -150,7 +150,7 @@ void expectAttributes(const std::vector<QOutChar>& records, const Text& t, int r
   for (const QOutChar& r : records) {
     if (!r.isCharacter() || r.y < rowTop || r.y >= rowBottom) continue;
     EXPECT_EQ(r.sizeCode, t.size) << char(r.code);
-    EXPECT_EQ(r.colour, t.colour) << char(r.code);
+    EXPECT_EQ(+r.colour, t.colour) << char(r.code);
     EXPECT_TRUE(drawAlike(r.fontNumber, t.font, t.size, t.text))
         << char(r.code) << " read in " << Engine::get().table().record(r.fontNumber).desc.name()
         << ", drawn in " << Engine::get().table().record(t.font).desc.name();
@@ -238,7 +238,7 @@ TEST(RecognizeSystem, TwoColoursOnOneRowAreOneRowMergedByPosition) {
   const int blueFrom = 4 + advance(s, "Red "), blueTo = 4 + advance(s, "Red Blue");
   for (const QOutChar& r : records) {
     if (!r.isCharacter()) continue;
-    EXPECT_EQ(r.colour, r.x >= blueFrom && r.x < blueTo ? 0x0000C0u : 0xC00000u) << char(r.code);
+    EXPECT_EQ(+r.colour, r.x >= blueFrom && r.x < blueTo ? 0x0000C0u : 0xC00000u) << char(r.code);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "capture/recognition/out_text.h"
 
+#include "capture/patterns/font_table.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -203,4 +205,18 @@ std::string RecordsToRtf(std::span<const QOutChar> records, const RtfFontLookup&
     for (const QOutChar& r : tail) writer.write(r);
   }
   return writer.document();
+}
+
+RtfFontLookup rtfFontLookup(const QFontTable& fonts) {
+  return [&fonts](std::uint16_t number) -> std::optional<RtfFont> {
+    if (number >= fonts.count()) return std::nullopt;
+    const QFontDesc desc = fonts.record(number).desc;
+    RtfFont f;
+    f.faceName = desc.logFont.face();
+    f.charset = desc.logFont.charSet;
+    f.weight = desc.logFont.weight;
+    f.italic = desc.italic();
+    f.underlined = desc.underlined();
+    return f;
+  };
 }

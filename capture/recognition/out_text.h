@@ -9,6 +9,8 @@
 
 #include "capture/recognition/out_char.h"
 
+class QFontTable;
+
 // The two text forms of recognised records: plain text (for the clipboard, files, mail and the
 // text actions) and rich text (RTF) with the fonts, sizes and colours of the characters.
 
@@ -32,6 +34,8 @@ struct RtfFont {
 // Gives the description of a font number, or nothing for a number the table does not hold
 // (such characters are written in the document's default font, \f0).
 using RtfFontLookup = std::function<std::optional<RtfFont>(std::uint16_t fontNumber)>;
+// The look-up of a font table (which must outlive it): the table's description of the number.
+RtfFontLookup rtfFontLookup(const QFontTable& fonts);
 
 // The RTF font size of a size code in half points: 15 and 21 for 7.5 and 10.5 points, twice
 // the points for 3..31, and for a raster cell its pixel height at 96 dots per inch; 24 (the

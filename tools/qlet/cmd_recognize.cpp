@@ -65,20 +65,6 @@ std::string annotatedLines(const std::vector<QOutChar>& records, const QFontTabl
   return out;
 }
 
-RtfFontLookup rtfFonts(const QFontTable& fonts) {
-  return [&fonts](std::uint16_t number) -> std::optional<RtfFont> {
-    if (number >= fonts.count()) return std::nullopt;
-    const QFontDesc desc = fonts.record(number).desc;
-    RtfFont f;
-    f.faceName = desc.logFont.faceName;
-    f.charset = desc.logFont.charSet;
-    f.weight = desc.logFont.weight;
-    f.italic = desc.italic();
-    f.underlined = desc.underlined();
-    return f;
-  };
-}
-
 }  // namespace
 
 int runRecognize(CommandArgs args) {
@@ -122,7 +108,7 @@ int runRecognize(CommandArgs args) {
       out = RecordsToText(records, "\n");
       if (!out.empty()) out += '\n';
     } else if (format == "rtf") {
-      out = RecordsToRtf(records, rtfFonts(fonts));
+      out = RecordsToRtf(records, rtfFontLookup(fonts));
     } else if (format == "records") {
       out = recordLines(records, fonts);
     } else {

@@ -34,7 +34,9 @@ echo "=== building qlet (native)"
   { cat "$work/configure.log" >&2; exit 1; }
 cmake --build --preset native --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 qlet=$root/build/native/tools/qlet/qlet
-ini=$root/tools/qlet/qlet.Ini
+# The tool writes the defaults of the settings it reads into its settings file: a copy.
+ini=$work/qlet.Ini
+cp tools/qlet/qlet.Ini "$ini"
 db=$work/qlet.Pat
 if [ ! -f "$db" ]; then
   echo "=== building the pattern database $db"

@@ -1,10 +1,93 @@
 #!/usr/bin/env bash
-# The main job: builds everything and runs the qlet tool, natively and as a Windows program.
+# The main job: builds the qlet tool natively and as a Windows program, then shows the text
+# capture at work on both. Each side builds its pattern database from the installed fonts once
+# (build/demo/*/qlet.Pat, reused afterwards; delete it to build it again), draws a sample
+# screen with several fonts, sizes and colours through 'qlet render', recognises it with
+# 'qlet recognize' and prints each recognised line with the fonts it was drawn in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 scripts/install-deps.sh
-scripts/build-all.sh
-echo "=== qlet (native)"
-build/native/tools/qlet/qlet --help
-echo "=== qlet.exe (win64, under wine64)"
-scripts/wine-run build/win64/tools/qlet/qlet.exe --help
+scripts/build-all.sh native win64
+
+# The sample screen: blocks of lines, each block drawn in one font, size and colour pair
+# (FACE|SIZE|INK|PAPER|LINE|LINE...), stacked top to bottom with a margin in each block's
+# paper colour.
+blocks=(
+  "DejaVu Sans|8|FFFFFF|2050A0|Quarterly report - Document Editor"
+  "DejaVu Sans|10|000000|FFFFFF|Sales in the third quarter|rose by 17 percent to 48,250 units."
+  "Liberation Serif|10|000000|FFFFFF|The new store opens on Monday, 3 March,|near the station on King Street."
+  "Liberation Sans|10|0000C0|FFFFFF|Orders placed before 4 pm are shipped today."
+  "DejaVu Serif|10|C00000|FFFF99|Please reply by Friday, 18 March."
+  "Liberation Mono|10|E0E0E0|203060|total = price * quantity + 12.50"
+  "Liberation Sans|8|006000|FFFFFF|Call 555 0199 for help on your account."
+)
+
+# draw_sample DIR QLET...: draws the blocks with the given qlet command into DIR/sample.bmp.
+draw_sample() {
+  local dir=$1
+  shift
+  local pictures=() i=0 block face size ink paper
+  for block in "${blocks[@]}"; do
+    IFS='|' read -r -a fields <<<"$block"
+    face=${fields[0]} size=${fields[1]} ink=${fields[2]} paper=${fields[3]}
+    (cd "$dir" && "$@" render --font "$face" --size "$size" --color "$ink" --background "$paper" \
+      "${fields[@]:4}" -o "block$i.bmp")
+    convert "$dir/block$i.bmp" -bordercolor "#$paper" -border 6x3 "$dir/block$i.bmp"
+    pictures+=("$dir/block$i.bmp")
+    i=$((i + 1))
+  done
+  convert -background white "${pictures[@]}" -gravity south -splice 0x4 +gravity -append \
+    -bordercolor white -border 10 -type TrueColor "BMP3:$dir/sample.bmp"
+}
+
+# show DIR QLET...: builds the database once, draws the sample screen and recognises it.
+show() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  if [ ! -f "$dir/qlet.Pat" ]; then
+    echo "--- building the pattern database from the installed fonts (once)"
+    (cd "$dir" && "$@" build --ini qlet.Ini --db qlet.Pat | tail -n 2)
+  else
+    echo "--- pattern database: $dir/qlet.Pat (delete it to build it again)"
+  fi
+  draw_sample "$dir" "$@"
+  echo "--- sample screen $dir/sample.bmp ($(identify -format '%wx%h' "$dir/sample.bmp")), drawn with:"
+  local block
+  for block in "${blocks[@]}"; do
+    IFS='|' read -r -a fields <<<"$block"
+    printf '    %-18s %2s  #%s on #%s\n' "${fields[0]}" "${fields[1]}" "${fields[2]}" "${fields[3]}"
+  done
+  echo "--- recognised text, each line with its fonts, sizes and colours:"
+  (cd "$dir" && "$@" recognize sample.bmp --ini qlet.Ini --db qlet.Pat --format lines) | tr -d '\r'
+  # How much of the drawn text came back, line by line.
+  local expected got
+  expected=$(for block in "${blocks[@]}"; do
+    IFS='|' read -r -a fields <<<"$block"
+    printf '%s\n' "${fields[@]:4}"
+  done)
+  got=$( (cd "$dir" && "$@" recognize sample.bmp --ini qlet.Ini --db qlet.Pat --format text) |
+    tr -d '\r' | sed -e 's/^ *//' -e 's/ *$//' | grep -v '^$' || true)
+  local total same
+  total=$(printf '%s\n' "$expected" | wc -l)
+  same=$(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$got") | grep -c '^<' || true)
+  echo "--- $((total - same)) of $total drawn lines recognised exactly"
+}
+
+echo
+echo "=== qlet (native, FreeType)"
+mkdir -p build/demo/native
+cp tools/qlet/qlet.Ini build/demo/native/qlet.Ini
+show build/demo/native "$root/build/native/tools/qlet/qlet"
+
+echo
+echo "=== qlet.exe (win64, GDI under wine64)"
+mkdir -p build/demo/win64
+cp tools/qlet/qlet.Ini build/demo/win64/qlet.Ini
+source scripts/wine-session.sh
+trap wine_session_stop EXIT
+wine_session_start
+show build/demo/win64 "$root/scripts/wine-run" "$root/build/win64/tools/qlet/qlet.exe"
+wine_session_stop
+trap - EXIT

@@ -8,6 +8,7 @@ native_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libgif-dev
   fonts-dejavu-core fonts-liberation
+  imagemagick
 )
 windows_packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix

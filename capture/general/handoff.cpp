@@ -85,6 +85,18 @@ std::string BrowserCommandLine(std::string_view command, std::string_view url) {
   const std::string argument = "\"" + encodeForCommand(url, "\"") + "\"";
   const std::size_t exe = lower.find(".exe ");
   if (exe != std::string::npos) return lower.substr(0, exe + 5) + argument;
+  // A quoted program path keeps its arguments. Where they hold the registration's
+  // placeholder for the address ("%1", quoted or not), the address takes its place: a
+  // browser handed the placeholder itself would open "%1".
+  const std::size_t placeholder = lower.find("%1");
+  if (placeholder != std::string::npos) {
+    std::size_t begin = placeholder, end = placeholder + 2;
+    if (begin > 0 && lower[begin - 1] == '"' && end < lower.size() && lower[end] == '"') {
+      --begin;
+      ++end;
+    }
+    return lower.substr(0, begin) + argument + lower.substr(end);
+  }
   return lower + " " + argument;
 }
 

@@ -56,7 +56,8 @@ void SendMail(unsigned flags, std::string_view to, std::string_view subject, std
 std::string MapiErrorText(unsigned long code);
 
 // The command line that starts the registered browser `command` with `url`: lower-cased,
-// cut after ".exe " when it has one, the URL appended as one quoted argument.
+// cut after ".exe " when it has one, the URL appended as one quoted argument (or, after a
+// quoted program path, put in place of the registration's "%1" placeholder).
 std::string BrowserCommandLine(std::string_view command, std::string_view url);
 // Formats a URL-handler address and replaces each line feed with "%0D%0A".
 std::string HandlerUrl(std::string_view format, std::string_view first, std::string_view second,

@@ -64,9 +64,14 @@ TEST_F(HandOffTest, BrowserCommandLines) {
   } rows[] = {
       {"C:\\PROGRA~1\\Browser\\BROWSER.EXE -nohome", "http://a.example/",
        "c:\\progra~1\\browser\\browser.exe \"http://a.example/\""},
-      // A quoted path: the quotation mark sits between ".exe" and the blank.
-      {"\"C:\\Program Files\\B\\b.exe\" -url \"%1\"", "x.example",
-       "\"c:\\program files\\b\\b.exe\" -url \"%1\" \"x.example\""},
+      // A quoted path: the quotation mark sits between ".exe" and the blank. The address
+      // goes after the whole command, or in place of the placeholder when there is one.
+      {"\"C:\\Program Files\\B\\b.exe\" -new", "x.example",
+       "\"c:\\program files\\b\\b.exe\" -new \"x.example\""},
+      {"\"C:\\Program Files\\B\\b.exe\" -url \"%1\" -tail", "x.example",
+       "\"c:\\program files\\b\\b.exe\" -url \"x.example\" -tail"},
+      {"\"C:\\windows\\system32\\winebrowser.exe\" %1", "h/%1\"",
+       "\"c:\\windows\\system32\\winebrowser.exe\" \"h/%1%22\""},
       // The address cannot leave its quotes.
       {"b.exe %1", "http://a/\" & calc", "b.exe \"http://a/%22 & calc\""},
   };

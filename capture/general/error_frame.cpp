@@ -259,6 +259,13 @@ void ReloadTraceSymbols() {
   gTraceSymbols = {};
 }
 
+void PreloadTraceSymbols() {
+  if (gTraceSymbols.loaded) return;
+  gTraceSymbols.table = readSymbolFile(symbolFilePath(Host().executablePath()));
+  // Without the file beside the program the first trace looks again, then in the settings.
+  gTraceSymbols.loaded = gTraceSymbols.table.has_value();
+}
+
 std::string BackTrace(unsigned flags, std::string_view separator) {
   const std::vector<std::uintptr_t> addresses = Host().returnAddresses(31);
   const SymbolTable* symbols = addresses.empty() ? nullptr : traceSymbols();

@@ -106,5 +106,8 @@ std::string BackTrace(unsigned flags, std::string_view separator);
 // Forgets the symbol file read by the first trace, so that the next trace reads it again
 // (after the executable or its host changed: tests).
 void ReloadTraceSymbols();
+// Reads the symbol file beside the executable now rather than at the first trace, which may
+// come from a fault handler in a damaged process. The fault handlers' installation calls it.
+void PreloadTraceSymbols();
 
 }  // namespace qlet

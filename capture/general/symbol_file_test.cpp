@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "capture/general/error_frame.h"
@@ -178,6 +179,14 @@ TEST_F(SymbolTraceTest, MissingOrDamagedFileLeavesAddressesOnly) {
   writeFile(dir_ + "Q-Let.dat", damaged);
   ReloadTraceSymbols();
   EXPECT_EQ(addressesOnly, BackTrace(255, "|"));
+}
+
+TEST_F(SymbolTraceTest, PreloadedSymbolsServeLaterTraces) {
+  PreloadTraceSymbols();  // no file yet: the first trace looks again
+  writeFile(dir_ + "Q-Let.dat", linkedFile());
+  PreloadTraceSymbols();
+  std::remove((dir_ + "Q-Let.dat").c_str());
+  EXPECT_EQ(":qlet::First:qlet::Second:0x1FFF0000:0x00001000", BackTrace(kTraceFunction, ":"));
 }
 
 TEST_F(SymbolTraceTest, TracePathSettingNamesAnotherFile) {

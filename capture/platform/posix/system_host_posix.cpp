@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "capture/general/error_frame.h"
 #include "capture/general/faults.h"
 
 extern char** environ;
@@ -122,6 +123,7 @@ void onSignal(int signal) {
 
 void InstallFaultHandlers() {
   if (gInstalled) return;
+  PreloadTraceSymbols();
   struct sigaction action = {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "capture/general/error_frame.h"
 #include "capture/general/faults.h"
 #include "common/win32/unique_handle.h"
 
@@ -265,6 +266,7 @@ LONG WINAPI onException(EXCEPTION_POINTERS* pointers) {
 
 void InstallFaultHandlers() {
   if (gInstalled) return;
+  PreloadTraceSymbols();
   for (std::size_t i = 0; i < std::size(kSignals); ++i)
     gPreviousSignals[i] = std::signal(kSignals[i], onSignal);
   gPreviousFilter = SetUnhandledExceptionFilter(onException);

@@ -96,10 +96,11 @@ bool endsWith(const std::string& text, std::string_view tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// "ns::Type::run(int, char const*) const [clone .cold]" -> "ns::Type::run"; names without a
-// parameter list stay as they are.
+// "ns::Type::run[abi:cxx11](int, char const*) const [clone .cold]" -> "ns::Type::run"; names
+// without a parameter list stay as they are.
 std::string shortName(std::string name) {
   if (const std::size_t clone = name.find(" [clone "); clone != std::string::npos) name.resize(clone);
+  for (std::size_t tag; (tag = name.find("[abi:cxx11]")) != std::string::npos;) name.erase(tag, 11);
   for (bool again = true; again;) {
     again = false;
     for (std::string_view tail : {" const", " volatile", " &&", " &", " noexcept"})

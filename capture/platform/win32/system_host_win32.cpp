@@ -9,6 +9,7 @@
 
 #include "capture/general/error_frame.h"
 #include "capture/general/faults.h"
+#include "capture/platform/frame_chain.h"
 #include "common/win32/unique_handle.h"
 
 namespace qlet {
@@ -64,16 +65,8 @@ std::string Win32SystemHost::executablePath() {
 
 namespace {
 
-// The part of the stack that holds the frames of the callers: from `low` (at or below the
-// current frame) to the stack's base. Reads never leave it.
-struct StackRange {
-  std::uintptr_t low, high;
-  bool holds(std::uintptr_t address, std::size_t size) const {
-    return address >= low && address < high && high - address >= size;
-  }
-};
-
-// GCC takes the segment-relative read of NtCurrentTeb for an access to an empty array.
+// The callers' part of the stack: from `low` (at or below the current frame) to the stack's
+// base. (GCC takes the segment-relative read of NtCurrentTeb for an access to an empty array.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 StackRange callerStack(std::uintptr_t low) {
@@ -123,30 +116,15 @@ std::vector<std::uintptr_t> Win32SystemHost::returnAddresses(unsigned count) {
 
 #else
 
-// 32-bit code keeps the classic chain: each frame pointer points at the caller's saved frame
-// pointer, with the return address above it. The walk stops at a null, misaligned or
-// non-rising link, a link outside the thread's stack, or a return address outside the
-// program's image range (below its base or above 0x7FFFFFFF, where system code lives that
-// keeps no frame pointers).
+// 32-bit code keeps the classic chain of frame pointers (frame_chain.h). Return addresses
+// outside the program's image range end the walk: below its base, or above 0x7FFFFFFF, which
+// is no user code.
 std::vector<std::uintptr_t> Win32SystemHost::returnAddresses(unsigned count) {
-  auto link = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  const StackRange stack = callerStack(link);
-  const std::uintptr_t imageBase = moduleBase();
-  std::vector<std::uintptr_t> addresses;
-  unsigned skip = 1;  // the return into the trace function
-  while (addresses.size() < count) {
-    if (link % sizeof(void*) != 0 || !stack.holds(link, 2 * sizeof(void*))) break;
-    const auto* frame = reinterpret_cast<const std::uintptr_t*>(link);
-    const std::uintptr_t returnAddress = frame[1], next = frame[0];
-    if (returnAddress < imageBase || returnAddress > 0x7FFFFFFF) break;
-    if (skip)
-      --skip;
-    else
-      addresses.push_back(returnAddress);
-    if (next <= link) break;
-    link = next;
-  }
-  return addresses;
+  const auto link = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  // Skips the return into the trace function.
+  return WalkFrameChain(
+      link, callerStack(link), moduleBase(), 0x7FFFFFFF, 1, count,
+      [](std::uintptr_t address) { return *reinterpret_cast<const std::uintptr_t*>(address); });
 }
 
 #endif

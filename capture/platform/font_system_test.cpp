@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <string>
 
 #include "capture/patterns/font_system.h"
@@ -127,6 +128,40 @@ TEST(FontSystem, GlyphsMatchTheGdiFixture) {
     if (lineA != lineB && ++differences <= 10) ADD_FAILURE() << "GDI:  " << lineA << "\nmine: " << lineB;
   }
   EXPECT_EQ(differences, 0);
+}
+
+// The font system keeps faces and sizes for reuse within bounds; drawing must not depend on
+// what was selected before, however many faces and sizes come and go.
+TEST(FontSystem, GlyphsDoNotDependOnTheSelectionsBefore) {
+  auto fonts = openWithWineFonts();
+  std::vector<LogFont> selections;
+  for (const FontStyle& family : fonts->families(0)) {
+    if (selections.size() >= 12 * 5) break;
+    for (QSize code : {QSize(6), QSize(8), QSize(10), QSize(13), QSize(17)}) {
+      LogFont lf = family.logFont;
+      logFontSizeOf(code, fonts->logPixelsY(), lf.height, lf.width);
+      selections.push_back(lf);
+    }
+  }
+  ASSERT_GT(selections.size(), 40u) << "enough faces and sizes to go past every kept one";
+  const auto drawAll = [&](FontSystem& system, const char* text, bool reversed) {
+    std::vector<std::vector<std::uint8_t>> pictures(selections.size());
+    for (std::size_t k = 0; k < selections.size(); ++k) {
+      const std::size_t i = reversed ? selections.size() - 1 - k : k;
+      system.selectFont(selections[i]);
+      InkMask mask(96, 64);
+      system.drawText(text, 2, 0, mask);
+      pictures[i] = mask.ink;
+      pictures[i].push_back(std::uint8_t(system.textExtent(text).cx));
+    }
+    return pictures;
+  };
+  // Each selection draws its glyphs right after it was made...
+  const auto reference = drawAll(*openWithWineFonts(), "Ag&W", false);
+  // ...or long after, coming back to it in another order with glyphs it has not drawn yet.
+  drawAll(*fonts, "A", false);
+  EXPECT_EQ(drawAll(*fonts, "Ag&W", true), reference);
+  EXPECT_EQ(drawAll(*fonts, "Ag&W", false), reference);
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ int resolvePair(std::vector<PlacedUnit>& units, Group p, Group c, const QFontTab
 }
 
 std::string describeUnit(const char* label, const PlacedUnit& u, const QFontTable& fonts) {
-  return qlet::Format("%s At %d/%d Arle %.6X+%-2d Clr %06X %s\n", label, u.bx(), u.ay(), u.viewBegin,
-                      int(u.viewLength()), u.colour, u.unit.text(&fonts));
+  return qlet::Format("%s At %d/%d Arle %.6X+%-2d Clr %06X %s\n", label, u.bx(), u.ay(), +u.viewBegin,
+                      int(u.viewLength()), +u.colour, u.unit.text(&fonts));
 }
 
 }  // namespace

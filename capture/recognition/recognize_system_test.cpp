@@ -138,9 +138,9 @@ std::vector<QOutChar> recognise(const QBitmap& bitmap, RecognitionSettings setti
 std::string describe(const std::vector<QOutChar>& records) {
   std::string out;
   for (const QOutChar& r : records)
-    out += r.isCharacter() ? qlet::Format("'%c' %d/%d f%d s%d %06X\n", char(r.code), r.x, r.y,
-                                          int(r.fontNumber), int(r.sizeCode), r.colour)
-                           : qlet::Format("code %d at %d/%d w%d breaks %d flags %d\n", int(r.code), r.x, r.y,
+    out += r.isCharacter() ? qlet::Format("'%c' %d/%d f%d s%d %06X\n", char(r.code), +r.x, +r.y,
+                                          int(r.fontNumber), int(r.sizeCode), +r.colour)
+                           : qlet::Format("code %d at %d/%d w%d breaks %d flags %d\n", int(r.code), +r.x, +r.y,
                                           int(r.width), int(r.breaks), int(r.flags));
   return out;
 }

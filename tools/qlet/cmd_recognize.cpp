@@ -28,10 +28,10 @@ std::string fontName(const QFontTable& fonts, std::uint16_t number) {
 std::string recordLines(const std::vector<QOutChar>& records, const QFontTable& fonts) {
   std::string out;
   for (const QOutChar& r : records) {
-    out += qlet::Format("%d %d %d %d %d %d %d", r.x, r.y, int(r.width), int(r.height), int(r.code),
+    out += qlet::Format("%d %d %d %d %d %d %d", +r.x, +r.y, int(r.width), int(r.height), int(r.code),
                         int(r.sizeCode), int(r.fontNumber));
     out += " \"" + (r.isCharacter() ? fontName(fonts, r.fontNumber) : std::string()) + "\"";
-    out += qlet::Format(" %06X %d %d\n", r.colour, int(r.breaks), int(r.flags));
+    out += qlet::Format(" %06X %d %d\n", +r.colour, int(r.breaks), int(r.flags));
   }
   return out;
 }
@@ -55,7 +55,7 @@ std::string annotatedLines(const std::vector<QOutChar>& records, const QFontTabl
     for (const QOutChar& c : row) {
       if (!c.isCharacter()) continue;
       const std::string face =
-          qlet::Format("%s %s, #%06X", fontName(fonts, c.fontNumber), sizeText(c.sizeCode), c.colour);
+          qlet::Format("%s %s, #%06X", fontName(fonts, c.fontNumber), sizeText(c.sizeCode), +c.colour);
       if (std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
     }
     std::string list;

@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cmath>
@@ -141,7 +142,8 @@ class FreeTypeFontSystem final : public FontSystem {
     listFaces();
   }
   ~FreeTypeFontSystem() override {
-    face_.reset();
+    selections_.clear();
+    openFaces_.clear();
     if (fontSet_) FcFontSetDestroy(fontSet_);
     FcConfigDestroy(config_);
   }
@@ -182,20 +184,35 @@ class FreeTypeFontSystem final : public FontSystem {
   std::string selectFont(const LogFont& logFont) override {
     const FaceEntry* entry = bestFace(logFont);
     if (!entry) throw FontSystemError{"no font is installed"};
-    if (!face_.get() || loadedFile_ != entry->file || loadedIndex_ != entry->index) {
+    ++clock_;
+    const FaceKey faceKey{entry->file, entry->index};
+    auto opened = openFaces_.find(faceKey);
+    if (opened == openFaces_.end()) {
+      if (openFaces_.size() >= kMaxOpenFaces) closeLeastUsedFace();
       FT_Face face = nullptr;
-      face_.reset();
       if (FT_New_Face(ft_.library, entry->file.c_str(), entry->index, &face))
         throw FontSystemError{"cannot open font file " + entry->file};
-      face_ = UniqueFace(face);
-      loadedFile_ = entry->file;
-      loadedIndex_ = entry->index;
+      opened = openFaces_.emplace(faceKey, OpenFace{UniqueFace(face), 0}).first;
     }
-    FT_Face face = face_.get();
-    glyphs_.clear();
+    opened->second.lastUse = clock_;
+    FT_Face face = opened->second.face.get();
+    face_ = face;
     fakeBold_ = logFont.weight > 500 && entry->weight < 600;
     fakeItalic_ = logFont.italic && !entry->italic;
     underline_ = logFont.underline != 0;
+    const SelKey key{entry->file, entry->index, logFont.height, fakeBold_, fakeItalic_};
+    auto known = selections_.find(key);
+    if (known != selections_.end()) {
+      current_ = &known->second;
+      current_->lastUse = clock_;
+      FT_Activate_Size(current_->size);
+      return entry->family;
+    }
+    if (selections_.size() >= kMaxSelections) dropLeastUsedSelection();
+    Selection sel;
+    sel.lastUse = clock_;
+    if (FT_New_Size(face, &sel.size)) throw FontSystemError{"cannot size font " + entry->family};
+    FT_Activate_Size(sel.size);
 
     if (entry->scalable) {
       const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -212,10 +229,10 @@ class FreeTypeFontSystem final : public FontSystem {
       ppem = std::max(1L, ppem);
       FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
       const FT_Fixed yScale = face->size->metrics.y_scale;
-      ascent_ = int((FT_MulFix(winAscent, yScale) + 32) >> 6);
-      descent_ = int((FT_MulFix(winDescent, yScale) + 32) >> 6);
-      underlinePosition_ = int(std::lround(-double(FT_MulFix(face->underline_position, yScale)) / 64.0));
-      underlineThickness_ = std::max(1, int((FT_MulFix(face->underline_thickness, yScale) + 32) >> 6));
+      sel.ascent = int((FT_MulFix(winAscent, yScale) + 32) >> 6);
+      sel.descent = int((FT_MulFix(winDescent, yScale) + 32) >> 6);
+      sel.underlinePosition = int(std::lround(-double(FT_MulFix(face->underline_position, yScale)) / 64.0));
+      sel.underlineThickness = std::max(1, int((FT_MulFix(face->underline_thickness, yScale) + 32) >> 6));
     } else {
       int best = 0;
       const int want = logFont.height < 0 ? -logFont.height : logFont.height;
@@ -224,26 +241,26 @@ class FreeTypeFontSystem final : public FontSystem {
             std::abs(face->available_sizes[best].height - want))
           best = i;
       FT_Select_Size(face, best);
-      ascent_ = int((face->size->metrics.ascender + 32) >> 6);
-      descent_ = int((-face->size->metrics.descender + 32) >> 6);
-      underlinePosition_ = 1;
-      underlineThickness_ = 1;
+      sel.ascent = int((face->size->metrics.ascender + 32) >> 6);
+      sel.descent = int((-face->size->metrics.descender + 32) >> 6);
     }
+    current_ = &selections_.emplace(key, std::move(sel)).first->second;
     return entry->family;
   }
 
   TextExtent textExtent(std::string_view text) override {
     TextExtent extent;
     for (unsigned char c : text) extent.cx += glyph(c).advance;
-    extent.cy = ascent_ + descent_;
+    extent.cy = current_ ? current_->ascent + current_->descent : 0;
     return extent;
   }
 
   void drawText(std::string_view text, int x, int y, InkMask& mask) override {
     int pen = x;
-    const int baseline = y + ascent_;
+    if (!current_) return;
+    const int baseline = y + current_->ascent;
     // Like GDI, ink below the cell (a bar that reaches past the descent) is not drawn.
-    const int cellEnd = baseline + descent_;
+    const int cellEnd = baseline + current_->descent;
     for (unsigned char c : text) {
       const Glyph& g = glyph(c);
       for (int row = 0; row < g.rows; ++row)
@@ -254,8 +271,8 @@ class FreeTypeFontSystem final : public FontSystem {
       pen += g.advance;
     }
     if (underline_) {
-      const int top = baseline + underlinePosition_ - underlineThickness_ / 2;
-      for (int row = 0; row < underlineThickness_; ++row)
+      const int top = baseline + current_->underlinePosition - current_->underlineThickness / 2;
+      for (int row = 0; row < current_->underlineThickness; ++row)
         for (int col = x; col < pen; ++col) setInk(mask, col, top + row);
     }
   }
@@ -358,10 +375,12 @@ class FreeTypeFontSystem final : public FontSystem {
   }
 
   const Glyph& glyph(unsigned char c) {
-    auto found = glyphs_.find(c);
-    if (found != glyphs_.end()) return found->second;
-    Glyph& g = glyphs_[c];
-    FT_Face face = face_.get();
+    static Glyph none;
+    if (!current_) return none;
+    auto found = current_->glyphs.find(c);
+    if (found != current_->glyphs.end()) return found->second;
+    Glyph& g = current_->glyphs[c];
+    FT_Face face = face_;
     if (!face) return g;
     const FT_UInt index = FT_Get_Char_Index(face, toUnicode(c));
     FT_GlyphSlot slot = face->glyph;
@@ -425,17 +444,60 @@ class FreeTypeFontSystem final : public FontSystem {
   FcConfig* config_ = nullptr;
   FcFontSet* fontSet_ = nullptr;
   std::vector<FaceEntry> faces_;
-  UniqueFace face_;
-  std::string loadedFile_;
-  int loadedIndex_ = -1;
+  // Opened faces and prepared sizes are kept for reuse: preparing a size reruns the font's
+  // hinting program, by far the dearest step of drawing a glyph. Recognition switches between
+  // a few fonts all the time; the bounds keep a database build over many fonts from holding
+  // every file open and every glyph of every size.
+  static constexpr std::size_t kMaxOpenFaces = 8;
+  static constexpr std::size_t kMaxSelections = 32;
+  using FaceKey = std::pair<std::string, int>;  // file, index
+  struct OpenFace {
+    UniqueFace face;
+    std::uint64_t lastUse = 0;
+  };
+  // A face at one height with its synthetic styles, with the glyphs drawn so far. The size
+  // belongs to its face and goes with it.
+  struct Selection {
+    FT_Size size = nullptr;
+    int ascent = 0, descent = 0, underlinePosition = 1, underlineThickness = 1;
+    std::map<unsigned char, Glyph> glyphs;
+    std::uint64_t lastUse = 0;
+  };
+  using SelKey =
+      std::tuple<std::string, int, int, bool, bool>;  // file, index, height, fake bold, fake italic
+
+  void dropLeastUsedSelection() {
+    auto oldest = selections_.end();
+    for (auto it = selections_.begin(); it != selections_.end(); ++it)
+      if (&it->second != current_ &&
+          (oldest == selections_.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest == selections_.end()) return;
+    FT_Done_Size(oldest->second.size);
+    selections_.erase(oldest);
+  }
+  void closeLeastUsedFace() {
+    auto oldest = openFaces_.end();
+    for (auto it = openFaces_.begin(); it != openFaces_.end(); ++it)
+      if (it->second.face.get() != face_ &&
+          (oldest == openFaces_.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest == openFaces_.end()) return;
+    // The face frees its sizes: forget the selections made on it first.
+    std::erase_if(selections_, [&](const auto& s) {
+      return std::get<0>(s.first) == oldest->first.first && std::get<1>(s.first) == oldest->first.second;
+    });
+    openFaces_.erase(oldest);
+  }
+
+  std::uint64_t clock_ = 0;
+  std::map<FaceKey, OpenFace> openFaces_;
+  std::map<SelKey, Selection> selections_;
+  Selection* current_ = nullptr;
+  FT_Face face_ = nullptr;
   bool fakeBold_ = false;
   bool fakeItalic_ = false;
   bool underline_ = false;
-  int ascent_ = 0;
-  int descent_ = 0;
-  int underlinePosition_ = 1;
-  int underlineThickness_ = 1;
-  std::map<unsigned char, Glyph> glyphs_;
 };
 
 }  // namespace

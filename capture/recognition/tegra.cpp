@@ -218,6 +218,13 @@ const QTegraFly& QTegraIter::namedLookup(const char* name, const QArleReader& en
   return fly;
 }
 
+bool QTegraIter::offer(const char* name, int state) {
+  units_ = namedLookup(name, reader_).wholeUnits();
+  if (units_.empty()) return false;
+  state_ = state;
+  return true;
+}
+
 bool QTegraIter::extendTail(int tail) {
   QASSERT(tail != 0);
   const std::size_t target = reader_.position() + std::size_t(tail);
@@ -304,21 +311,13 @@ void QTegraIter::advance() {
         reader_ = second_;
         if (!extendTail(tail)) continue;
         phase_ = Phase::kCrossed;
-        units_ = namedLookup("tail  ", reader_).wholeUnits();
-        if (!units_.empty()) {
-          state_ = 1;
-          return;
-        }
+        if (offer("tail  ", 1)) return;
         continue;
       }
       case Phase::kCrossed:
         phase_ = Phase::kUndoCrossed;
         if (context_.flips() && flipAtReader()) {
-          units_ = namedLookup("xail  ", reader_).wholeUnits();
-          if (!units_.empty()) {
-            state_ = 2;
-            return;
-          }
+          if (offer("xail  ", 2)) return;
         }
         continue;
       case Phase::kUndoCrossed:
@@ -344,21 +343,13 @@ void QTegraIter::advance() {
           continue;
         }
         phase_ = Phase::kUpper;
-        units_ = namedLookup("lower ", reader_).wholeUnits();
-        if (!units_.empty()) {
-          state_ = 3;
-          return;
-        }
+        if (offer("lower ", 3)) return;
         continue;
       }
       case Phase::kUpper:
         undoFlip();
         phase_ = Phase::kStepForward;
-        units_ = namedLookup("upper ", reader_).wholeUnits();
-        if (!units_.empty()) {
-          state_ = 4;
-          return;
-        }
+        if (offer("upper ", 4)) return;
         continue;
       case Phase::kStepForward:
         reader_.scanForward(reader_.position() + 2);

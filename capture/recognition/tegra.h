@@ -158,6 +158,9 @@ class QTegraIter {
   void advance();
   // The record of the view from the start to `end`; its wholeUnits() are the answer.
   const QTegraFly& namedLookup(const char* name, const QArleReader& end);
+  // Makes the whole-glyph answer of the view up to the reader the current candidate, in
+  // `state`; false when the view is no whole glyph.
+  bool offer(const char* name, int state);
   bool extendTail(int tail);
   // Flips the column whose run before the reader is its first; moves the reader's row with it.
   bool flipAtReader();

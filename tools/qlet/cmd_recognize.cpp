@@ -94,13 +94,7 @@ int runRecognize(CommandArgs args) {
   try {
     QBitmap bitmap;
     loadImageFile(image, bitmap);
-    tool.engine->setLevel(QKle::kLoaded);
-    if (tool.engine->level() < QKle::kLoaded) {
-      if (!tool.errors)
-        std::fprintf(stderr, "qlet recognize: there is no font database at %s; 'qlet build' makes one\n",
-                     tool.database.c_str());
-      return 1;
-    }
+    if (!loadDatabase("recognize", tool)) return 1;
     const std::vector<QOutChar> records = tool.engine->recognize(bitmap);
     const QFontTable& fonts = tool.engine->database().fontTable();
     std::string out;

@@ -39,13 +39,7 @@ std::string systemVersionText() {
 int runReport(CommandArgs args) {
   EngineTool tool;
   if (!openEngineTool("report", args, qletProgramPath, tool)) return 2;
-  tool.engine->setLevel(QKle::kLoaded);
-  if (tool.engine->level() < QKle::kLoaded) {
-    if (!tool.errors)
-      std::fprintf(stderr, "qlet report: there is no font database at %s; 'qlet build' makes one\n",
-                   tool.database.c_str());
-    return 1;
-  }
+  if (!loadDatabase("report", tool)) return 1;
   const QPatBase& db = tool.engine->database();
   const QFontTable& fonts = db.fontTable();
   std::string text = qlet::Format(

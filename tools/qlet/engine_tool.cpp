@@ -49,3 +49,12 @@ bool openEngineTool(const char* command, CommandArgs args, const char* programPa
   tool.engine->setPaths(tool.database, "Recognition");
   return true;
 }
+
+bool loadDatabase(const char* command, EngineTool& tool) {
+  tool.engine->setLevel(QKle::kLoaded);
+  if (tool.engine->level() == QKle::kLoaded) return true;
+  if (!tool.errors)
+    std::fprintf(stderr, "qlet %s: there is no font database at %s; 'qlet build' makes one\n", command,
+                 tool.database.c_str());
+  return false;
+}

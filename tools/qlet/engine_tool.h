@@ -21,5 +21,8 @@ struct EngineTool {
 // points the settings store at the file and names the engine. Returns false (after
 // printing the usage) on bad arguments.
 bool openEngineTool(const char* command, CommandArgs args, const char* programPath, EngineTool& tool);
+// Brings the engine to level 5; when no database loads, says so (unless the engine already
+// showed its error) and returns false.
+bool loadDatabase(const char* command, EngineTool& tool);
 // The text of an error caught by the engine or the tool.
 std::string errorText(std::exception_ptr error);

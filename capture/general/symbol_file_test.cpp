@@ -121,6 +121,14 @@ TEST(SymbolFile, DamagedFilesAreRejectedWhole) {
       {"header cut short", resealed("QLETSYM 1\nB 0\n")},
   };
   for (const Case& c : cases) EXPECT_FALSE(SymbolTable::Parse(c.bytes)) << c.what;
+  // A file cut anywhere, or with any one byte changed, is refused.
+  for (std::size_t size = 0; size < good.size(); ++size)
+    EXPECT_FALSE(SymbolTable::Parse(good.substr(0, size))) << "cut at " << size;
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    std::string bad = good;
+    bad[i] = char(bad[i] ^ 0x20);
+    EXPECT_FALSE(SymbolTable::Parse(bad)) << "byte " << i;
+  }
   // The resealing itself makes a readable file.
   EXPECT_TRUE(SymbolTable::Parse(resealed("QLETSYM 1\nB 0\nE 100\nM m\nF 10 a\nF 20 b\n")));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ class Engine {
     if (!engine) engine.reset(new Engine(faces));
     return *engine;
   }
+  ~Engine() {
+    database_.close();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
   FontSystem& fonts() { return *fonts_; }
   const QFontTable& table() const { return database_.fontTable(); }
   GlyphSource& source() { return *source_; }
@@ -53,10 +59,11 @@ class Engine {
   explicit Engine(const std::string& faces) {
     addFontDirectory("/usr/share/wine/fonts");
     fonts_ = openFontSystem();
-    const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("qlet_recognize_system_" + std::to_string(std::hash<std::string>()(faces)) + ".Pat"))
-            .string();
+    // Test cases run as processes of their own, side by side: each builds its own file.
+    path_ = (std::filesystem::temp_directory_path() /
+             ("qlet_recognize_system_" + std::to_string(std::random_device{}()) + ".Pat"))
+                .string();
+    const std::string& path = path_;
     QFilter filter = QFilter::defaults();
     filter.include[0] = parseFaceList(faces);
     const QFontTable built = QFontTable::build(*fonts_, filter);
@@ -76,6 +83,7 @@ class Engine {
     source_ = std::make_unique<DatabaseGlyphSource>(database_, *fonts_);
   }
 
+  std::string path_;
   std::unique_ptr<FontSystem> fonts_;
   QPatBase database_;
   std::unique_ptr<DatabaseGlyphSource> source_;
@@ -140,8 +148,8 @@ std::string describe(const std::vector<QOutChar>& records) {
   for (const QOutChar& r : records)
     out += r.isCharacter() ? qlet::Format("'%c' %d/%d f%d s%d %06X\n", char(r.code), +r.x, +r.y,
                                           int(r.fontNumber), int(r.sizeCode), +r.colour)
-                           : qlet::Format("code %d at %d/%d w%d breaks %d flags %d\n", int(r.code), +r.x, +r.y,
-                                          int(r.width), int(r.breaks), int(r.flags));
+                           : qlet::Format("code %d at %d/%d w%d breaks %d flags %d\n", int(r.code), +r.x,
+                                          +r.y, int(r.width), int(r.breaks), int(r.flags));
   return out;
 }
 

@@ -678,7 +678,17 @@ TEST_F(HoplineTest, PressingOnAFreeAreaOfATabDragsTheWindow) {
   GetWindowRect(control(ID_TABSHEET1), &sheet);
   // Right of the button row: a free area of the "Games" sheet.
   POINT from{sheet.right - 30, sheet.top + 20};
+  // The press must reach a program that is ready for it: the window's move loop starts on the
+  // press and follows the button, and a loop that starts after the release moves nothing and
+  // keeps the program from ending.
+  WaitForInputIdle(process_.hProcess, 5000);
   ASSERT_TRUE(SetCursorPos(from.x, from.y));
+  // The pointer moves asynchronously under Wine: press only once it is there.
+  ASSERT_TRUE(waitFor([&] {
+    POINT at{};
+    return GetCursorPos(&at) && at.x == from.x && at.y == from.y;
+  })) << "the pointer did not reach the tab sheet";
+  std::this_thread::sleep_for(200ms);
   auto mouse = [](DWORD flags) {
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -703,6 +713,8 @@ TEST_F(HoplineTest, PressingOnAFreeAreaOfATabDragsTheWindow) {
   })) << "moved to "
       << after.left - before.left << ", " << after.top - before.top;
   EXPECT_EQ(after.right - after.left, 361);
+  // Should the loop still wait for a release, this one ends it; otherwise it is harmless.
+  ASSERT_TRUE(mouse(MOUSEEVENTF_LEFTUP));
   ASSERT_NO_FATAL_FAILURE(exitAndWait());
 }
 

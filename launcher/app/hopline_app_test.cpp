@@ -51,6 +51,18 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
   return true;
 }
 
+// The pointer moves asynchronously under Wine: a press or a menu sent right after SetCursorPos
+// can still see the old position. Returns once the pointer is there (and has settled).
+bool putCursor(POINT to) {
+  if (!SetCursorPos(to.x, to.y)) return false;
+  const bool there = waitFor([&] {
+    POINT at{};
+    return GetCursorPos(&at) && at.x == to.x && at.y == to.y;
+  });
+  std::this_thread::sleep_for(200ms);
+  return there;
+}
+
 std::string windowText(HWND window) {
   char text[4096] = {};
   SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
@@ -497,7 +509,7 @@ TEST_F(HoplineTest, TrayLeftPressOpensThePopupMenuRightClickDoesNot) {
   std::this_thread::sleep_for(700ms);
   EXPECT_TRUE(topWindows(process_.dwProcessId, "#32768").empty()) << "a right click opens nothing";
 
-  ASSERT_TRUE(SetCursorPos(200, 150));
+  ASSERT_TRUE(putCursor({200, 150}));
   PostMessageA(main_, HOPLINE_TRAY_MESSAGE, HOPLINE_TRAY_ID, WM_LBUTTONDOWN);
   HWND menu = nullptr;
   ASSERT_TRUE(waitFor([&] {
@@ -682,13 +694,7 @@ TEST_F(HoplineTest, PressingOnAFreeAreaOfATabDragsTheWindow) {
   // press and follows the button, and a loop that starts after the release moves nothing and
   // keeps the program from ending.
   WaitForInputIdle(process_.hProcess, 5000);
-  ASSERT_TRUE(SetCursorPos(from.x, from.y));
-  // The pointer moves asynchronously under Wine: press only once it is there.
-  ASSERT_TRUE(waitFor([&] {
-    POINT at{};
-    return GetCursorPos(&at) && at.x == from.x && at.y == from.y;
-  })) << "the pointer did not reach the tab sheet";
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(putCursor(from)) << "the pointer did not reach the tab sheet";
   auto mouse = [](DWORD flags) {
     INPUT input{};
     input.type = INPUT_MOUSE;

@@ -482,7 +482,13 @@ TEST_F(TarnCfgTest, HotKeySearchHidesTheWindowsAndPicksTheWindowUnderTheCursor) 
 
   RECT over;
   GetWindowRect(target.get(), &over);
-  ASSERT_TRUE(SetCursorPos((over.left + over.right) / 2, (over.top + over.bottom) / 2));
+  const POINT middle{(over.left + over.right) / 2, (over.top + over.bottom) / 2};
+  ASSERT_TRUE(SetCursorPos(middle.x, middle.y));
+  // The pointer moves asynchronously under Wine: the hot key must find it over the target.
+  ASSERT_TRUE(waitFor([&] {
+    POINT at{};
+    return GetCursorPos(&at) && at.x == middle.x && at.y == middle.y;
+  }));
   INPUT keys[2] = {};
   keys[0].type = keys[1].type = INPUT_KEYBOARD;
   keys[0].ki.wVk = keys[1].ki.wVk = VK_F9;

@@ -1,5 +1,6 @@
 #include "capture/patterns/font_table.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -55,6 +56,14 @@ QFontRecord QFontTable::record(std::size_t number) const {
   std::memcpy(&r, data_.data() + offset, sizeof r);
   r.desc.logFont.faceName[31] = 0;
   return r;
+}
+
+int QFontTable::spaceWidthOf(std::size_t number, QSize code) const {
+  if (number >= index_.size()) return 0;
+  if (code == 0) return 1;
+  const std::size_t at =
+      index_[number] + offsetof(QFontRecord, desc) + offsetof(QFontDesc, spaceWidth) + code - 1;
+  return at < data_.size() ? data_[at] : 0;
 }
 
 std::vector<std::uint8_t> QFontTable::indexBytes() const {

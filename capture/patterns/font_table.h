@@ -68,6 +68,9 @@ class QFontTable {
   std::size_t count() const { return index_.size(); }
   // The record of a font number (several numbers may name one record). Copies 640 bytes.
   QFontRecord record(std::size_t number) const;
+  // The space width of a font number at a size code without copying its record (recognition
+  // asks for it at every glyph); 0 for a number the table does not hold.
+  int spaceWidthOf(std::size_t number, QSize code) const;
   std::uint32_t offsetOf(std::size_t number) const { return index_[number]; }
 
   // The file forms: the index as little-endian 32-bit offsets, and the data block.

@@ -129,9 +129,7 @@ int syntaxScore(int previousCode, int code, int nextCode) {
 bool spacingFits(const PlacedUnit& u, const PlacedUnit& v, const QFontTable& fonts) {
   if (isDeleted(u) || isDeleted(v) || u.ay() != v.ay()) return false;
   const int gap = v.bx() - (u.bx() + u.advance());
-  bool fits = gap == 0;
-  if (gap > 0 && u.unit.font < fonts.count())
-    fits = gap == fonts.record(u.unit.font).desc.spaceWidthOf(u.unit.size);
+  const bool fits = gap == 0 || (gap > 0 && gap == fonts.spaceWidthOf(u.unit.font, u.unit.size));
   qlet::channels::il1Proper.Print("%c %d+%d=%d ... %c %d\n", char(u.unit.character), u.bx(), u.advance(),
                                   u.bx() + u.advance(), char(v.unit.character), v.bx());
   return fits;

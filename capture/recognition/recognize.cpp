@@ -20,10 +20,6 @@ namespace {
 // Lines whose bitmap rows differ by at most this many pixels form one text row.
 constexpr std::int32_t kRowTolerance = 5;
 
-int spaceWidthOf(const QFontTable& fonts, std::uint16_t font, std::uint8_t size) {
-  return font < fonts.count() ? fonts.record(font).desc.spaceWidthOf(size) : 0;
-}
-
 struct RecognisedLine {
   std::int32_t row = 0;
   std::vector<PlacedUnit> units;
@@ -114,7 +110,7 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
   out.push_back(start);
   std::int32_t prevX = units.front().bx();
   for (const PlacedUnit& u : units) {
-    appendBlanks(u.bx() - prevX, spaceWidthOf(fonts, u.unit.font, u.unit.size), out);
+    appendBlanks(u.bx() - prevX, fonts.spaceWidthOf(u.unit.font, u.unit.size), out);
     QOutChar c;
     c.x = u.bx();
     c.y = u.ay();
@@ -198,7 +194,7 @@ std::vector<QOutChar> restoreIndentation(std::span<const QOutChar> records, cons
     const QOutChar* c = firstCharacter(i);
     if (!c) continue;
     out.back().x = margin;
-    appendBlanks(c->x - margin, spaceWidthOf(fonts, c->fontNumber, c->sizeCode), out);
+    appendBlanks(c->x - margin, fonts.spaceWidthOf(c->fontNumber, c->sizeCode), out);
   }
   return out;
 }

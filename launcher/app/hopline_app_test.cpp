@@ -719,8 +719,12 @@ TEST_F(HoplineTest, PressingOnAFreeAreaOfATabDragsTheWindow) {
   })) << "moved to "
       << after.left - before.left << ", " << after.top - before.top;
   EXPECT_EQ(after.right - after.left, 361);
-  // Should the loop still wait for a release, this one ends it; otherwise it is harmless.
+  // Should the window's move loop still run (on a loaded machine it can miss the release), it
+  // would take the program's quit message for its own end and the program would never end:
+  // a release and an Escape end the loop, and mean nothing to the window otherwise.
   ASSERT_TRUE(mouse(MOUSEEVENTF_LEFTUP));
+  PostMessageA(main_, WM_KEYDOWN, VK_ESCAPE, 0);
+  std::this_thread::sleep_for(300ms);
   ASSERT_NO_FATAL_FAILURE(exitAndWait());
 }
 

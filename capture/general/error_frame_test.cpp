@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "capture/general/handoff.h"
-#include "capture/general/log.h"
 #include "capture/general/settings.h"
 #include "capture/general/test_host.h"
 #include "capture/general/scratch_settings_test.h"

@@ -1,10 +1,8 @@
 #include "capture/general/log.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <utility>
 
 #include "capture/general/app_error.h"
 #include "capture/general/settings.h"
@@ -26,9 +24,6 @@ LogState& log() {
   static LogState state;
   return state;
 }
-
-constinit long gAllocations = 0;
-constinit long gReleases = 0;
 
 bool sameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -119,121 +114,6 @@ std::string LogPath() {
   const std::size_t dot = path.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
   return path + ".Log";
-}
-
-namespace channels {
-LogChannel memory("Memory Allocation", "MALLOC "), emulation("Emulation log", "UIMU   "),
-    look("Message Look", "LOOK   "), proc("Message Proc", "PROC   "),
-    lastError("Windows GetLastError", "WERR   "), request("Message Get", "REQU   "),
-    fontEnum("Font Enumeration", "FTENUM "), flexIncludeSingle("FlexIncludeSingle", "FINCL  "),
-    flexDump("FlexDump", "FDUMP  "), databaseBuild("Database Build", "DBUILD "),
-    deltaArle("DeltaArle", "DEARLE "), struCount("StruCount", "STRUCO "),
-    struIntegra("StruIntegra", "STRUDA "), struArlineBmp("StruArlineBmp", "STRUBM "), part("Part", "PART   "),
-    partArline("PartArline", "PARTLI "), partIntersect("Part Intersect", "PASECT "),
-    tegraIter("QTegraIter", "TEGRIT "), il1Proper("Il1 Proper", "Il1PRO "), il1Font("Il1 Font", "Il1FON "),
-    cut("CutProcessor", "CUT    "), arleGeometry("ArleGeometry", "GEOM   "),
-    sysMediaCall("SysMedia::Call", "SMCALL,"), processFont("processFont", "PFONT, "),
-    processBranch("processBranch", "PBRNCH,"), processFamily("processFamily", "PFMLY, "),
-    mCall("mCall", "MCALL, "), patDump("PatDump", "PDUMP  "), arlines("Arlines", "ARLINE "),
-    arlineBoxes("ArlineBoxes", "BOX    "), arlineBmps("ArlineBmps", "ARLBMP "),
-    tegraHash("TegraHash", "THASH  "), tegraIterIn("TegraIterIn", "TIN    "),
-    tegraArle("TegraArle", "TARLE  "), tegraUnit("TegraUnit", "TUNIT  "), rearle("Rearle", "REARLE "),
-    qline("QLine", "QLINE "), qlineBlack("QLineBlack", "QLIBL "), qlineMap("QLineMap", "QLIMA "),
-    timing("Timing", "TIMING "), windowRect("Window Rect", "WINRECT "), uninstall("Uninstall", "uninst"),
-    counts("Counts", "COUNT  ");
-}  // namespace channels
-
-void* Allocate(std::size_t bytes) {
-  if (bytes >= 0xFFFFFFFFull) Raise(kNotEnoughMemory);
-  void* block = std::malloc(bytes ? bytes : 1);
-  if (!block) Raise(kNotEnoughMemory);
-  ++gAllocations;
-  return block;
-}
-
-void Release(void* block) {
-  QLET_ASSERT(block != nullptr);
-  ++gReleases;
-  std::free(block);
-}
-
-long AllocationCount() {
-  return gAllocations;
-}
-long ReleaseCount() {
-  return gReleases;
-}
-
-void WriteAllocationSummary() {
-  if (channels::memory.level() <= 15) return;
-  WriteLog(channels::memory, Format("END, allocated %ld times, released %ld times, balance %ld\n",
-                                    gAllocations, gReleases, gAllocations - gReleases));
-  if (gAllocations != gReleases) Beeps("XXX");
-}
-
-void Beeps(std::string_view pattern) {
-  for (char c : pattern) {
-    Sound sound;
-    switch (c) {
-      case ' ':
-        Host().sleep(200);
-        continue;
-      case '!':
-        sound = Sound::Exclamation;
-        break;
-      case '*':
-        sound = Sound::Asterisk;
-        break;
-      case '-':
-        sound = Sound::SimpleBeep;
-        break;
-      case '?':
-        sound = Sound::Question;
-        break;
-      case 'O':
-        sound = Sound::Default;
-        break;
-      case 'X':
-        sound = Sound::Stop;
-        break;
-      default:
-        QLET_ASSERT(false);
-        continue;
-    }
-    Host().playSound(sound);
-    Host().sleep(300);
-  }
-}
-
-std::string DecorateFileError(std::string_view text, std::string_view file, int line, int column) {
-  if (!file.empty()) {
-    if (line && column) return Format("%s (%d/%d): %s", file, line, column, text);
-    if (line) return Format("%s (%d): %s", file, line, text);
-    if (column) return Format("%s (column %d): %s", file, column, text);
-    return Format("%s: %s", file, text);
-  }
-  if (line && column) return Format("Line %d/%d: %s", line, column, text);
-  if (line) return Format("Line %d: %s", line, text);
-  if (column) return Format("Column %d: %s", column, text);
-  return std::string(text);
-}
-
-void FileErrors::Raise(std::string_view identity, int line, int column) {
-  std::string text = DecorateFileError(identity, file_, line, column);
-  if (deferred_) {
-    if (pendingIdentity_.empty()) {
-      pendingIdentity_ = identity;
-      pendingText_ = std::move(text);
-    }
-    return;
-  }
-  RaiseText(identity, std::move(text));
-}
-
-void FileErrors::Check() {
-  if (pendingIdentity_.empty()) return;
-  std::string identity = std::exchange(pendingIdentity_, {});
-  RaiseText(identity, std::exchange(pendingText_, {}));
 }
 
 }  // namespace qlet

@@ -9,7 +9,6 @@
 // from Fast on; Hard flushes after each message; Summary enables the summary lines that
 // callers write when level() > 15. A message without a line feed leaves the line open:
 // the next message of the same channel continues it without a tag.
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -53,59 +52,5 @@ void WriteLog(LogChannel& channel, std::string_view text);
 void CloseLog();
 // The path of the log: the executable's path with the extension ".Log".
 std::string LogPath();
-
-// The channels of the program.
-namespace channels {
-extern LogChannel memory, emulation, look, proc, lastError, request, fontEnum, flexIncludeSingle, flexDump,
-    databaseBuild, deltaArle, struCount, struIntegra, struArlineBmp, part, partArline, partIntersect,
-    tegraIter, il1Proper, il1Font, cut, arleGeometry, sysMediaCall, processFont, processBranch, processFamily,
-    mCall, patDump, arlines, arlineBoxes, arlineBmps, tegraHash, tegraIterIn, tegraArle, tegraUnit, rearle,
-    qline, qlineBlack, qlineMap, timing, windowRect, uninstall, counts;
-}  // namespace channels
-
-// Counted allocation. Allocate raises "Not enough memory" when the block cannot be had or
-// asks for 0xFFFFFFFF bytes or more; Release of a null pointer is an internal error.
-void* Allocate(std::size_t bytes);
-void Release(void* block);
-long AllocationCount();
-long ReleaseCount();
-// At exit: when the "Memory Allocation" channel is at Summary or above, writes the counts
-// and plays "XXX" if they differ.
-void WriteAllocationSummary();
-
-// Plays a pattern of system sounds: blank a 200 ms pause, '!' exclamation, '*' asterisk,
-// '-' simple beep, '?' question, 'O' default, 'X' stop, each followed by 300 ms; any other
-// character is an internal error.
-void Beeps(std::string_view pattern = "-");
-
-// File errors: the identities, and the decoration of their texts with file and position.
-namespace file_error {
-inline constexpr char kSeek[] = "File seek error", kCreate[] = "Can't create file",
-                      kBadName[] = "Bad file name", kNotFound[] = "File not found",
-                      kInvalid[] = "File is invalid", kDamaged[] = "File damaged", kEmpty[] = "File is empty",
-                      kUnsupported[] = "File format is not supported", kDelete[] = "Cannot delete file",
-                      kFlush[] = "Cannot flush file", kClose[] = "Cannot close file",
-                      kDiskFull[] = "Disk full on file write", kTooLong[] = "File is too long",
-                      kTooShort[] = "File is too short";
-}  // namespace file_error
-
-// "%s (%d/%d): %s" and its shorter forms; empty `file` and zero line or column are unknown.
-std::string DecorateFileError(std::string_view text, std::string_view file, int line, int column);
-
-// Raises file errors for one file object; in deferred mode the first error is kept and
-// raised at the next operation (Check) instead.
-class FileErrors {
- public:
-  explicit FileErrors(std::string file, bool deferred = false)
-      : file_(std::move(file)), deferred_(deferred) {}
-  void Raise(std::string_view identity, int line = 0, int column = 0);
-  // Raises the kept error, if any; call at the start of each operation.
-  void Check();
-
- private:
-  std::string file_;
-  bool deferred_;
-  std::string pendingIdentity_, pendingText_;
-};
 
 }  // namespace qlet

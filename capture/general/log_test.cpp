@@ -5,7 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "capture/general/allocation.h"
 #include "capture/general/app_error.h"
+#include "capture/general/beeps.h"
+#include "capture/general/general_channels.h"
 #include "capture/general/settings.h"
 #include "capture/general/test_host.h"
 #include "capture/general/scratch_settings_test.h"
@@ -23,14 +26,17 @@ std::string readAll(const std::string& path) {
   return text;
 }
 
+// Channels of made-up layers: the mechanism does not depend on whose channels they are.
+LogChannel look("Message Look", "LOOK   "), proc("Message Proc", "PROC   "), qline("QLine", "QLINE "),
+    windowRect("Window Rect", "WINRECT "), uninstall("Uninstall", "uninst");
+
 class LogTest : public testing::ScratchSettingsTest {
  protected:
   void SetUp() override {
     ScratchSettingsTest::SetUp();
     host_.exe = dir_ + "Q-Let.exe";
     previous_ = SetSystemHost(&host_);
-    for (LogChannel* channel : {&channels::look, &channels::proc, &channels::memory, &channels::qline,
-                                &channels::windowRect, &channels::uninstall, &channels::sysMediaCall})
+    for (LogChannel* channel : {&look, &proc, &channels::memory, &qline, &windowRect, &uninstall, &channels::sysMediaCall})
       channel->reset();
   }
   void TearDown() override {
@@ -52,13 +58,13 @@ TEST_F(LogTest, ChannelsShareLinesByTagAndContinueOpenLines) {
       "[Log]\r\nMessage Look=fast\r\nMessage Proc=HARD\r\nQLine=Fast\r\nWindow "
       "Rect=Fast\r\nUninstall=Fast\r\n"
       "SysMedia::Call=Fast\r\n");
-  channels::look.Print("a=%d", 1);
-  channels::look.Put(" b");
-  channels::proc.Put("p\n");
-  channels::look.Put("c");
-  channels::qline.Put("q\n");
-  channels::windowRect.Put("w\n");
-  channels::uninstall.Put("u\n");
+  look.Print("a=%d", 1);
+  look.Put(" b");
+  proc.Put("p\n");
+  look.Put("c");
+  qline.Put("q\n");
+  windowRect.Put("w\n");
+  uninstall.Put("u\n");
   channels::sysMediaCall.Put("s\n");
   channels::memory.Put("never\n");  // Off by default
   CloseLog();
@@ -69,26 +75,26 @@ TEST_F(LogTest, ChannelsShareLinesByTagAndContinueOpenLines) {
 
 TEST_F(LogTest, AWordOutsideTheFourLevelsIsRewrittenAndLogsNothing) {
   settings("[Log]\r\nMessage Look=verbose\r\n");
-  EXPECT_EQ(kLogOff, channels::look.level());
-  channels::look.Put("x\n");
+  EXPECT_EQ(kLogOff, look.level());
+  look.Put("x\n");
   EXPECT_EQ("Bad. Choose one of Off Summary Fast Hard", ReadString("Log|Message Look"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "Q-Let.Log"));
 }
 
 TEST_F(LogTest, DoOverwriteZeroAppends) {
   settings("[Log]\r\nMessage Look=Fast\r\nDoOverwrite=0\r\n");
-  channels::look.Put("one\n");
+  look.Put("one\n");
   CloseLog();
-  channels::look.Put("two\n");
+  look.Put("two\n");
   CloseLog();
   EXPECT_EQ("LOOK   one\nLOOK   two\n", readAll(dir_ + "Q-Let.Log"));
 }
 
 TEST_F(LogTest, TheTrapBreaksOnTheNamedLine) {
   settings("[Log]\r\nMessage Look=Fast\r\nTrap=LOOK  stop here\r\n");
-  channels::look.Put("go on\n");
+  look.Put("go on\n");
   EXPECT_EQ(0, host_.debuggerBreaks);
-  channels::look.Put("stop here\nmore");
+  look.Put("stop here\nmore");
   EXPECT_EQ(1, host_.debuggerBreaks);
 }
 
@@ -119,41 +125,6 @@ TEST_F(LogTest, BeepPatterns) {
             host_.sounds);
   EXPECT_EQ(200u + 6 * 300u, host_.slept);
   EXPECT_THROW(Beeps("a"), AppError);
-}
-
-TEST(FileErrors, DecorationsByWhatIsKnown) {
-  struct Row {
-    const char* file;
-    int line, column;
-    const char* expected;
-  } rows[] = {
-      {"a.pat", 3, 4, "a.pat (3/4): File damaged"},
-      {"a.pat", 3, 0, "a.pat (3): File damaged"},
-      {"a.pat", 0, 4, "a.pat (column 4): File damaged"},
-      {"a.pat", 0, 0, "a.pat: File damaged"},
-      {"", 3, 4, "Line 3/4: File damaged"},
-      {"", 3, 0, "Line 3: File damaged"},
-      {"", 0, 4, "Column 4: File damaged"},
-      {"", 0, 0, "File damaged"},
-  };
-  for (const Row& row : rows)
-    EXPECT_EQ(row.expected, DecorateFileError(file_error::kDamaged, row.file, row.line, row.column));
-}
-
-TEST(FileErrors, DeferredModeRaisesTheFirstErrorAtTheNextOperation) {
-  FileErrors errors("db.pat", true);
-  errors.Raise(file_error::kTooShort, 2);
-  errors.Raise(file_error::kDamaged);
-  try {
-    errors.Check();
-    FAIL();
-  } catch (const AppError& error) {
-    EXPECT_TRUE(error.is(file_error::kTooShort));
-    EXPECT_EQ("db.pat (2): File is too short", error.text());
-  }
-  EXPECT_NO_THROW(errors.Check());
-  FileErrors direct("x.txt");
-  EXPECT_THROW(direct.Raise(file_error::kNotFound), AppError);
 }
 
 }  // namespace

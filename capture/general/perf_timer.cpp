@@ -1,7 +1,7 @@
 #include "capture/general/perf_timer.h"
 
 #include "capture/general/format.h"
-#include "capture/general/log.h"
+#include "capture/general/general_channels.h"
 #include "capture/general/settings.h"
 #include "capture/general/system_host.h"
 

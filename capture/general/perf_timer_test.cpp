@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "capture/general/log.h"
+#include "capture/general/general_channels.h"
 #include "capture/general/settings.h"
 #include "capture/general/test_host.h"
 #include "capture/platform/profile_store_cases.h"

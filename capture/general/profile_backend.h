@@ -4,7 +4,7 @@
 //
 // Two implementations: the Win32 API (capture/platform/win32/profile_store_win32.h) and a
 // portable one with the same observable behaviour, profile files in INI syntax and a
-// registry kept in a file (capture/platform/posix/profile_store_posix.h). The store
+// registry kept in a file (capture/platform/portable/profile_store_portable.h). The store
 // (settings.h) builds every rule of its own on these few primitives, so both backends see
 // the same calls.
 #include <cstddef>

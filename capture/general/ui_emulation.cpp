@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "capture/general/app_error.h"
-#include "capture/general/log.h"
+#include "capture/general/general_channels.h"
 #include "capture/general/settings.h"
 #include "capture/general/system_host.h"
 

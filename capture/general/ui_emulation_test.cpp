@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "capture/general/app_error.h"
-#include "capture/general/log.h"
+#include "capture/general/general_channels.h"
 #include "capture/general/settings.h"
 #include "capture/general/test_host.h"
 #include "capture/general/scratch_settings_test.h"

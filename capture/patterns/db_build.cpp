@@ -7,7 +7,7 @@
 #include "capture/patterns/arle_crc.h"
 #include "capture/patterns/glyph_renderer.h"
 #include "capture/patterns/patterns_error.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 
 int kernelWidth(int boxWidth) {
   if (boxWidth <= 1) return 1;

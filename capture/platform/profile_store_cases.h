@@ -56,7 +56,7 @@ std::string RunCase(const Case& testCase, Fixture& fixture);
 #include <filesystem>
 #include <memory>
 
-#include "capture/platform/posix/profile_store_posix.h"
+#include "capture/platform/portable/profile_store_portable.h"
 
 namespace qlet::store_cases {
 

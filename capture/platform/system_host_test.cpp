@@ -1,6 +1,7 @@
 // The platform's system host: what can be checked without a user.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "capture/general/error_frame.h"
@@ -8,9 +9,11 @@
 #ifdef _WIN32
 #include "capture/platform/win32/system_host_win32.h"
 using PlatformHost = qlet::Win32SystemHost;
+constexpr char kSystemVersion[] = R"(Windows NT \d+\.\d+ \(build \d+\))";
 #else
 #include "capture/platform/posix/system_host_posix.h"
 using PlatformHost = qlet::PosixSystemHost;
+constexpr char kSystemVersion[] = R"(Linux \d+\.\d+\S*)";
 #endif
 
 namespace qlet {
@@ -28,6 +31,12 @@ TEST(PlatformSystemHost, ExecutableClockAndTrace) {
   const auto addresses = host.returnAddresses(31);
   EXPECT_FALSE(addresses.empty());
   EXPECT_LE(addresses.size(), 31u);
+}
+
+TEST(PlatformSystemHost, SystemVersionNamesTheSystemAndItsVersion) {
+  PlatformHost host;
+  const std::string version = host.systemVersion();
+  EXPECT_TRUE(std::regex_match(version, std::regex(kSystemVersion))) << version;
 }
 
 // A function the trace must name: never inlined, and work after the trace so that the call

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "capture/general/format.h"
-#include "capture/general/log.h"
+#include "capture/recognition/recognition_channels.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/patterns_error.h"
 

@@ -6,7 +6,7 @@
 
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/patterns_error.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 #include "capture/recognition/ars_set.h"
 #include "capture/recognition/test_zones.h"
 

@@ -7,7 +7,7 @@
 #include "capture/patterns/bitmap.h"
 #include "capture/recognition/ars_set.h"
 #include "capture/recognition/arline.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "capture/general/format.h"
-#include "capture/general/log.h"
+#include "capture/recognition/recognition_channels.h"
 #include "capture/general/settings.h"
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/font_table.h"
@@ -13,7 +13,7 @@
 #include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "capture/patterns/pat_file.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 #include "capture/recognition/out_text.h"
 #include "capture/recognition/recognize.h"
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "capture/general/format.h"
-#include "capture/general/log.h"
+#include "capture/recognition/recognition_channels.h"
 #include "capture/patterns/arle_crc.h"
 #include "capture/patterns/font_system.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/glyph_renderer.h"
 #include "capture/patterns/patterns_error.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/glyph_renderer.h"
 #include "capture/recognition/arline.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 #include "capture/recognition/placed_units_test_util.h"
 #include "capture/recognition/tegra.h"
 

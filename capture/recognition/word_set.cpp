@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "capture/general/format.h"
-#include "capture/general/log.h"
+#include "capture/recognition/recognition_channels.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/patterns_error.h"
 #include "capture/recognition/arline.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "capture/patterns/db_build.h"
-#include "capture/patterns/engine_settings.h"
+#include "capture/engine/engine_settings.h"
 #include "tools/qlet/commands.h"
 #include "tools/qlet/engine_tool.h"
 

@@ -10,7 +10,7 @@
 #include "capture/general/settings.h"
 #include "capture/general/system_host.h"
 #include "tools/qlet/commands.h"
-#include "tools/qlet/profile_backend_choice.h"
+#include "tools/qlet/platform_choice.h"
 
 namespace {
 

@@ -3,38 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/utsname.h>
-#endif
-
 #include "capture/general/format.h"
 #include "tools/qlet/commands.h"
 #include "tools/qlet/engine_tool.h"
-
-namespace {
-
-std::string systemVersionText() {
-#ifdef _WIN32
-  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof info;
-  if (HMODULE ntdll = GetModuleHandleA("ntdll.dll"))
-    if (auto get = reinterpret_cast<RtlGetVersionFn>(
-            reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion"))))
-      if (get(&info) == 0)
-        return qlet::Format("Windows NT %d.%d (build %d)", int(info.dwMajorVersion), int(info.dwMinorVersion),
-                            int(info.dwBuildNumber));
-  return "Windows NT";
-#else
-  utsname name{};
-  if (uname(&name) != 0) return "unknown";
-  return std::string(name.sysname) + " " + name.release;
-#endif
-}
-
-}  // namespace
+#include "tools/qlet/platform_choice.h"
 
 int runReport(CommandArgs args) {
   EngineTool tool;
@@ -45,7 +17,7 @@ int runReport(CommandArgs args) {
   std::string text = qlet::Format(
       "Font Pattern Database Report\r\nWindows: %s\r\nFile: %s\r\nFile Length: %d bytes\r\nNumber of Fonts: "
       "%d\r\n\r\n",
-      systemVersionText(), tool.database, long(db.fileLength()), long(fonts.count()));
+      qlet::MakeToolSystemHost()->systemVersion(), tool.database, long(db.fileLength()), long(fonts.count()));
   for (std::size_t n = 0; n < fonts.count(); ++n)
     text += qlet::Format("%d: %s\r\n", long(n), fonts.record(n).desc.name());
   std::fwrite(text.data(), 1, text.size(), stdout);

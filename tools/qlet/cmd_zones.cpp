@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "capture/patterns/patterns_error.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 #include "tools/qlet/commands.h"
 #include "tools/qlet/image_file.h"
 

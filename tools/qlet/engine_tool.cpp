@@ -5,9 +5,9 @@
 
 #include "capture/general/app_error.h"
 #include "capture/general/settings.h"
-#include "capture/patterns/engine_settings.h"
+#include "capture/engine/engine_settings.h"
 #include "tools/qlet/commands.h"
-#include "tools/qlet/profile_backend_choice.h"
+#include "tools/qlet/platform_choice.h"
 
 std::string errorText(std::exception_ptr error) {
   try {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "capture/general/profile_backend.h"
-#include "capture/patterns/qkle.h"
+#include "capture/engine/qkle.h"
 #include "tools/qlet/commands.h"
 
 struct EngineTool {

@@ -4,6 +4,7 @@
 #include <link.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,12 @@ std::uintptr_t PosixSystemHost::moduleBase() {
       },
       &base);
   return base;
+}
+
+std::string PosixSystemHost::systemVersion() {
+  utsname name{};
+  if (uname(&name) != 0) return "unknown";
+  return std::string(name.sysname) + " " + name.release;
 }
 
 int RunProgram(const std::vector<std::string>& argv) {

@@ -20,6 +20,7 @@ class PosixSystemHost : public SystemHost {
   std::string executablePath() override;
   std::vector<std::uintptr_t> returnAddresses(unsigned count) override;
   std::uintptr_t moduleBase() override;
+  std::string systemVersion() override;
 };
 
 class PosixHandOff : public HandOffSystem {

@@ -9,6 +9,7 @@
 
 #include "capture/general/error_frame.h"
 #include "capture/general/faults.h"
+#include "capture/general/format.h"
 #include "capture/platform/frame_chain.h"
 #include "common/win32/unique_handle.h"
 
@@ -131,6 +132,19 @@ std::vector<std::uintptr_t> Win32SystemHost::returnAddresses(unsigned count) {
 
 std::uintptr_t Win32SystemHost::moduleBase() {
   return reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
+}
+
+std::string Win32SystemHost::systemVersion() {
+  // GetVersionEx reports what the program's manifest claims; RtlGetVersion tells the truth.
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (HMODULE ntdll = GetModuleHandleA("ntdll.dll"))
+    if (auto get = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion"))))
+      if (get(&info) == 0)
+        return Format("Windows NT %d.%d (build %d)", int(info.dwMajorVersion), int(info.dwMinorVersion),
+                      int(info.dwBuildNumber));
+  return "Windows NT";
 }
 
 std::optional<std::string> Win32HandOff::browserCommand() {

@@ -26,6 +26,7 @@ class Win32SystemHost : public SystemHost {
   // 32-bit Windows.
   std::vector<std::uintptr_t> returnAddresses(unsigned count) override;
   std::uintptr_t moduleBase() override;
+  std::string systemVersion() override;
 
  private:
   HWND owner_ = nullptr;

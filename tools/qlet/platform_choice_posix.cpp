@@ -1,8 +1,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "capture/platform/posix/profile_store_posix.h"
-#include "tools/qlet/profile_backend_choice.h"
+#include "capture/platform/portable/profile_store_portable.h"
+#include "capture/platform/posix/system_host_posix.h"
+#include "tools/qlet/platform_choice.h"
 
 namespace qlet {
 
@@ -14,6 +15,10 @@ std::unique_ptr<ProfileBackend> MakeToolProfileBackend(const std::string& window
                                                     : std::filesystem::current_path();
   }
   return std::make_unique<PortableProfileBackend>(directory, directory / "registry.reg");
+}
+
+std::unique_ptr<SystemHost> MakeToolSystemHost() {
+  return std::make_unique<PosixSystemHost>();
 }
 
 }  // namespace qlet

@@ -1,4 +1,4 @@
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 
 #include <gtest/gtest.h>
 

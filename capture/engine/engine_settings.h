@@ -6,7 +6,7 @@
 
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/qfilter.h"
-#include "capture/patterns/qkle.h"
+#include "capture/engine/qkle.h"
 
 // ".Ini entry syntax error in\n\n[%s]\n%s=%s\n\n%s": section, key, value, detail.
 inline constexpr char kIniEntrySyntaxError[] = ".Ini entry syntax error in\n\n[%s]\n%s=%s\n\n%s";

@@ -1,6 +1,6 @@
-#include "capture/patterns/qkle.h"
+#include "capture/engine/qkle.h"
 
-#include "capture/general/log.h"
+#include "capture/recognition/recognition_channels.h"
 #include "capture/recognition/recognize.h"
 
 #include <cstdio>

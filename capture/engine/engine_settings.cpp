@@ -1,4 +1,4 @@
-#include "capture/patterns/engine_settings.h"
+#include "capture/engine/engine_settings.h"
 
 #include "capture/general/app_error.h"
 #include "capture/general/format.h"

@@ -1,4 +1,4 @@
-#include "capture/platform/posix/profile_store_posix.h"
+#include "capture/platform/portable/profile_store_portable.h"
 
 #include <algorithm>
 #include <atomic>

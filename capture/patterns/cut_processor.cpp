@@ -1,4 +1,4 @@
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,7 +67,7 @@ struct ZoneLink {
 
 // The state of one column: the run its pixel belongs to (none when the pixel failed the filter)
 // and the exact colour of the run's top pixel.
-struct Half {
+struct ColumnRun {
   std::uint32_t colour;
   Cut* cut;
 };
@@ -94,8 +94,8 @@ class Scanner {
         filter_(filter),
         callback_(callback),
         width_(bitmap.width()),
-        above_(std::size_t(width_) + 2, Half{kGuardColour, nullptr}),
-        current_(std::size_t(width_) + 2, Half{kGuardColour, nullptr}),
+        above_(std::size_t(width_) + 2, ColumnRun{kGuardColour, nullptr}),
+        current_(std::size_t(width_) + 2, ColumnRun{kGuardColour, nullptr}),
         columnCounts_(std::size_t(width_) + 1, 0) {}
 
   void run() {
@@ -138,8 +138,8 @@ class Scanner {
     }
   }
 
-  static bool matches(const Half& half, std::uint32_t colour) {
-    return half.cut && ((half.colour ^ colour) & kSameColourMask) == 0;
+  static bool matches(const ColumnRun& column, std::uint32_t colour) {
+    return column.cut && ((column.colour ^ colour) & kSameColourMask) == 0;
   }
 
   // Pixels start..end-1 of row y differ from the pixels above them.
@@ -150,7 +150,7 @@ class Scanner {
       const std::size_t s = std::size_t(x) + 1;
       const std::uint32_t colour = load32(row + 3 * x) & 0xFFFFFF;
       if ((colour & filter_.mask) != filter_.value) {
-        current_[s] = Half{colour, nullptr};
+        current_[s] = ColumnRun{colour, nullptr};
         continue;
       }
       Cut* cut = cuts_.get();
@@ -159,9 +159,9 @@ class Scanner {
       cut->length = 0;
       cut->next = nullptr;
       // The pixel above differs and is never examined; 8-connectivity through the others.
-      const Half& upLeft = above_[s - 1];
-      const Half& left = current_[s - 1];
-      const Half& upRight = above_[s + 1];
+      const ColumnRun& upLeft = above_[s - 1];
+      const ColumnRun& left = current_[s - 1];
+      const ColumnRun& upRight = above_[s + 1];
       Zone* zone;
       if (matches(upLeft, colour)) {
         zone = upLeft.cut->zone;
@@ -188,7 +188,7 @@ class Scanner {
       zone->maxX = std::max(zone->maxX, x);
       ++zone->cuts;
       ++zone->members;
-      current_[s] = Half{colour, cut};
+      current_[s] = ColumnRun{colour, cut};
     }
     // Commit left to right: runs above end, then the current pixels become the row above.
     for (int x = start; x < end; ++x) {
@@ -198,9 +198,9 @@ class Scanner {
     }
   }
 
-  // The run of `half` ends at row `endRow`; the zone is complete when this was its last member.
-  void endRun(const Half& half, int endRow) {
-    Cut* cut = half.cut;
+  // The run of `column` ends at row `endRow`; the zone is complete when this was its last member.
+  void endRun(const ColumnRun& column, int endRow) {
+    Cut* cut = column.cut;
     if (!cut) return;
     cut->length = endRow - cut->y;
     Zone* zone = cut->zone;
@@ -208,7 +208,7 @@ class Scanner {
       --zone->members;
       return;
     }
-    emit(zone, half.colour);
+    emit(zone, column.colour);
   }
 
   Zone* merge(Zone* a, Zone* b) {
@@ -285,8 +285,8 @@ class Scanner {
   const CutProcessor::Callback& callback_;
   const int width_;
   // One slot per column plus a guard at each end whose state never matches.
-  std::vector<Half> above_;
-  std::vector<Half> current_;
+  std::vector<ColumnRun> above_;
+  std::vector<ColumnRun> current_;
   std::vector<std::int32_t> columnCounts_;
   std::vector<QRun> runs_;
   std::vector<QRun> sorted_;

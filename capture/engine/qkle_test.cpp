@@ -1,9 +1,11 @@
-#include "capture/patterns/qkle.h"
+#include "capture/engine/qkle.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 
 #include "capture/patterns/patterns_error.h"
 
@@ -25,7 +27,14 @@ struct Harness {
   int fontOpens = 0;
   bool badFilter = false;
   std::vector<std::string> shown;
-  std::string path = (std::filesystem::temp_directory_path() / "qlet_kle.Pat").string();
+  // CTest runs the cases as processes of their own, side by side: each has its own file.
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("qlet_kle_" + std::to_string(std::random_device{}()) + ".Pat"))
+                         .string();
+  ~Harness() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
 
   QKle::Environment environment() {
     QKle::Environment env;

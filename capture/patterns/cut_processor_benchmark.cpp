@@ -6,7 +6,7 @@
 #include <random>
 
 #include "capture/patterns/gif.h"
-#include "capture/recognition/cut_processor.h"
+#include "capture/patterns/cut_processor.h"
 
 namespace {
 

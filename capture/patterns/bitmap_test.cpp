@@ -292,6 +292,23 @@ TEST(QBitmap, EqualsIgnoresAlignmentBytes) {
   EXPECT_FALSE(a.equals(filled(5, 4, 0x123456)));
 }
 
+TEST(QBitmap, MoveAssignmentReplacesAPictureOfAnotherShape) {
+  const QBitmap original = filled(7, 5, 0x405060);
+  QBitmap source = filled(7, 5, 0x405060);
+  QBitmap target = filled(3, 9, 0x010203);
+  target = std::move(source);
+  EXPECT_TRUE(source.isEmpty());
+  EXPECT_EQ(source.width(), 0);
+  ASSERT_EQ(target.width(), 7);
+  ASSERT_EQ(target.height(), 5);
+  EXPECT_TRUE(target.equals(original));
+  // The rows point into the storage the target took over.
+  target.setColour(6, 4, 0xABCDEF);
+  EXPECT_EQ(target.colour(6, 4), 0xABCDEFu);
+  source = filled(2, 2, 0x111111);  // a moved-from bitmap takes a new picture
+  EXPECT_TRUE(source.equals(filled(2, 2, 0x111111)));
+}
+
 TEST(QBitmap, SavesLoadsAndMoves) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qlet_bitmap_test";
   std::filesystem::create_directories(dir);

@@ -7,14 +7,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\nInclude1=DejaVu Sans\nSizes=10\n' > "$work/test.Ini"
 
-if "$qlet" recognize "$work/none.bmp" --ini "$work/test.Ini" --db "$work/missing.Pat" 2> "$work/err"; then
-  echo "FAIL: recognize without a picture succeeded"; exit 1
-fi
+# expect_failure STATUS MESSAGE COMMAND...: the command fails with that status and says that.
+expect_failure() {
+  local want_status=$1 want_message=$2 status=0
+  shift 2
+  "$@" > /dev/null 2> "$work/err" || status=$?
+  if [ "$status" -ne "$want_status" ] || ! grep -qF -- "$want_message" "$work/err"; then
+    echo "FAIL: '$*' ended with status $status (want $want_status) and said:"
+    cat "$work/err"
+    echo "(want: $want_message)"
+    exit 1
+  fi
+}
+
+expect_failure 1 "none.bmp: File not found" \
+  "$qlet" recognize "$work/none.bmp" --ini "$work/test.Ini" --db "$work/missing.Pat"
 "$qlet" render --font "DejaVu Sans" --size 10 "Hello, world" "  second line 42" -o "$work/text.bmp"
-if "$qlet" recognize "$work/text.bmp" --ini "$work/test.Ini" --db "$work/missing.Pat" 2> "$work/err"; then
-  echo "FAIL: recognize without a database succeeded"; exit 1
-fi
-grep -q "qlet recognize: " "$work/err" || { echo "FAIL: no message for a missing database:"; cat "$work/err"; exit 1; }
+expect_failure 1 "qlet recognize: there is no font database at $work/missing.Pat; 'qlet build' makes one" \
+  "$qlet" recognize "$work/text.bmp" --ini "$work/test.Ini" --db "$work/missing.Pat"
 
 "$qlet" build --ini "$work/test.Ini" --db "$work/test.Pat" > /dev/null
 got=$("$qlet" recognize "$work/text.bmp" --ini "$work/test.Ini" --db "$work/test.Pat")
@@ -24,7 +34,5 @@ rtf=$("$qlet" recognize "$work/text.bmp" --ini "$work/test.Ini" --db "$work/test
 case "$rtf" in *"DejaVu Sans"*"Hello, world"*) ;; *) echo "FAIL: RTF without the face: $rtf"; exit 1 ;; esac
 records=$("$qlet" recognize "$work/text.bmp" --ini "$work/test.Ini" --db "$work/test.Pat" --format records)
 echo "$records" | grep -q ' 72 10 [0-9]* "DejaVu Sans" 000000 0 5$' || { echo "FAIL: no record of H: $records"; exit 1; }
-if "$qlet" recognize "$work/text.bmp" --format html 2> /dev/null; then
-  echo "FAIL: an unknown format was accepted"; exit 1
-fi
+expect_failure 2 "usage: qlet recognize IMAGE" "$qlet" recognize "$work/text.bmp" --format html
 echo "recognize CLI: ok"

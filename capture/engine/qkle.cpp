@@ -50,7 +50,7 @@ void QKle::tearDownTo(int target) {
 }
 
 void QKle::bringUpTo(int target) {
-  QASSERT(level_ > kEmpty);
+  QLET_ASSERT(level_ > kEmpty);
   if (level_ < kReady && target > kNamed) {
     fonts_ = env_.openFonts();
     level_ = kReady;
@@ -91,7 +91,7 @@ bool QKle::ensureLoaded(const BuildProcedure* build) {
 }
 
 bool QKle::rebuild(const BuildProcedure& build, bool deleteOldFile) {
-  QASSERT(bool(build));
+  QLET_ASSERT(bool(build));
   setLevel(kReady);
   setLevel(kFiltered);
   if (deleteOldFile && !path_.empty()) {
@@ -107,22 +107,22 @@ bool QKle::rebuild(const BuildProcedure& build, bool deleteOldFile) {
 }
 
 QPatBase& QKle::database() {
-  QASSERT(level_ == kLoaded && database_);
+  QLET_ASSERT(level_ == kLoaded && database_);
   return *database_;
 }
 
 FontSystem& QKle::fonts() {
-  QASSERT(level_ >= kReady && fonts_);
+  QLET_ASSERT(level_ >= kReady && fonts_);
   return *fonts_;
 }
 
 std::vector<QOutChar> QKle::recognize(const QBitmap& bitmap) {
-  QASSERT(level_ == kLoaded && database_ && fonts_);
+  QLET_ASSERT(level_ == kLoaded && database_ && fonts_);
   DatabaseGlyphSource source(*database_, *fonts_);
   return recognizeBitmap(source, bitmap, RecognitionSettings::fromStore());
 }
 
 const QFilter& QKle::filter() const {
-  QASSERT(level_ >= kFiltered && filter_);
+  QLET_ASSERT(level_ >= kFiltered && filter_);
   return *filter_;
 }

@@ -7,6 +7,11 @@
 #include <random>
 #include <string>
 
+#include "capture/general/error_frame.h"
+#include "capture/general/scratch_settings_test.h"
+#include "capture/general/settings.h"
+#include "capture/general/test_host.h"
+#include "capture/patterns/bitmap.h"
 #include "capture/patterns/patterns_error.h"
 
 namespace {
@@ -51,6 +56,8 @@ struct Harness {
         shown.push_back(e.identity());
       } catch (const FilterSyntaxError& e) {
         shown.push_back(e.detail);
+      } catch (const qlet::AppError& e) {
+        shown.push_back(e.identity());
       }
     };
     env.openFonts = [this] {
@@ -163,6 +170,52 @@ TEST(QKle, EnsureLoadedBuildsWhenThereIsNoDatabase) {
   EXPECT_TRUE(kle.ensureLoaded(&build));
   EXPECT_TRUE(kle.ensureLoaded(&build));
   EXPECT_EQ(builds, 1);
+}
+
+// A broken precondition deep in the engine is an internal error of the program: the trap
+// prompt shows it with its source, the report goes out, and the facade's error display gets
+// it like any other error.
+class QKleAssertion : public qlet::testing::ScratchSettingsTest {
+ protected:
+  void SetUp() override {
+    ScratchSettingsTest::SetUp();
+    previousHost_ = qlet::SetSystemHost(&host_);
+    previousHandOff_ = qlet::SetHandOffSystem(&handOff_);
+  }
+  void TearDown() override {
+    qlet::SetHandOffSystem(previousHandOff_);
+    qlet::SetSystemHost(previousHost_);
+    ScratchSettingsTest::TearDown();
+  }
+
+  qlet::testing::TestHost host_;
+  qlet::testing::RecordingHandOff handOff_;
+  qlet::SystemHost* previousHost_ = nullptr;
+  qlet::HandOffSystem* previousHandOff_ = nullptr;
+};
+
+TEST_F(QKleAssertion, IsPromptedReportedAndShown) {
+  qlet::WriteString("Internet|MHome", "support@example.com");
+  Harness h;
+  QKle kle(h.environment());
+  kle.setPaths(h.path, "Recognition");
+  kle.rebuild(
+      [](QKle&) {
+        QBitmap bitmap;
+        bitmap.create(3, 2, 2);
+        bitmap.create(3, 2, 2);  // only an empty bitmap may be created
+      },
+      false);
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0].text.find("Internal error. Trap to the debugger?\n\nAssertion failed at "
+                                     "'patterns/bitmap.cpp' line "),
+            0u)
+      << host_.boxes[0].text;
+  ASSERT_EQ(handOff_.urls.size(), 1u);
+  EXPECT_EQ(handOff_.urls[0].find("mailto:support@example.com?subject=Asserted at patterns/bitmap.cpp "), 0u)
+      << handOff_.urls[0];
+  ASSERT_EQ(h.shown.size(), 1u);
+  EXPECT_EQ(h.shown[0], std::string(qlet::kAssertionFailed));
 }
 
 }  // namespace

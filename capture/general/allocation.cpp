@@ -1,5 +1,6 @@
 #include "capture/general/allocation.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "capture/general/app_error.h"
@@ -8,15 +9,21 @@
 
 namespace qlet {
 namespace {
-constinit long gAllocations = 0;
-constinit long gReleases = 0;
+// Atomic: with the global allocation functions counted, every thread allocates through here.
+constinit std::atomic<long> gAllocations = 0;
+constinit std::atomic<long> gReleases = 0;
 }  // namespace
 
 void* Allocate(std::size_t bytes) {
-  if (bytes >= 0xFFFFFFFFull) Raise(kNotEnoughMemory);
-  void* block = std::malloc(bytes ? bytes : 1);
+  void* block = TryAllocate(bytes);
   if (!block) Raise(kNotEnoughMemory);
-  ++gAllocations;
+  return block;
+}
+
+void* TryAllocate(std::size_t bytes) noexcept {
+  if (bytes >= 0xFFFFFFFFull) return nullptr;
+  void* block = std::malloc(bytes ? bytes : 1);
+  if (block) ++gAllocations;
   return block;
 }
 
@@ -35,9 +42,10 @@ long ReleaseCount() {
 
 void WriteAllocationSummary() {
   if (channels::memory.level() <= 15) return;
-  WriteLog(channels::memory, Format("END, allocated %ld times, released %ld times, balance %ld\n",
-                                    gAllocations, gReleases, gAllocations - gReleases));
-  if (gAllocations != gReleases) Beeps("XXX");
+  const long allocations = gAllocations, releases = gReleases;
+  WriteLog(channels::memory, Format("END, allocated %ld times, released %ld times, balance %ld\n", allocations,
+                                    releases, allocations - releases));
+  if (allocations != releases) Beeps("XXX");
 }
 
 }  // namespace qlet

@@ -11,27 +11,10 @@ namespace qlet {
 namespace {
 
 using testing::ProcessEnded;
+using testing::RecordingHandOff;
 using testing::TestHost;
 
 constexpr char kCannotLoad[] = "Cannot load hotkey DLL %s";
-
-class RecordingHandOff : public HandOffSystem {
- public:
-  std::vector<std::string> urls;
-  std::vector<MailMessage> mails;
-  std::optional<std::string> browserCommand() override { return std::nullopt; }
-  void startCommand(const std::string& line) override { urls.push_back("cmd:" + line); }
-  bool urlHandler(const std::string& url) override {
-    urls.push_back(url);
-    return true;
-  }
-  bool windows9x() override { return false; }
-  std::string systemDirectory() override { return "C:\\windows\\system32\\"; }
-  std::optional<unsigned long> mapiSend(const MailMessage& message) override {
-    mails.push_back(message);
-    return 0;
-  }
-};
 
 class ErrorTest : public testing::ScratchSettingsTest {
  protected:

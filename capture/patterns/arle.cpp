@@ -164,7 +164,7 @@ std::string QArle::describe(int offsetX, int offsetY, std::uint32_t colour) cons
 }
 
 void QArle::rasterize(QBitmap& bitmap) const {
-  QASSERT(!isEmpty());
+  QLET_ASSERT(!isEmpty());
   const QArleBox b = box();
   bitmap.create(3, b.width, b.height);
   bitmap.clear(0);
@@ -185,7 +185,7 @@ void QArle::saveAsBmp(const std::string& path) const {
 // ---- QArleWriter
 
 void QArleWriter::reserve(int runs) {
-  QASSERT(!block_);
+  QLET_ASSERT(!block_);
   if (runs < 1) runs = 10;
   capacity_ = 2 * std::size_t(runs) - 1;
   block_.reset(new std::uint8_t[capacity_]);
@@ -201,14 +201,14 @@ void QArleWriter::grow() {
 }
 
 void QArleWriter::putLength(int length) {
-  QASSERT(length >= 1);
+  QLET_ASSERT(length >= 1);
   for (int pieces = length / 31; pieces > 0; --pieces) put(0x1F);
   put(std::uint8_t(length % 31));
 }
 
 void QArleWriter::putPosition(int x, int y) {
   // Runs come column by column; a run left of the last one cannot be coded.
-  QASSERT(x >= lastX_);
+  QLET_ASSERT(x >= lastX_);
   long long d = (long long)x - lastX_;
   if (d >= 2) {
     if (d >= 32) {
@@ -255,7 +255,7 @@ void QArleWriter::start(int x, int y, int length) {
 }
 
 void QArleWriter::addRun(int x, int y, int length) {
-  QASSERT(block_ && size_ > 0);
+  QLET_ASSERT(block_ && size_ > 0);
   putPosition(x, y);
   putLength(length);
   lastX_ = x;
@@ -295,7 +295,7 @@ void QArleWriter::release() noexcept {
 // ---- QArleReader
 
 void QArleReader::open(const std::uint8_t* from, const std::uint8_t* to, int x, int y) {
-  QASSERT(from <= to);
+  QLET_ASSERT(from <= to);
   base_ = from;
   pos_ = 0;
   end_ = std::size_t(to - from);
@@ -304,7 +304,7 @@ void QArleReader::open(const std::uint8_t* from, const std::uint8_t* to, int x, 
 }
 
 int QArleReader::readLength() {
-  QASSERT(pos_ < end_ && base_[pos_] < 0x20);
+  QLET_ASSERT(pos_ < end_ && base_[pos_] < 0x20);
   int length = 0;
   while (pos_ < end_ && base_[pos_] < 0x20) length += base_[pos_++];
   y_ += length;
@@ -352,7 +352,7 @@ bool QArleReader::readPosition() {
 }
 
 void QArleReader::readColumnStart() {
-  QASSERT(pos_ < end_ && (base_[pos_] & 0x80));
+  QLET_ASSERT(pos_ < end_ && (base_[pos_] & 0x80));
   readPosition();
 }
 
@@ -377,11 +377,11 @@ int QArleReader::advanceToColumn(int c) {
 }
 
 void QArleReader::scanForward(std::size_t to) {
-  QASSERT(pos_ <= to && to <= end_);
+  QLET_ASSERT(pos_ <= to && to <= end_);
   for (; pos_ < to; ++pos_) {
     const std::uint8_t code = base_[pos_];
     const std::uint8_t cls = code & kClassMask;
-    QASSERT(cls != kBad60 && cls != kBadE0);
+    QLET_ASSERT(cls != kBad60 && cls != kBadE0);
     if (code < 0x20)
       y_ += code;
     else
@@ -390,7 +390,7 @@ void QArleReader::scanForward(std::size_t to) {
 }
 
 void QArleReader::scanBackward(std::size_t to) {
-  QASSERT(to <= pos_);
+  QLET_ASSERT(to <= pos_);
   if (pos_ > end_) pos_ = end_;
   while (pos_ > to) {
     const std::uint8_t code = base_[--pos_];
@@ -417,7 +417,7 @@ void QArleReader::scanBackward(std::size_t to) {
         y_ -= n;
         break;
       default:
-        QASSERT(false);
+        QLET_ASSERT(false);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "capture/general/expect_assertion.h"
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/patterns_error.h"
 
@@ -89,7 +90,7 @@ TEST(ArleWriter, ReservesGrowsAndRefusesRunsToTheLeft) {
   EXPECT_EQ(writer.capacity(), 3u);
   writer.start(0, 0, 100);  // 4 bytes: grows to 2 * 3 + 1
   EXPECT_EQ(writer.capacity(), 7u);
-  EXPECT_THROW(writer.addRun(-1, 0, 1), patterns::Error);
+  EXPECT_ASSERTION(writer.addRun(-1, 0, 1));
   writer.shrinkToFit();
   EXPECT_EQ(writer.capacity(), 4u);
   const QArle arle = writer.take();
@@ -248,7 +249,7 @@ TEST(ArleReader, Navigation) {
   EXPECT_TRUE(reader.atEnd());
   reader.reset();
   reader.readLength();
-  EXPECT_THROW(reader.readLength(), patterns::Error);  // a position code, not a length
+  EXPECT_ASSERTION(reader.readLength());  // a position code, not a length
 }
 
 }  // namespace

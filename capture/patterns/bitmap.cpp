@@ -200,9 +200,9 @@ void QBitmap::build(int bytesPerPixel, int width, int height, std::size_t pixelS
 }
 
 void QBitmap::create(int bytesPerPixel, int width, int height) {
-  QASSERT(isEmpty());
-  QASSERT(bytesPerPixel >= 1 && bytesPerPixel <= 4);
-  QASSERT(width > 0 && height > 0);
+  QLET_ASSERT(isEmpty());
+  QLET_ASSERT(bytesPerPixel >= 1 && bytesPerPixel <= 4);
+  QLET_ASSERT(width > 0 && height > 0);
   const std::size_t image = std::size_t(strideFor(bytesPerPixel, width)) * std::size_t(height);
   if (width > 0x1FFFFFFF || image > kMaxPixelBytes) throw Error(patterns::kBitmapTooLarge);
   storage_.resize(kHeaderBytes + image + std::size_t(4 - bytesPerPixel));
@@ -282,9 +282,9 @@ void QBitmap::loadBmpFile(const std::string& path) {
 }
 
 void QBitmap::stackVertically(std::span<const QBitmap* const> bitmaps) {
-  QASSERT(!bitmaps.empty());
+  QLET_ASSERT(!bitmaps.empty());
   const QBitmap& first = *bitmaps[0];
-  QASSERT(first.bytesPerPixel_ == 3);
+  QLET_ASSERT(first.bytesPerPixel_ == 3);
   const std::size_t n = bitmaps.size();
   const std::size_t image = first.imageSize();
   if (image > kMaxPixelBytes / n) throw Error(patterns::kBitmapTooLarge);
@@ -298,7 +298,7 @@ void QBitmap::stackVertically(std::span<const QBitmap* const> bitmaps) {
   for (std::size_t i = n; i-- > 0;) {
     const QBitmap& b = *bitmaps[i];
     // A bitmap of another width or depth would be read past its end.
-    QASSERT(b.width_ == first.width_ && b.bytesPerPixel_ == 3 && b.height_ == first.height_);
+    QLET_ASSERT(b.width_ == first.width_ && b.bytesPerPixel_ == 3 && b.height_ == first.height_);
     std::memcpy(out, b.storage_.data() + b.pixelStart_, image);
     out += image;
   }
@@ -306,12 +306,12 @@ void QBitmap::stackVertically(std::span<const QBitmap* const> bitmaps) {
 }
 
 void QBitmap::saveBmp(const std::string& path) const {
-  QASSERT(!isEmpty());
+  QLET_ASSERT(!isEmpty());
   patterns::writeWholeFile(patterns::withDefaultExtension(path, ".Bmp"), fileImage());
 }
 
 bool QBitmap::equals(const QBitmap& other) const {
-  QASSERT(bytesPerPixel_ == 3 && other.bytesPerPixel_ == 3);
+  QLET_ASSERT(bytesPerPixel_ == 3 && other.bytesPerPixel_ == 3);
   if (width_ != other.width_ || height_ != other.height_) return false;
   for (int i = 0; i < height_; ++i)
     if (std::memcmp(row(i), other.row(i), std::size_t(width_) * 3) != 0) return false;
@@ -341,7 +341,7 @@ void QBitmap::release() noexcept {
 }
 
 void QBitmap::RowIterator::nextPixel() {
-  QASSERT(column_ + 1 < bitmap_->width_);
+  QLET_ASSERT(column_ + 1 < bitmap_->width_);
   ++column_;
   pixel_ += bitmap_->bytesPerPixel_;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "capture/general/expect_assertion.h"
 #include "capture/patterns/file_io.h"
 #include "capture/patterns/patterns_error.h"
 
@@ -280,7 +281,7 @@ TEST(QBitmap, StacksVertically) {
   const QBitmap wider = filled(11, 4, 0);
   const QBitmap* mixed[] = {&a, &wider};
   QBitmap bad;
-  EXPECT_THROW(bad.stackVertically(mixed), patterns::Error);
+  EXPECT_ASSERTION(bad.stackVertically(mixed));
 }
 
 TEST(QBitmap, EqualsIgnoresAlignmentBytes) {
@@ -344,7 +345,7 @@ TEST(QBitmap, RowIterator) {
   it.nextPixel();
   it.nextPixel();
   EXPECT_EQ(it.pixel(), bitmap.row(0) + 6);
-  EXPECT_THROW(it.nextPixel(), patterns::Error);
+  EXPECT_ASSERTION(it.nextPixel());
   it.nextRow();
   EXPECT_EQ(it.column(), 0);
   EXPECT_EQ(it.pixel(), bitmap.row(1));

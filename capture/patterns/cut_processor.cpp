@@ -298,7 +298,7 @@ class Scanner {
 }  // namespace
 
 void CutProcessor::scan(const QBitmap& bitmap, CutFilter filter, const Callback& callback) {
-  QASSERT(bitmap.bytesPerPixel() == 3);
+  QLET_ASSERT(bitmap.bytesPerPixel() == 3);
   Scanner scanner(bitmap, filter, callback);
   scanner.run();
 }

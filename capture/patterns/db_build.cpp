@@ -17,7 +17,7 @@ int kernelWidth(int boxWidth) {
 }
 
 QFlex::QFlex(std::uint32_t buckets) {
-  QASSERT(buckets >= 2);
+  QLET_ASSERT(buckets >= 2);
   buckets_.resize(buckets);
   divisor_ = std::uint32_t(0xFFFFFFFFu / buckets + 1);
 }
@@ -31,7 +31,7 @@ const QFlex::Entry* QFlex::find(std::span<const std::uint8_t> arle, std::uint32_
 }
 
 void QFlex::add(std::span<const std::uint8_t> arle, const QUnit& unit) {
-  QASSERT(unit.isConsistent());
+  QLET_ASSERT(unit.isConsistent());
   const std::uint32_t crc = arleCrc(arle);
   if (const Entry* found = find(arle, crc)) {
     const_cast<Entry*>(found)->units.push_back(unit);

@@ -134,7 +134,7 @@ void put16(std::vector<std::uint8_t>& out, int v) {
 }  // namespace
 
 std::vector<std::uint8_t> encodeGif(const QBitmap& bitmap) {
-  QASSERT(!bitmap.isEmpty() && bitmap.bytesPerPixel() == 3);
+  QLET_ASSERT(!bitmap.isEmpty() && bitmap.bytesPerPixel() == 3);
   if (bitmap.width() > 0xFFFF || bitmap.height() > 0xFFFF)
     throw patterns::Error(patterns::kPictureTooLargeForGif);
   std::vector<std::uint8_t> out;

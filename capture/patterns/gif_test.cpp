@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "capture/general/expect_assertion.h"
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/patterns_error.h"
 
@@ -106,7 +107,7 @@ TEST(Gif, DecodesToTheMappedIndexes) {
 
 TEST(Gif, Errors) {
   QBitmap empty;
-  EXPECT_THROW(encodeGif(empty), patterns::Error);
+  EXPECT_ASSERTION(encodeGif(empty));
   const QBitmap wide = picture(65536, 1, [](int, int) { return 0u; });
   try {
     encodeGif(wide);

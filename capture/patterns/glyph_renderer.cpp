@@ -15,7 +15,7 @@ QGlyphRenderer::QGlyphRenderer(FontSystem& fonts, const QFontRecord& record, std
 }
 
 void QGlyphRenderer::start(QSize size, const QByteSet& chars) {
-  QASSERT(size != 0);
+  QLET_ASSERT(size != 0);
   size_ = size;
   chars_ = chars;
   chosenFace_ = selectFontAt(fonts_, record_.desc, size);

@@ -89,14 +89,14 @@ void QPatBuild::writeSection(int section, std::span<const std::uint8_t> bytes) {
   if (table_[i + 1] == 0)
     table_[i + 1] = table_[i] + std::uint32_t(bytes.size());
   else
-    QASSERT(table_[i + 1] - table_[i] == bytes.size());
+    QLET_ASSERT(table_[i + 1] - table_[i] == bytes.size());
   write(bytes);
-  QASSERT(std::ftell(file_.get()) == long(table_[i + 1]));
+  QLET_ASSERT(std::ftell(file_.get()) == long(table_[i + 1]));
 }
 
 void QPatBuild::open(const std::string& path, std::size_t distinctArles, const QFontTable& fonts,
                      std::uint32_t buckets) {
-  QASSERT(!file_);
+  QLET_ASSERT(!file_);
   path_ = path;
   temporary_ = path + ".tmp";
   fonts_ = &fonts;
@@ -133,7 +133,7 @@ void QPatBuild::emitBucket() {
   put32(pageOffsets_, section3Length_);
   for (std::uint16_t c : highCounts_) put16(index_, c);
   index_.insert(index_.end(), keyBytes_.begin(), keyBytes_.end());
-  QASSERT(unitCounts_.size() <= kMaxKeysPerBucket);
+  QLET_ASSERT(unitCounts_.size() <= kMaxKeysPerBucket);
   if (!unitCounts_.empty()) {
     std::vector<std::uint8_t> page;
     page.reserve(2 + 2 * unitCounts_.size() + units_.size());
@@ -164,13 +164,13 @@ void QPatBuild::addKey(std::span<const QUnit> units, std::uint32_t crc) {
 }
 
 void QPatBuild::addOneKey(std::span<const QUnit> units, std::uint32_t crc) {
-  QASSERT(file_ && crc >= lastCrc_);
+  QLET_ASSERT(file_ && crc >= lastCrc_);
   lastCrc_ = crc;
   const std::uint32_t b = bucketing_.bucket(crc);
   const int k = int(bucketing_.key(crc));
-  QASSERT(b < bucketing_.n && b >= emitted_);
+  QLET_ASSERT(b < bucketing_.n && b >= emitted_);
   emitBucketsBelow(b);
-  QASSERT(k >= lastKey_);
+  QLET_ASSERT(k >= lastKey_);
   lastKey_ = k;
   // A bucket holds at most 256 keys; the build chooses its bucket count so that none
   // overflows (QFlex::writeTo), so this only fails for a caller that did not.
@@ -180,7 +180,7 @@ void QPatBuild::addOneKey(std::span<const QUnit> units, std::uint32_t crc) {
   keyBytes_.push_back(std::uint8_t(k & 0xFF));
   unitCounts_.push_back(0);
   for (const QUnit& unit : units) {
-    QASSERT(unit.isConsistent());
+    QLET_ASSERT(unit.isConsistent());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&unit);
     units_.insert(units_.end(), bytes, bytes + sizeof(QUnit));
     ++unitCounts_.back();
@@ -188,17 +188,17 @@ void QPatBuild::addOneKey(std::span<const QUnit> units, std::uint32_t crc) {
 }
 
 void QPatBuild::finish() {
-  QASSERT(file_);
+  QLET_ASSERT(file_);
   emitBucketsBelow(bucketing_.n);
   put32(pageOffsets_, section3Length_);
-  QASSERT(indexOffsets_.size() == 4 * std::size_t(bucketing_.n));
-  QASSERT(pageOffsets_.size() == 4 * (std::size_t(bucketing_.n) + 1));
+  QLET_ASSERT(indexOffsets_.size() == 4 * std::size_t(bucketing_.n));
+  QLET_ASSERT(pageOffsets_.size() == 4 * (std::size_t(bucketing_.n) + 1));
   table_[4] = table_[3] + section3Length_;
   writeSection(4, bytesOf(pageOffsets_));
   writeSection(5, bytesOf(indexOffsets_));
   writeSection(6, bytesOf(index_));
   const auto header = makePatHeader(created_, table_);
-  QASSERT(isValidPatHeader(header));
+  QLET_ASSERT(isValidPatHeader(header));
   table_[0] = 0;
   if (std::fseek(file_.get(), 0, SEEK_SET) != 0) patterns::raiseFileError(patterns::kDiskFull, path_);
   write(header);

@@ -15,8 +15,6 @@ inline constexpr char kCantCreateFile[] = "Can't create file";
 inline constexpr char kFileNotFound[] = "File not found";
 inline constexpr char kDiskFull[] = "Disk full on file write";
 inline constexpr char kPictureTooLargeForGif[] = "Picture is too large for GIF";
-// A broken precondition inside the engine (a bug, never bad input).
-inline constexpr const char* kAssertion = qlet::kAssertionFailed;
 
 class Error : public qlet::AppError {
  public:
@@ -26,8 +24,6 @@ class Error : public qlet::AppError {
 
 // Raises the file error `identity` decorated with the file name ("%s: %s").
 [[noreturn]] void raiseFileError(const char* identity, const std::string& path);
-[[noreturn]] void raiseAssertion(const char* file, int line);
 
 }  // namespace patterns
 
-#define QASSERT(cond) ((cond) ? static_cast<void>(0) : ::patterns::raiseAssertion(__FILE__, __LINE__))

@@ -94,7 +94,7 @@ int resolvePair(std::vector<PlacedUnit>& units, Group p, Group c, const QFontTab
       if (i != onlyP) markDeleted(units[i]);
     return 1;
   }
-  QASSERT(!severalC);
+  QLET_ASSERT(!severalC);
   for (std::size_t i = p.begin; i < p.end; ++i)
     if (!spacingFits(units[i], units[onlyC], fonts)) markDeleted(units[i]);
   for (std::size_t j = c.begin; j < c.end; ++j)
@@ -190,13 +190,13 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
           score += syntaxScore(previous, c.unit.character, next);
         }
       }
-      QASSERT(score > 0);
+      QLET_ASSERT(score > 0);
       if (score > best) {
         best = score;
         winner = i;
       }
     }
-    QASSERT(winner != SIZE_MAX);
+    QLET_ASSERT(winner != SIZE_MAX);
     for (std::size_t i = group.begin; i < group.end; ++i)
       if (i != winner) markDeleted(units[i]);
     chosen = &units[winner];

@@ -35,7 +35,7 @@ std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::
   }
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = 1; i < profile.size(); ++i) profile[i] += profile[i - 1];
-    QASSERT(profile.back() == 0);
+    QLET_ASSERT(profile.back() == 0);
   }
   return profile;
 }
@@ -142,7 +142,7 @@ void QLineMap::fill(const std::list<QLine>& hills) {
   ids_.assign(std::size_t(rows), 0);
   for (const QLine& hill : hills) {
     const std::int32_t e = std::min(hill.floor, rows);
-    QASSERT(hill.start <= e);
+    QLET_ASSERT(hill.start <= e);
     for (std::int32_t row = hill.start; row < e; ++row) ids_[std::size_t(row)] = e;
   }
 }
@@ -159,12 +159,12 @@ Rearle::Rearle() {
 }
 
 void Rearle::add(const QArle& arle) {
-  QASSERT(!built_);
+  QLET_ASSERT(!built_);
   arle.toRuns(runs_);
 }
 
 QArle Rearle::build() {
-  QASSERT(!built_);
+  QLET_ASSERT(!built_);
   built_ = true;
   return QArle::fromRuns(runs_);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "capture/general/expect_assertion.h"
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/patterns_error.h"
 #include "capture/patterns/cut_processor.h"
@@ -154,7 +155,7 @@ TEST(LineMap, RowsOutsideTheBoxReadTheEdgeEntries) {
   EXPECT_EQ(map.lineOf(108), 0);
   EXPECT_EQ(map.lineOf(130), 0);
   std::list<QLine> pastEnd{{21, 22, 23, 24, 0, 50, 0}};
-  EXPECT_THROW(QLineMap(pastEnd, 100, 120), patterns::Error);
+  EXPECT_ASSERTION(QLineMap(pastEnd, 100, 120));
 }
 
 TEST(Rearle, MergesArlesAtTheirOrigins) {
@@ -168,8 +169,8 @@ TEST(Rearle, MergesArlesAtTheirOrigins) {
   EXPECT_TRUE(merged.equals(expected));
   EXPECT_EQ(merged.originX(), 10);
   EXPECT_EQ(merged.originY(), 5);
-  EXPECT_THROW(rearle.build(), patterns::Error);
-  EXPECT_THROW(rearle.add(a), patterns::Error);
+  EXPECT_ASSERTION(rearle.build());
+  EXPECT_ASSERTION(rearle.add(a));
   rearle.clear();
   rearle.add(a);
   EXPECT_TRUE(rearle.build().equals(a));

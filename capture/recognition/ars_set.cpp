@@ -54,7 +54,7 @@ std::optional<QBox> boxTest(std::span<const std::uint8_t> arle, std::int32_t ox,
 }
 
 QBoxMap::QBoxMap(std::span<const QBox> boxes) {
-  QASSERT(!boxes.empty());
+  QLET_ASSERT(!boxes.empty());
   std::int32_t ux0 = boxes[0].x0, uy0 = boxes[0].y0, ux1 = boxes[0].x1, uy1 = boxes[0].y1;
   for (const QBox& box : boxes) {
     ux0 = std::min(ux0, box.x0);
@@ -62,7 +62,7 @@ QBoxMap::QBoxMap(std::span<const QBox> boxes) {
     ux1 = std::max(ux1, box.x1);
     uy1 = std::max(uy1, box.y1);
   }
-  QASSERT(ux0 == 0 && uy0 == 0);
+  QLET_ASSERT(ux0 == 0 && uy0 == 0);
   cellX_.assign(std::size_t(ux1) + 1, 0);
   cellY_.assign(std::size_t(uy1) + 1, 0);
   for (const QBox& box : boxes) {
@@ -102,7 +102,7 @@ QArsSet::QArsSet(std::int32_t width, std::int32_t height)
 }
 
 void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
-  QASSERT(fly_ != nullptr);
+  QLET_ASSERT(fly_ != nullptr);
   const std::span<const std::uint8_t> bytes = arle.bytes();
   const std::int32_t x = arle.originX();
   const std::int32_t y = arle.originY();
@@ -128,7 +128,7 @@ void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
       break;
     case kZoneBox: {
       const std::optional<QBox> box = boxTest(fly->bytes(), x, y);
-      QASSERT(box.has_value());
+      QLET_ASSERT(box.has_value());
       boxes_.push_back(*box);
       boxes_.push_back(
           QBox{std::max(box->x0 - 2, 0), std::max(box->y0 - 2, 0), box->x1 + 2, box->y1 + 2, false});
@@ -137,7 +137,7 @@ void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
     case kZoneWide:
       break;
     default:
-      QASSERT(false);
+      QLET_ASSERT(false);
   }
 }
 

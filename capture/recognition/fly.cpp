@@ -36,7 +36,7 @@ std::size_t QFly::probe(std::uint32_t crc, bool empty) const {
     if (!slots_[i] || sameEntry(slots_[i], crc, empty)) return i;
   for (std::size_t i = 0; i < start; ++i)
     if (!slots_[i] || sameEntry(slots_[i], crc, empty)) return i;
-  QASSERT(false);
+  QLET_ASSERT(false);
   return 0;
 }
 
@@ -55,9 +55,9 @@ QFlyRecord* QFly::find(std::span<const std::uint8_t> bytes) {
 }
 
 QFlyRecord* QFly::insert(std::unique_ptr<QFlyRecord> owned) {
-  QASSERT(owned != nullptr);
+  QLET_ASSERT(owned != nullptr);
   const std::size_t slot = probe(owned->crc, owned->arle.isEmpty());
-  QASSERT(slots_[slot] == nullptr);
+  QLET_ASSERT(slots_[slot] == nullptr);
   QFlyRecord* record = owned.release();
   slots_[slot] = record;
   pushFront(record);

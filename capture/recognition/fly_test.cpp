@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "capture/general/expect_assertion.h"
 #include "capture/patterns/arle_crc.h"
 #include "capture/patterns/patterns_error.h"
 
@@ -45,7 +46,7 @@ TEST(QFly, EmptyAndNonEmptyArlesWithOneCrcAreDifferentEntries) {
   EXPECT_NE(empty, full);
   EXPECT_EQ(fly.find(0xFFFFFFFFu, 0), empty);
   EXPECT_EQ(fly.find(0xFFFFFFFFu, 1), full);  // only the CRC and emptiness are compared
-  EXPECT_THROW(fly.insert(recordWith(0xFFFFFFFFu, 2)), patterns::Error);
+  EXPECT_ASSERTION(fly.insert(recordWith(0xFFFFFFFFu, 2)));
 }
 
 TEST(QFly, ProbingWrapsAroundTheEndOfTheTable) {

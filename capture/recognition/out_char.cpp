@@ -17,10 +17,10 @@ static_assert(offsetof(QOutChar, flags) == 21);
 
 QOutRect bounds(std::span<const QOutChar> range) {
   if (range.empty()) return {};
-  QASSERT(range.size() >= 3);
+  QLET_ASSERT(range.size() >= 3);
   const QOutChar& first = range[1];
   const QOutChar& last = range[range.size() - 2];
-  QASSERT(first.isCharacter() && last.isCharacter());
+  QLET_ASSERT(first.isCharacter() && last.isCharacter());
   return {first.x, first.y, last.x + last.width, last.y + last.height};
 }
 
@@ -35,27 +35,27 @@ std::size_t charAt(std::span<const QOutChar> range, std::int32_t x, std::int32_t
 }
 
 std::size_t trimBack(std::span<const QOutChar> range, std::size_t pos) {
-  QASSERT(pos <= range.size());
+  QLET_ASSERT(pos <= range.size());
   while (pos > 0 && !range[pos - 1].isCharacter()) --pos;
   return pos;
 }
 
 std::optional<std::size_t> lineStartOf(std::span<const QOutChar> range, std::size_t pos) {
   if (pos == 0 || pos >= range.size()) return std::nullopt;
-  QASSERT(range[pos].isCharacter());
+  QLET_ASSERT(range[pos].isCharacter());
   for (std::size_t i = pos; i-- > 0;)
     if (range[i].isLineStart()) return i;
-  QASSERT(false);
+  QLET_ASSERT(false);
   return std::nullopt;
 }
 
 std::vector<QOutChar> extract(std::span<const QOutChar> range, std::size_t first, std::size_t last) {
-  QASSERT(first <= last && last <= range.size());
+  QLET_ASSERT(first <= last && last <= range.size());
   if (first == last || first == range.size()) return {};
   std::size_t stop = trimBack(range, last);
-  QASSERT(first < stop);
+  QLET_ASSERT(first < stop);
   // A cut that starts at the very first record starts at a line start, never a character.
-  QASSERT(first > 0);
+  QLET_ASSERT(first > 0);
   std::optional<std::size_t> start = lineStartOf(range, first);
   std::vector<QOutChar> out;
   out.reserve(stop - first + 2);

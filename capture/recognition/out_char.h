@@ -62,8 +62,8 @@ struct QOutRect {
 };
 
 // Result queries. A range is a run of records [begin, end); positions are indices into it, and
-// range.size() stands for its end. Broken preconditions are assertions (patterns::Error with
-// the identity patterns::kAssertion).
+// range.size() stands for its end. Broken preconditions are assertions (QLET_ASSERT: the
+// internal error kAssertionFailed).
 
 // {0, 0, 0, 0} for an empty range. Otherwise the range holds at least three records, its second
 // and its second-to-last are characters, and the result runs from the second's reference point

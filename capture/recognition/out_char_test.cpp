@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "capture/general/expect_assertion.h"
 #include "capture/patterns/patterns_error.h"
 #include "capture/recognition/out_records_test_util.h"
 
@@ -12,15 +13,6 @@ using namespace out_test;
 
 namespace {
 
-#define EXPECT_ASSERTION(statement)                        \
-  do {                                                     \
-    try {                                                  \
-      statement;                                           \
-      ADD_FAILURE() << "no assertion: " #statement;        \
-    } catch (const patterns::Error& e) {                   \
-      EXPECT_TRUE(e.is(patterns::kAssertion)) << e.what(); \
-    }                                                      \
-  } while (0)
 
 // Two rows of a recognised column:
 //   row 0 at y 10: "ab c" (characters 6 wide from x 20)

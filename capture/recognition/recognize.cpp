@@ -131,7 +131,7 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
 
 void countEmptyLines(std::span<QOutChar> records) {
   if (records.empty()) return;
-  QASSERT(records.front().isLineStart());
+  QLET_ASSERT(records.front().isLineStart());
   std::size_t start = 0;
   bool first = true;
   std::int32_t prevY = 0, prevHeight = 0;

@@ -32,7 +32,7 @@ int kindSlot(int kind) {
     case kFtWholeAndKernel:
       return 3;
     default:
-      QASSERT(false);
+      QLET_ASSERT(false);
       return 0;
   }
 }
@@ -128,7 +128,7 @@ const QTegraFly& GlyphLookup::getFly(const QArle& view) {
     record->units.assign(group.begin(), group.end());
     const bool firstWhole = group.front().tail == 0;
     const bool lastWhole = group.back().tail == 0;
-    QASSERT(firstWhole || !lastWhole);
+    QLET_ASSERT(firstWhole || !lastWhole);
     record->kind = lastWhole ? kFtWhole : firstWhole ? kFtWholeAndKernel : kFtKernel;
     break;
   }
@@ -174,8 +174,8 @@ bool flipColumn(std::span<std::uint8_t> bytes, std::size_t at) {
 
 QTegraIter::QTegraIter(GlyphLookup& context, std::span<std::uint8_t> line, const QArleReader& at)
     : context_(context), line_(line), start_(at), second_(at), reader_(at) {
-  QASSERT(at.cursor() - at.position() == line.data() && at.endPosition() == line.size());
-  QASSERT(at.position() < line.size() && line[at.position()] < 0x20);
+  QLET_ASSERT(at.cursor() - at.position() == line.data() && at.endPosition() == line.size());
+  QLET_ASSERT(at.position() < line.size() && line[at.position()] < 0x20);
   ++context_.counters().iterators;
   if (qlet::channels::tegraIterIn.enabled())
     qlet::channels::tegraIterIn.Print(
@@ -189,12 +189,12 @@ QTegraIter::~QTegraIter() {
 }
 
 bool QTegraIter::valid() const {
-  QASSERT(state_ > 0 && state_ <= 6);
+  QLET_ASSERT(state_ > 0 && state_ <= 6);
   return state_ < 6;
 }
 
 void QTegraIter::next() {
-  QASSERT(state_ != 6);
+  QLET_ASSERT(state_ != 6);
   advance();
 }
 
@@ -226,7 +226,7 @@ bool QTegraIter::offer(const char* name, int state) {
 }
 
 bool QTegraIter::extendTail(int tail) {
-  QASSERT(tail != 0);
+  QLET_ASSERT(tail != 0);
   const std::size_t target = reader_.position() + std::size_t(tail);
   if (target > line_.size()) return false;
   if (target < line_.size() && line_[target] < 0x20) return false;
@@ -238,7 +238,7 @@ bool QTegraIter::extendTail(int tail) {
     reader_.readPosition();
     reader_.readLength();
   }
-  QASSERT(reader_.position() == target);
+  QLET_ASSERT(reader_.position() == target);
   return true;
 }
 
@@ -265,10 +265,10 @@ bool QTegraIter::flipAtReader() {
 }
 
 void QTegraIter::undoFlip() {
-  QASSERT(flipped_ && reader_.position() == flipAt_ + 2);
+  QLET_ASSERT(flipped_ && reader_.position() == flipAt_ + 2);
   QArleReader probe = reader_;
   probe.scanBackward(flipAt_);
-  QASSERT(flipColumn(line_, flipAt_));
+  QLET_ASSERT(flipColumn(line_, flipAt_));
   probe.scanForward(flipAt_ + 2);
   reader_ = probe;
   flipped_ = false;

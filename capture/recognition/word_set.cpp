@@ -39,7 +39,7 @@ bool matches(const QPartFont& part, const QUnit& unit, int x, int y) {
 }
 
 QPartFontList createPartFonts(std::span<const QUnit> units, int x, int y) {
-  QASSERT(!units.empty());
+  QLET_ASSERT(!units.empty());
   QPartFontList parts;
   for (const QUnit& u : units) {
     // Units of one point share their position, so a later unit of the same face, size and row

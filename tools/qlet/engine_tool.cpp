@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "capture/general/allocation.h"
 #include "capture/general/app_error.h"
+#include "capture/general/log.h"
 #include "capture/general/settings.h"
 #include "capture/engine/engine_settings.h"
 #include "tools/qlet/commands.h"
@@ -21,6 +23,18 @@ std::string errorText(std::exception_ptr error) {
   } catch (...) {
     return "unknown error";
   }
+}
+
+EngineTool::~EngineTool() {
+  engine.reset();
+  if (!backend) return;
+  try {
+    qlet::WriteAllocationSummary();
+    qlet::CloseLog();
+  } catch (const qlet::AppError& e) {
+    std::fprintf(stderr, "qlet: %s\n", e.text().c_str());
+  }
+  qlet::SetProfileBackend(nullptr);
 }
 
 bool openEngineTool(const char* command, CommandArgs args, const char* programPath, EngineTool& tool) {

@@ -10,6 +10,13 @@
 #include "tools/qlet/commands.h"
 
 struct EngineTool {
+  EngineTool() = default;
+  EngineTool(const EngineTool&) = delete;
+  EngineTool& operator=(const EngineTool&) = delete;
+  // Ends the engine, then writes the allocation summary ("Log|Memory Allocation" at Summary)
+  // and closes the log while the settings are still there.
+  ~EngineTool();
+
   std::string ini;       // absolute path of the settings file
   std::string database;  // path of the pattern database
   std::unique_ptr<qlet::ProfileBackend> backend;

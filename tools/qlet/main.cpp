@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "capture/general/app_error.h"
 #include "tools/qlet/commands.h"
 
 namespace {
@@ -64,8 +65,15 @@ int main(int argc, char** argv) {
     printUsage(stdout);
     return 0;
   }
-  for (const Command& command : kCommands)
-    if (command.name == name && command.run) return command.run(CommandArgs(argv + 2, argc - 2));
+  for (const Command& command : kCommands) {
+    if (command.name != name || !command.run) continue;
+    try {
+      return command.run(CommandArgs(argv + 2, argc - 2));
+    } catch (const qlet::AppError& error) {  // "Not enough memory", an engine assertion
+      std::fprintf(stderr, "qlet %.*s: %s\n", int(name.size()), name.data(), error.text().c_str());
+      return 1;
+    }
+  }
   std::fprintf(stderr, "qlet: unknown command '%s'; 'qlet --help' lists the commands\n", argv[1]);
   return 2;
 }

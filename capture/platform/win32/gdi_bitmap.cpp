@@ -18,7 +18,7 @@ namespace {
 }  // namespace
 
 void fromGdiBitmap(QBitmap& bitmap, HBITMAP handle, HDC dc) {
-  QASSERT(handle && dc && bitmap.isEmpty());
+  QLET_ASSERT(handle && dc && bitmap.isEmpty());
   BITMAP info{};
   if (GetObjectA(handle, sizeof info, &info) != int(sizeof info)) fail("GetObject");
   if (info.bmWidth <= 0 || info.bmHeight <= 0) fail("GetObject");

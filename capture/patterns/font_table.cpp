@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
+
+#include "capture/general/app_error.h"
+#include "capture/general/format.h"
+#include "capture/patterns/patterns_channels.h"
 
 std::string LogFont::face() const {
   return std::string(faceName, strnlen(faceName, sizeof faceName));
@@ -100,10 +105,15 @@ std::string selectFontAt(FontSystem& fonts, const QFontDesc& desc, QSize code) {
   return fonts.selectFont(lf);
 }
 
-void measureMetrics(FontSystem& fonts, QFontDesc& desc, const QByteSet& sizes) {
+bool measureMetrics(FontSystem& fonts, QFontDesc& desc, const QByteSet& sizes, std::string* chosenFace) {
+  const std::string face = desc.logFont.face();
   for (unsigned s = 1; s < 256; ++s) {
     if (sizes.has(s)) {
-      selectFontAt(fonts, desc, QSize(s));
+      const std::string chosen = selectFontAt(fonts, desc, QSize(s));
+      if (chosen != face) {
+        if (chosenFace) *chosenFace = chosen;
+        return false;
+      }
       const int wide = fonts.textExtent("O        O").cx;
       const int narrow = fonts.textExtent("OO").cx;
       desc.spaceWidth[s - 1] = std::uint8_t((wide - narrow + 5) / 8);
@@ -113,9 +123,25 @@ void measureMetrics(FontSystem& fonts, QFontDesc& desc, const QByteSet& sizes) {
       desc.textHeight[s - 1] = 10;
     }
   }
+  return true;
 }
 
 namespace {
+
+using qlet::kLogFast;
+using qlet::kLogHard;
+using qlet::kLogSummary;
+
+// Font enumeration traces cost a level look-up when the channel is off.
+void traceAtLeast(int level, std::string_view text) {
+  if (qlet::channels::fontEnum.level() >= level) qlet::WriteLog(qlet::channels::fontEnum, text);
+}
+
+std::string styleText(const LogFont& lf) {
+  return qlet::Format("%s,%s%s%s%s%s, height %d, width %d, weight %d, charset %d", lf.face(),
+                      lf.weight >= 700 ? " Bold" : "", lf.italic ? " Italic" : "", lf.underline ? " Underlined" : "",
+                      "", "", int(lf.height), int(lf.width), int(lf.weight), int(lf.charSet));
+}
 
 bool startsWith(const LogFont& lf, const char* prefix) {
   return lf.face().starts_with(prefix);
@@ -132,10 +158,19 @@ class Enumeration {
   void run(std::uint8_t charSet) {
     for (const FontStyle& family : fonts_.families(charSet)) {
       if (!(family.type & (kRasterFontType | kTrueTypeFontType))) continue;
+      traceAtLeast(kLogHard, qlet::Format("%s\n", styleText(family.logFont)));
       std::vector<FontStyle> styles = fonts_.styles(family.logFont);
       if (styles.empty()) styles.push_back(family);
       for (const FontStyle& style : styles) {
         if (!(style.type & (kRasterFontType | kTrueTypeFontType))) continue;
+        traceAtLeast(kLogHard, qlet::Format("  %s\n", styleText(style.logFont)));
+        // A raster style's size comes from its character height; a style that reports another
+        // cell height than it draws would file its patterns under a wrong size.
+        if ((style.type & kRasterFontType) && style.logFont.height != style.charHeight) {
+          traceAtLeast(kLogFast, qlet::Format("QFontTable::QFontTable, %s: height %d, character height %d, skipped\n",
+                                              style.logFont.face(), int(style.logFont.height), int(style.charHeight)));
+          continue;
+        }
         QFontDesc desc;
         desc.type = style.type;
         desc.logFont = style.logFont;
@@ -149,6 +184,8 @@ class Enumeration {
         merge(desc, sizes);
       }
     }
+    traceAtLeast(kLogHard, qlet::Format("%s, %sall\n", pending_ ? pending_->logFont.face() : std::string(),
+                                        pending_ ? "C" : "NoC"));
     if (pending_) emit(*pending_, pendingSizes_);
     pending_.reset();
   }
@@ -244,7 +281,14 @@ class Enumeration {
     record.desc = desc;
     record.sizes = sizes;
     record.chars = filter_.chars;
-    measureMetrics(fonts_, record.desc, sizes);
+    std::string chosen;
+    if (!measureMetrics(fonts_, record.desc, sizes, &chosen)) {
+      // The system drew another face in its place (a substitute or an alias): its patterns
+      // belong to that face, which has records of its own if it is wanted.
+      traceAtLeast(kLogFast, qlet::Format("QFontTable::QFontTable, %s is drawn as %s, not added\n", face, chosen));
+      return;
+    }
+    traceAtLeast(kLogFast, qlet::Format("+ %s, sizes %s\n", desc.longName(), sizeListText(sizes)));
     table_.add(record);
   }
 
@@ -265,11 +309,19 @@ QFontTable QFontTable::build(FontSystem& fonts, const QFilter& filter, const Set
   QFontTable table;
   table.index_.reserve(256);
   table.data_.reserve(0x28000);
-  for (int pass = 0; pass < 2; ++pass) {
-    if (filter.include[pass].empty()) continue;  // nothing can match this pass
-    Enumeration(fonts, filter, readSetting, table, pass).run(filter.charSet);
-    Enumeration(fonts, filter, readSetting, table, pass).run(kDefaultCharSet);
+  traceAtLeast(kLogSummary, "QFontTable::QFontTable, Start font enumeration\n");
+  try {
+    for (int pass = 0; pass < 2; ++pass) {
+      if (filter.include[pass].empty()) continue;  // nothing can match this pass
+      Enumeration(fonts, filter, readSetting, table, pass).run(filter.charSet);
+      Enumeration(fonts, filter, readSetting, table, pass).run(kDefaultCharSet);
+    }
+  } catch (const qlet::AppError& error) {
+    traceAtLeast(kLogSummary,
+                 qlet::Format("QFontTable::QFontTable, error %s was found during font enumeration\n", error.text()));
+    throw;
   }
+  traceAtLeast(kLogSummary, "QFontTable::QFontTable, Finish font enumeration\n");
   table.pad();
   return table;
 }

@@ -88,9 +88,11 @@ class QFontTable {
   std::vector<std::uint8_t> data_;
 };
 
-// The space width and text height of a description at a size code, measured with the
-// font system (space: "O        O" against "OO"; height: "0A_^|{;%").
-void measureMetrics(FontSystem& fonts, QFontDesc& desc, const QByteSet& sizes);
+// The space width and text height of a description at each size code of `sizes`, measured with
+// the font system (space: "O        O" against "OO"; height: "0A_^|{;%"). Returns false, with
+// the face the system chose in `chosenFace`, when the system draws another face at some size
+// (it substitutes fonts it cannot make): the description's patterns would be another face's.
+bool measureMetrics(FontSystem& fonts, QFontDesc& desc, const QByteSet& sizes, std::string* chosenFace = nullptr);
 
 // Selects a description at a size code in the font system; returns the face read back.
 std::string selectFontAt(FontSystem& fonts, const QFontDesc& desc, QSize code);

@@ -16,6 +16,7 @@ class FakeFonts final : public FontSystem {
   };
   std::vector<Family> installed;
   std::vector<std::string> selected;
+  std::map<std::string, std::string> substitutes;  // face asked for -> face drawn
 
   static FontStyle style(const char* face, std::uint32_t type, int weight = 400, bool italic = false,
                          int height = 0, int width = 0) {
@@ -55,7 +56,8 @@ class FakeFonts final : public FontSystem {
   std::string selectFont(const LogFont& lf) override {
     selected.push_back(lf.face());
     height_ = -lf.height;
-    return lf.face();
+    const auto substitute = substitutes.find(lf.face());
+    return substitute == substitutes.end() ? lf.face() : substitute->second;
   }
   TextExtent textExtent(std::string_view text) override {
     return {int(text.size()) * 7 + (text == "O        O" ? 8 * 3 - 14 : 0), height_ + 3};
@@ -172,6 +174,17 @@ TEST(QFontTable, DefaultFilterChoosesItsFacesOnce) {
   EXPECT_EQ(arial.desc.textHeightOf(12), 10);
   EXPECT_EQ(arial.desc.spaceWidthOf(12), 1);
   EXPECT_EQ(arial.chars, QFilter::defaults().chars);
+}
+
+TEST(QFontTable, FacesDrawnAsAnotherAndInconsistentRasterStylesAreLeftOut) {
+  FakeFonts fonts;
+  fonts.addTrueType("Arial", {{400, false}});
+  fonts.addTrueType("Arial Narrow", {{400, false}});
+  fonts.substitutes["Arial Narrow"] = "Arial";  // listed, but the system draws Arial for it
+  fonts.addRaster("MS Sans Serif", {11, 13});
+  fonts.installed.back().styles[1].charHeight = 16;  // reports a 13-pixel cell, draws 16
+  const QFontTable table = QFontTable::build(fonts, QFilter::defaults());
+  EXPECT_EQ(names(table), (std::vector<std::string>{"Arial/8,10", "Arial/8,10", "MS Sans Serif/8"}));
 }
 
 TEST(QFontTable, TwinsAndMadeUpRasterStyles) {

@@ -457,7 +457,8 @@ TEST_F(PanelixExe, TaskbarCreatedAddsTheIconAgainInItsState) {
 
 struct FindDialog {
   DWORD process;
-  HWND found;
+  HWND found;  // the first one
+  int count;
 };
 
 BOOL CALLBACK findDialogOf(HWND window, LPARAM lParam) {
@@ -466,16 +467,21 @@ BOOL CALLBACK findDialogOf(HWND window, LPARAM lParam) {
   GetClassNameA(window, className, sizeof className);
   if (windowProcess(window) == find->process && std::strcmp(className, "#32770") == 0 &&
       IsWindowVisible(window)) {
-    find->found = window;
-    return FALSE;
+    if (!find->found) find->found = window;
+    ++find->count;
   }
   return TRUE;
 }
 
-HWND findAboutBox(DWORD process) {
-  FindDialog find{process, nullptr};
+// The visible dialogs of `process`: the about box is its only one.
+FindDialog findAboutBoxes(DWORD process) {
+  FindDialog find{process, nullptr, 0};
   EnumWindows(findDialogOf, reinterpret_cast<LPARAM>(&find));
-  return find.found;
+  return find;
+}
+
+HWND findAboutBox(DWORD process) {
+  return findAboutBoxes(process).found;
 }
 
 std::string itemText(HWND dialog, int id) {
@@ -511,9 +517,12 @@ TEST_F(PanelixExe, AboutBoxCountsDownFromSixAndClosesItself) {
   EXPECT_GE(elapsed, 5000u);
   EXPECT_LE(elapsed, 9000u);
 
-  // OK closes it at once, and Panelix keeps running.
+  // About again while the box is open brings no second box; OK closes it at once, and
+  // Panelix keeps running.
   postCommand(panelix, IDM_ABOUT);
   ASSERT_TRUE(pumpUntil([&] { return (about = findAboutBox(process)) != nullptr; }, kWait));
+  postCommand(panelix, IDM_ABOUT);
+  EXPECT_FALSE(pumpUntil([&] { return findAboutBoxes(process).count > 1; }, 1500)) << "a second about box";
   PostMessageA(about, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(pumpUntil([&] { return !IsWindow(about); }, 3000));
   EXPECT_FALSE(hasExited(processes_.back()));

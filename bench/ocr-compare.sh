@@ -5,7 +5,11 @@
 # drawn text and its wall-clock time (best of three runs, start-up and database or model
 # loading included). Tesseract is also run on the picture scaled 3x, which suits it better.
 #
-# Not part of CI. Installs tesseract-ocr and imagemagick when missing (as root).
+# The pattern database is built once per work directory and reused while the installed fonts
+# and the settings file stay as they were: a fingerprint of both is kept beside it
+# (qlet.Pat.fingerprint), and any change builds the database again.
+#
+# Not part of CI. Installs tesseract-ocr, imagemagick and fontconfig when missing (as root).
 # Usage: bench/ocr-compare.sh [WORKDIR]   (default build/ocr-compare)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +21,7 @@ work=$(cd "$work" && pwd)
 need_packages=()
 command -v tesseract >/dev/null || need_packages+=(tesseract-ocr)
 command -v convert >/dev/null || need_packages+=(imagemagick)
+command -v fc-list >/dev/null || need_packages+=(fontconfig)
 if [ ${#need_packages[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "ocr-compare: run as root, or install ${need_packages[*]} first" >&2
@@ -38,9 +43,41 @@ qlet=$root/build/native/tools/qlet/qlet
 ini=$work/qlet.Ini
 cp tools/qlet/qlet.Ini "$ini"
 db=$work/qlet.Pat
-if [ ! -f "$db" ]; then
-  echo "=== building the pattern database $db"
-  "$qlet" build --ini "$ini" --db "$db" | tail -n 1
+stamp=$db.fingerprint
+
+# What the database is built from: the settings file, and every font file that fontconfig
+# lists (as the tool's font system sees them) with its size and modification time.
+fingerprint() {
+  echo "settings $(sha256sum <tools/qlet/qlet.Ini | cut -d ' ' -f 1)"
+  local file
+  fc-list --format '%{file}\n' | LC_ALL=C sort -u | while IFS= read -r file; do
+    echo "font $(stat -c '%s %Y' "$file") $file"
+  done
+}
+fingerprint >"$stamp.new"
+if [ -f "$db" ] && [ -f "$stamp" ] && cmp -s "$stamp" "$stamp.new"; then
+  echo "=== reusing the pattern database $db (fonts and settings as when it was built)"
+  rm "$stamp.new"
+else
+  if [ ! -f "$db" ]; then
+    why="none yet"
+  elif [ ! -f "$stamp" ]; then
+    why="no fingerprint beside it"
+  elif ! cmp -s <(grep '^settings ' "$stamp") <(grep '^settings ' "$stamp.new"); then
+    why="the settings changed"
+  else
+    why="the fonts changed"
+  fi
+  echo "=== building the pattern database $db ($why)"
+  # No fingerprint while the database is being written: an interrupted build is built again.
+  rm -f "$stamp"
+  if ! "$qlet" build --ini "$ini" --db "$db" >"$work/db-build.log" 2>&1; then
+    cat "$work/db-build.log" >&2
+    rm -f "$stamp.new"
+    exit 1
+  fi
+  tail -n 1 "$work/db-build.log"
+  mv "$stamp.new" "$stamp"
 fi
 
 # The test screen: one block of lines per face and size, stacked top to bottom.

@@ -25,40 +25,6 @@ constexpr int kHtmlHelpAOrdinal = 14;
 
 using HtmlHelpAFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
 
-// Process-wide state; touched only by the thread that runs the message loop.
-HINSTANCE g_instance = nullptr;
-HWND g_mainWindow = nullptr;
-std::string g_helpFile;
-win32::UniqueIcon g_bigIcon;
-win32::UniqueIcon g_smallIcon;
-win32::UniqueIcon g_disabledIcon;
-HICON g_trayIcon = nullptr;
-bool g_enabled = true;
-UINT g_taskbarCreatedMessage = 0;
-HWND g_foregroundWindow = nullptr;
-HWND g_aboutBox = nullptr;
-
-// The HTML Help viewer, loaded on first use. The library stays loaded until the process ends:
-// unloading it while a help window is open would pull the code from under that window.
-struct HtmlHelpViewer {
-  HMODULE library = nullptr;
-  HtmlHelpAFunction entry = nullptr;
-  bool failed = false;
-} g_help;
-
-void giveTrayIcon(DWORD action) {
-  NOTIFYICONDATAA record{};
-  // The original, shell-version-independent record: 88 bytes in a 32-bit build.
-  record.cbSize = NOTIFYICONDATAA_V1_SIZE;
-  record.hWnd = g_mainWindow;
-  record.uID = kTrayIconId;
-  record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  record.uCallbackMessage = kTrayCallbackMessage;
-  record.hIcon = g_trayIcon;
-  lstrcpynA(record.szTip, kWindowTitle, 64);
-  Shell_NotifyIconA(action, &record);
-}
-
 // The viewer's library as the class registration names it, else hhctrl.ocx from the search path.
 HMODULE loadHelpLibrary() {
   HKEY rawKey = nullptr;
@@ -86,26 +52,115 @@ HMODULE loadHelpLibrary() {
   return LoadLibraryA("hhctrl.ocx");
 }
 
-// HtmlHelpA through the lazily loaded viewer; 0 when there is no viewer (no message is shown).
-HWND callHtmlHelp(HWND owner, const char* file, UINT command, DWORD_PTR data) {
-  if (g_help.failed) return nullptr;
-  if (!g_help.library) {
-    g_help.library = loadHelpLibrary();
-    if (!g_help.library) {
-      g_help.failed = true;
-      return nullptr;
+// The HTML Help viewer, loaded on first use. The library is never freed: unloading it while
+// a help window is open would pull the code from under that window.
+class HtmlHelpViewer {
+ public:
+  // HtmlHelpA through the viewer; 0 when there is no viewer (no message is shown). After one
+  // failed load every later call does nothing.
+  HWND call(HWND owner, const char* file, UINT command, DWORD_PTR data) {
+    if (failed_) return nullptr;
+    if (!library_) {
+      library_ = loadHelpLibrary();
+      if (!library_) {
+        failed_ = true;
+        return nullptr;
+      }
     }
-  }
-  if (!g_help.entry) {
-    g_help.entry = reinterpret_cast<HtmlHelpAFunction>(
-        reinterpret_cast<void*>(GetProcAddress(g_help.library, MAKEINTRESOURCEA(kHtmlHelpAOrdinal))));
-    if (!g_help.entry) {
-      g_help.failed = true;
-      return nullptr;
+    if (!entry_) {
+      entry_ = reinterpret_cast<HtmlHelpAFunction>(
+          reinterpret_cast<void*>(GetProcAddress(library_, MAKEINTRESOURCEA(kHtmlHelpAOrdinal))));
+      if (!entry_) {
+        failed_ = true;
+        return nullptr;
+      }
     }
+    return entry_(owner, file, command, data);
   }
-  return g_help.entry(owner, file, command, data);
-}
+
+ private:
+  HMODULE library_ = nullptr;
+  HtmlHelpAFunction entry_ = nullptr;
+  bool failed_ = false;
+};
+
+// The about box counts down from six and closes itself at zero. One object per opening, alive
+// while DialogBoxParam runs; `openDialog` holds the box's window while it is open.
+class AboutBox {
+ public:
+  AboutBox(HICON bigIcon, HWND& openDialog) : bigIcon_(bigIcon), openDialog_(openDialog) {}
+  AboutBox(const AboutBox&) = delete;
+  AboutBox& operator=(const AboutBox&) = delete;
+
+  void run(HINSTANCE instance, HWND owner) {
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, dialogProc, reinterpret_cast<LPARAM>(this));
+  }
+
+ private:
+  static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    auto* self = reinterpret_cast<AboutBox*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    return self ? self->handleMessage(dialog, message, wParam) : FALSE;
+  }
+
+  INT_PTR handleMessage(HWND dialog, UINT message, WPARAM wParam) {
+    switch (message) {
+      case WM_INITDIALOG:
+        open(dialog);
+        return TRUE;
+      case WM_TIMER:
+        if (wParam != kCountdownTimer) return FALSE;
+        if (--countdown_ <= 0) {
+          close(dialog);
+        } else {
+          SetDlgItemInt(dialog, IDC_COUNTDOWN, UINT(countdown_), FALSE);
+        }
+        return TRUE;
+      case WM_COMMAND:
+      case WM_SYSKEYDOWN:
+        close(dialog);
+        return TRUE;
+      case WM_DESTROY:
+        openDialog_ = nullptr;
+        return FALSE;
+    }
+    return FALSE;
+  }
+
+  void open(HWND dialog) {
+    openDialog_ = dialog;
+    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+    SetDlgItemTextA(dialog, IDC_MAKER, "Corvane Software");
+    SetDlgItemTextA(dialog, IDC_VERSION, "Panelix ver. " PANELIX_VERSION_TEXT);
+    char notice[64];
+    std::snprintf(notice, sizeof notice, "Copyright (C) %d. All rights reserved.", 2019);
+    SetDlgItemTextA(dialog, IDC_NOTICE, notice);
+    LOGFONTA font{};
+    auto dialogFont = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    if (dialogFont && GetObjectA(dialogFont, sizeof font, &font) == sizeof font) {
+      font.lfWeight = 900;
+      font.lfHeight *= 4;
+      countdownFont_.reset(CreateFontIndirectA(&font));
+      if (countdownFont_) {
+        SendDlgItemMessageA(dialog, IDC_COUNTDOWN, WM_SETFONT, reinterpret_cast<WPARAM>(countdownFont_.get()),
+                            FALSE);
+      }
+    }
+    countdown_ = kAboutSeconds;
+    SetDlgItemInt(dialog, IDC_COUNTDOWN, UINT(countdown_), FALSE);
+    SetTimer(dialog, kCountdownTimer, 1000, nullptr);
+  }
+
+  static void close(HWND dialog) {
+    KillTimer(dialog, kCountdownTimer);
+    EndDialog(dialog, 1);
+  }
+
+  HICON bigIcon_;
+  HWND& openDialog_;
+  int countdown_ = kAboutSeconds;
+  win32::UniqueFont countdownFont_;  // outlives the dialog, which draws with it to the end
+};
 
 // Win+digit: the first toolbar of the taskbar's rebar presses the button. Without that chain of
 // windows (another shell, or none) the key does nothing.
@@ -116,168 +171,211 @@ void pressTaskbarButton(int index) {
   if (toolbar) PostMessageA(toolbar, WM_COMMAND, WPARAM(index), reinterpret_cast<LPARAM>(toolbar));
 }
 
-void onHotKey(int id) {
-  if (!g_enabled) return;
-  if (const auto button = panelix::taskbarButtonIndex(id)) {
-    pressTaskbarButton(*button);
-    return;
+// The utility: its hidden main window, tray icon, hot keys and menu. One object lives in
+// WinMain for the whole run; its main window finds it through the window's user data, set at
+// WM_NCCREATE. Everything is touched only by the thread that runs the message loop.
+class Panelix {
+ public:
+  explicit Panelix(HINSTANCE instance) : instance_(instance) {}
+  Panelix(const Panelix&) = delete;
+  Panelix& operator=(const Panelix&) = delete;
+  // The main window is never destroyed (the process ends with it): a message that still reaches
+  // it goes to the default procedure.
+  ~Panelix() {
+    if (window_) SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
   }
-  g_foregroundWindow = GetForegroundWindow();
-  HWND window = g_foregroundWindow;
-  if (!IsWindow(window)) return;
-  const bool minimized = IsIconic(window) != FALSE;
-  const auto show = panelix::showCommandFor(id, minimized, IsZoomed(window) != FALSE);
-  if (show != panelix::ShowCommand::None) {
-    ShowWindowAsync(window, static_cast<int>(show));
-    return;
-  }
-  if (minimized) return;
-  RECT work{};
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return;
-  const auto place = panelix::halfPlacementFor(
-      id, minimized, panelix::WorkArea{work.left, work.top, work.right, work.bottom});
-  if (!place) return;
-  SetWindowPos(window, nullptr, place->x, place->y, place->width, place->height,
-               SWP_NOOWNERZORDER | SWP_SHOWWINDOW);
-}
 
-// The about box counts down from six and closes itself at zero.
-struct AboutBox {
-  int countdown = kAboutSeconds;
-  win32::UniqueFont countdownFont;
-};
+  // Loads the icons, creates the hidden main window (which registers the hot keys) and shows
+  // the tray icon. False when the window class or the window cannot be made.
+  bool start() {
+    char exePath[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, exePath, MAX_PATH);
+    helpFile_ = panelix::helpFilePath(std::string(exePath, length));
 
-void closeAboutBox(HWND dialog) {
-  KillTimer(dialog, kCountdownTimer);
-  EndDialog(dialog, 1);
-}
+    bigIcon_.reset(loadIcon(IDI_PANELIX, 32));
+    smallIcon_.reset(loadIcon(IDI_PANELIX, 16));
+    disabledIcon_.reset(loadIcon(IDI_PANELIX_OFF, 16));
+    trayIcon_ = smallIcon_.get();
 
-INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* about = reinterpret_cast<AboutBox*>(GetWindowLongPtrA(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      about = reinterpret_cast<AboutBox*>(lParam);
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      g_aboutBox = dialog;
-      SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_bigIcon.get()));
-      SetDlgItemTextA(dialog, IDC_MAKER, "Corvane Software");
-      SetDlgItemTextA(dialog, IDC_VERSION, "Panelix ver. " PANELIX_VERSION_TEXT);
-      char notice[64];
-      std::snprintf(notice, sizeof notice, "Copyright (C) %d. All rights reserved.", 2019);
-      SetDlgItemTextA(dialog, IDC_NOTICE, notice);
-      LOGFONTA font{};
-      auto dialogFont = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
-      if (dialogFont && GetObjectA(dialogFont, sizeof font, &font) == sizeof font) {
-        font.lfWeight = 900;
-        font.lfHeight *= 4;
-        about->countdownFont.reset(CreateFontIndirectA(&font));
-        if (about->countdownFont) {
-          SendDlgItemMessageA(dialog, IDC_COUNTDOWN, WM_SETFONT,
-                              reinterpret_cast<WPARAM>(about->countdownFont.get()), FALSE);
-        }
-      }
-      about->countdown = kAboutSeconds;
-      SetDlgItemInt(dialog, IDC_COUNTDOWN, UINT(about->countdown), FALSE);
-      SetTimer(dialog, kCountdownTimer, 1000, nullptr);
-      return TRUE;
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = bigIcon_.get();
+    windowClass.hIconSm = smallIcon_.get();
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kClassName;
+    if (!RegisterClassExA(&windowClass)) return false;
+    if (!CreateWindowExA(0, kClassName, kWindowTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this)) {
+      return false;
     }
-    case WM_TIMER:
-      if (wParam != kCountdownTimer || !about) return FALSE;
-      if (--about->countdown <= 0) {
-        closeAboutBox(dialog);
-      } else {
-        SetDlgItemInt(dialog, IDC_COUNTDOWN, UINT(about->countdown), FALSE);
-      }
-      return TRUE;
-    case WM_COMMAND:
-    case WM_SYSKEYDOWN:
-      closeAboutBox(dialog);
-      return TRUE;
-    case WM_DESTROY:
-      g_aboutBox = nullptr;
-      return FALSE;
+    ShowWindow(window_, SW_HIDE);
+    giveTrayIcon(NIM_ADD);
+    return true;
   }
-  return FALSE;
-}
 
-void runAboutBox() {
-  if (g_aboutBox) {  // already open: a second one would only stack countdowns
-    SetForegroundWindow(g_aboutBox);
-    return;
+  // Runs the message loop until the quit message, then removes the tray icon. Returns the
+  // quit message's exit code, or 1 when the loop failed.
+  int runUntilQuit() {
+    MSG message{};
+    BOOL got;
+    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    giveTrayIcon(NIM_DELETE);
+    return got == 0 ? static_cast<int>(message.wParam) : 1;
   }
-  AboutBox about;
-  DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_ABOUT), g_mainWindow, aboutProc,
-                  reinterpret_cast<LPARAM>(&about));
-}
 
-void toggleEnabled() {
-  g_enabled = !g_enabled;
-  g_trayIcon = g_enabled ? g_smallIcon.get() : g_disabledIcon.get();
-  giveTrayIcon(NIM_MODIFY);
-}
-
-void showTrayMenu(HWND window) {
-  win32::UniqueMenu menu(LoadMenuA(g_instance, MAKEINTRESOURCEA(IDM_TRAY)));
-  if (!menu) return;
-  HMENU popup = GetSubMenu(menu.get(), 0);
-  if (!popup) return;
-  CheckMenuItem(popup, IDM_DISABLE, MF_BYCOMMAND | (g_enabled ? MF_UNCHECKED : MF_CHECKED));
-  SetForegroundWindow(window);
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  TrackPopupMenu(popup, TPM_LEFTBUTTON, cursor.x, cursor.y, 0, window, nullptr);
-  // Lets the menu close properly when the user clicks elsewhere.
-  PostMessageA(window, WM_NULL, 0, 0);
-}
-
-void onCommand(HWND window, int command) {
-  switch (command) {
-    case IDM_ABOUT:
-      runAboutBox();
-      break;
-    case IDM_QUIT:
-      PostMessageA(window, WM_DESTROY, 0, 0);
-      break;
-    case IDM_HELP:
-      callHtmlHelp(nullptr, g_helpFile.c_str(), kHelpDisplayTopic, 0);
-      break;
-    case IDM_DISABLE:
-      toggleEnabled();
-      break;
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<Panelix*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      self->window_ = window;
+    }
+    auto* self = reinterpret_cast<Panelix*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    // Messages before WM_NCCREATE (WM_GETMINMAXINFO) come before there is an object to ask.
+    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
   }
-}
 
-LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE:
-      g_taskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
-      // A key another program holds is simply absent; the others still work.
-      for (const auto& key : panelix::kHotKeys) {
-        RegisterHotKey(window, key.id, panelix::kModWin, key.virtualKey);
-      }
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_CREATE:
+        taskbarCreatedMessage_ = RegisterWindowMessageA("TaskbarCreated");
+        // A key another program holds is simply absent; the others still work.
+        for (const auto& key : panelix::kHotKeys) {
+          RegisterHotKey(window_, key.id, panelix::kModWin, key.virtualKey);
+        }
+        return 0;
+      case WM_HOTKEY:
+        onHotKey(static_cast<int>(wParam));
+        return 0;
+      case kTrayCallbackMessage:
+        if (lParam == WM_LBUTTONDBLCLK || lParam == WM_RBUTTONUP) showTrayMenu();
+        return 0;
+      case WM_COMMAND:
+        onCommand(LOWORD(wParam));
+        return 0;
+      case WM_QUERYENDSESSION:
+        return TRUE;
+      case WM_DESTROY:
+        for (const auto& key : panelix::kHotKeys) UnregisterHotKey(window_, key.id);
+        PostQuitMessage(0);
+        return 0;
+    }
+    if (taskbarCreatedMessage_ != 0 && message == taskbarCreatedMessage_) {
+      giveTrayIcon(NIM_ADD);  // the shell restarted: show the icon again, in its current state
       return 0;
-    case WM_HOTKEY:
-      onHotKey(static_cast<int>(wParam));
-      return 0;
-    case kTrayCallbackMessage:
-      if (lParam == WM_LBUTTONDBLCLK || lParam == WM_RBUTTONUP) showTrayMenu(window);
-      return 0;
-    case WM_COMMAND:
-      onCommand(window, LOWORD(wParam));
-      return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
-    case WM_DESTROY:
-      for (const auto& key : panelix::kHotKeys) UnregisterHotKey(window, key.id);
-      PostQuitMessage(0);
-      return 0;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
   }
-  if (g_taskbarCreatedMessage != 0 && message == g_taskbarCreatedMessage) {
-    giveTrayIcon(NIM_ADD);  // the shell restarted: show the icon again, in its current state
-    return 0;
+
+  void giveTrayIcon(DWORD action) {
+    NOTIFYICONDATAA record{};
+    // The original, shell-version-independent record: 88 bytes in a 32-bit build.
+    record.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    record.hWnd = window_;
+    record.uID = kTrayIconId;
+    record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    record.uCallbackMessage = kTrayCallbackMessage;
+    record.hIcon = trayIcon_;
+    lstrcpynA(record.szTip, kWindowTitle, 64);
+    Shell_NotifyIconA(action, &record);
   }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
+
+  void onHotKey(int id) {
+    if (!enabled_) return;
+    if (const auto button = panelix::taskbarButtonIndex(id)) {
+      pressTaskbarButton(*button);
+      return;
+    }
+    foregroundWindow_ = GetForegroundWindow();
+    HWND window = foregroundWindow_;
+    if (!IsWindow(window)) return;
+    const bool minimized = IsIconic(window) != FALSE;
+    const auto show = panelix::showCommandFor(id, minimized, IsZoomed(window) != FALSE);
+    if (show != panelix::ShowCommand::None) {
+      ShowWindowAsync(window, static_cast<int>(show));
+      return;
+    }
+    if (minimized) return;
+    RECT work{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return;
+    const auto place = panelix::halfPlacementFor(
+        id, minimized, panelix::WorkArea{work.left, work.top, work.right, work.bottom});
+    if (!place) return;
+    SetWindowPos(window, nullptr, place->x, place->y, place->width, place->height,
+                 SWP_NOOWNERZORDER | SWP_SHOWWINDOW);
+  }
+
+  void showTrayMenu() {
+    win32::UniqueMenu menu(LoadMenuA(instance_, MAKEINTRESOURCEA(IDM_TRAY)));
+    if (!menu) return;
+    HMENU popup = GetSubMenu(menu.get(), 0);
+    if (!popup) return;
+    CheckMenuItem(popup, IDM_DISABLE, MF_BYCOMMAND | (enabled_ ? MF_UNCHECKED : MF_CHECKED));
+    SetForegroundWindow(window_);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    TrackPopupMenu(popup, TPM_LEFTBUTTON, cursor.x, cursor.y, 0, window_, nullptr);
+    // Lets the menu close properly when the user clicks elsewhere.
+    PostMessageA(window_, WM_NULL, 0, 0);
+  }
+
+  void onCommand(int command) {
+    switch (command) {
+      case IDM_ABOUT:
+        runAboutBox();
+        break;
+      case IDM_QUIT:
+        PostMessageA(window_, WM_DESTROY, 0, 0);
+        break;
+      case IDM_HELP:
+        help_.call(nullptr, helpFile_.c_str(), kHelpDisplayTopic, 0);
+        break;
+      case IDM_DISABLE:
+        toggleEnabled();
+        break;
+    }
+  }
+
+  void runAboutBox() {
+    if (aboutBox_) {  // already open: a second one would only stack countdowns
+      SetForegroundWindow(aboutBox_);
+      return;
+    }
+    AboutBox(bigIcon_.get(), aboutBox_).run(instance_, window_);
+  }
+
+  void toggleEnabled() {
+    enabled_ = !enabled_;
+    trayIcon_ = enabled_ ? smallIcon_.get() : disabledIcon_.get();
+    giveTrayIcon(NIM_MODIFY);
+  }
+
+  HICON loadIcon(int id, int size) const {
+    return static_cast<HICON>(
+        LoadImageA(instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  }
+
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  std::string helpFile_;
+  win32::UniqueIcon bigIcon_;
+  win32::UniqueIcon smallIcon_;
+  win32::UniqueIcon disabledIcon_;
+  HICON trayIcon_ = nullptr;  // the icon last given to the tray: smallIcon_ or disabledIcon_
+  bool enabled_ = true;       // hot keys act only while set; every start begins enabled
+  UINT taskbarCreatedMessage_ = 0;
+  HWND foregroundWindow_ = nullptr;  // the window the last window key acted on
+  HWND aboutBox_ = nullptr;          // the about box while it is open
+  HtmlHelpViewer help_;
+};
 
 bool hasArgument(const char* commandTail) {
   for (const char* c = commandTail; c && *c; ++c) {
@@ -293,19 +391,15 @@ void stopRunningInstance() {
   }
 }
 
-HICON loadIcon(int id, int size) {
-  return static_cast<HICON>(
-      LoadImageA(g_instance, MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int) {
-  g_instance = instance;
   if (hasArgument(commandTail)) {
     stopRunningInstance();
     return 0;
   }
+  // The single-instance mutex is the one thing other processes see; it is held from here to
+  // the end of the message loop.
   win32::UniqueKernelHandle mutex(CreateMutexA(nullptr, TRUE, kMutexName));
   if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
     mutex.reset();
@@ -313,40 +407,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int) {
     return 0;
   }
 
-  char exePath[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, exePath, MAX_PATH);
-  g_helpFile = panelix::helpFilePath(std::string(exePath, length));
-
-  g_bigIcon.reset(loadIcon(IDI_PANELIX, 32));
-  g_smallIcon.reset(loadIcon(IDI_PANELIX, 16));
-  g_disabledIcon.reset(loadIcon(IDI_PANELIX_OFF, 16));
-  g_trayIcon = g_smallIcon.get();
-
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = mainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = g_bigIcon.get();
-  windowClass.hIconSm = g_smallIcon.get();
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExA(&windowClass)) return 1;
-  g_mainWindow =
-      CreateWindowExA(0, kClassName, kWindowTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
-  if (!g_mainWindow) return 1;
-  ShowWindow(g_mainWindow, SW_HIDE);
-  giveTrayIcon(NIM_ADD);
-
-  MSG message{};
-  BOOL got;
-  while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  giveTrayIcon(NIM_DELETE);
+  Panelix panelix(instance);
+  if (!panelix.start()) return 1;
+  const int exitCode = panelix.runUntilQuit();
   ReleaseMutex(mutex.get());
-  return got == 0 ? static_cast<int>(message.wParam) : 1;
+  return exitCode;
 }

@@ -13,17 +13,28 @@
 #include <vector>
 
 #include "common/win32/unique_handle.h"
+#include "winkeys/panelix_ids.h"
+#include "winkeys/window_keys.h"
 
 namespace {
+
+using panelix::kHotKeyDown;
+using panelix::kHotKeyLeft;
+using panelix::kHotKeyRight;
+using panelix::kHotKeyUp;
 
 constexpr char kPanelixClass[] = "PanelixCLASS";
 constexpr char kPanelixTitle[] = "Panelix";
 constexpr UINT kTrayIconId = 1001;
 constexpr UINT kTrayCallback = 2025;
-constexpr int kCmdAbout = 3073, kCmdQuit = 3074, kCmdHelp = 3076, kCmdDisable = 3078;
 // Generous: Wine starts processes slowly on a busy machine, and its tray takes about two
 // seconds to remove an icon, which a stopping Panelix waits for.
 constexpr DWORD kWait = 20000;
+
+// The hot-key id of Win+digit, 1 to 9.
+constexpr int winDigit(int digit) {
+  return panelix::kHotKeyDigitFirst + digit - 1;
+}
 
 std::string panelixExe() {
   char path[MAX_PATH] = {};
@@ -319,10 +330,10 @@ TEST_F(PanelixExe, ArrowKeysPlaceAndShowTheForegroundWindow) {
   const int half = (work.right - work.left) / 2;
   const int height = work.bottom - work.top;
 
-  postHotKey(panelix, 1003);
+  postHotKey(panelix, kHotKeyLeft);
   EXPECT_TRUE(pumpUntil([&] { return rectIs(window, work.left, work.top, half, height); }, kWait))
       << "Win+Left: " << describe(window);
-  postHotKey(panelix, 1004);
+  postHotKey(panelix, kHotKeyRight);
   EXPECT_TRUE(pumpUntil([&] { return rectIs(window, work.left + half, work.top, half, height); }, kWait))
       << "Win+Right: " << describe(window);
 
@@ -331,10 +342,10 @@ TEST_F(PanelixExe, ArrowKeysPlaceAndShowTheForegroundWindow) {
     bool minimized, maximized;
     const char* name;
   } steps[] = {
-      {1002, true, false, "Win+Down on a normal window minimises it"},
-      {1001, false, false, "Win+Up on a minimised window restores it"},
-      {1001, false, true, "Win+Up on a normal window maximises it"},
-      {1002, false, false, "Win+Down on a maximised window restores it"},
+      {kHotKeyDown, true, false, "Win+Down on a normal window minimises it"},
+      {kHotKeyUp, false, false, "Win+Up on a minimised window restores it"},
+      {kHotKeyUp, false, true, "Win+Up on a normal window maximises it"},
+      {kHotKeyDown, false, false, "Win+Down on a maximised window restores it"},
   };
   for (const Step& step : steps) {
     ASSERT_EQ(GetForegroundWindow(), window) << "lost the foreground before: " << step.name;
@@ -366,16 +377,18 @@ TEST_F(PanelixExe, DisabledKeysDoNothingAndTheTrayIconShowsIt) {
   ASSERT_EQ(GetForegroundWindow(), target.get()) << "the system refused the test window the foreground";
   const RECT before = windowRect(target.get());
 
-  postCommand(panelix, kCmdDisable);
+  postCommand(panelix, IDM_DISABLE);
   ASSERT_TRUE(pumpUntil([] { return g_notices.size() >= 2; }, kWait));
   const TrayNotice disabled = g_notices[1];
   EXPECT_EQ(disabled.action, ULONG_PTR(NIM_MODIFY));
   EXPECT_NE(disabled.look(), added.look()) << "the disabled icon looks like the enabled one";
 
-  for (int id : {1001, 1002, 1003, 1004, 1101, 1103, 1109}) postHotKey(panelix, id);
+  for (int id : {kHotKeyUp, kHotKeyDown, kHotKeyLeft, kHotKeyRight, winDigit(1), winDigit(3), winDigit(9)}) {
+    postHotKey(panelix, id);
+  }
   // Posted messages are handled in order: once the tray hears of the next command, the keys
   // before it have been handled.
-  postCommand(panelix, kCmdDisable);
+  postCommand(panelix, IDM_DISABLE);
   ASSERT_TRUE(pumpUntil([] { return g_notices.size() >= 3; }, kWait));
   pumpFor(300);
   const RECT after = windowRect(target.get());
@@ -387,7 +400,7 @@ TEST_F(PanelixExe, DisabledKeysDoNothingAndTheTrayIconShowsIt) {
   EXPECT_EQ(g_notices[2].look(), added.look()) << "enabled again, but not the enabled icon";
 
   // Enabled again: the keys act.
-  postHotKey(panelix, 1103);
+  postHotKey(panelix, winDigit(3));
   EXPECT_TRUE(pumpUntil([] { return !g_toolbarCommands.empty(); }, kWait));
 }
 
@@ -395,7 +408,7 @@ TEST_F(PanelixExe, WinDigitPressesTheButtonOfTheTaskbarToolbar) {
   HWND panelix = launch();
   ASSERT_TRUE(panelix);
   // Without a taskbar toolbar (Wine's own shell has none) the key does nothing, and does no harm.
-  postHotKey(panelix, 1105);
+  postHotKey(panelix, winDigit(5));
   pumpFor(200);
   DWORD_PTR result = 0;
   EXPECT_TRUE(SendMessageTimeoutA(panelix, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
@@ -405,7 +418,7 @@ TEST_F(PanelixExe, WinDigitPressesTheButtonOfTheTaskbarToolbar) {
   struct Case {
     int id;
     WPARAM button;
-  } cases[] = {{1103, 2}, {1101, 0}, {1109, 8}};
+  } cases[] = {{winDigit(3), 2}, {winDigit(1), 0}, {winDigit(9), 8}};
   for (const Case& c : cases) {
     g_toolbarCommands.clear();
     postHotKey(panelix, c.id);
@@ -421,7 +434,7 @@ TEST_F(PanelixExe, TaskbarCreatedAddsTheIconAgainInItsState) {
   HWND panelix = launch();
   ASSERT_TRUE(panelix);
   ASSERT_TRUE(pumpUntil([] { return !g_notices.empty(); }, kWait));
-  postCommand(panelix, kCmdDisable);
+  postCommand(panelix, IDM_DISABLE);
   ASSERT_TRUE(pumpUntil([] { return g_notices.size() >= 2; }, kWait));
   const TrayNotice disabled = g_notices[1];
 
@@ -435,7 +448,7 @@ TEST_F(PanelixExe, TaskbarCreatedAddsTheIconAgainInItsState) {
 
   // Quit from the menu removes the icon and ends the process with code 0.
   Process& process = processes_.back();
-  postCommand(panelix, kCmdQuit);
+  postCommand(panelix, IDM_QUIT);
   ASSERT_TRUE(waitForExit(process, kWait));
   EXPECT_EQ(exitCode(process), 0u);
   EXPECT_EQ(g_notices.back().action, ULONG_PTR(NIM_DELETE));
@@ -444,7 +457,8 @@ TEST_F(PanelixExe, TaskbarCreatedAddsTheIconAgainInItsState) {
 
 struct FindDialog {
   DWORD process;
-  HWND found;
+  HWND found;  // the first one
+  int count;
 };
 
 BOOL CALLBACK findDialogOf(HWND window, LPARAM lParam) {
@@ -453,16 +467,21 @@ BOOL CALLBACK findDialogOf(HWND window, LPARAM lParam) {
   GetClassNameA(window, className, sizeof className);
   if (windowProcess(window) == find->process && std::strcmp(className, "#32770") == 0 &&
       IsWindowVisible(window)) {
-    find->found = window;
-    return FALSE;
+    if (!find->found) find->found = window;
+    ++find->count;
   }
   return TRUE;
 }
 
-HWND findAboutBox(DWORD process) {
-  FindDialog find{process, nullptr};
+// The visible dialogs of `process`: the about box is its only one.
+FindDialog findAboutBoxes(DWORD process) {
+  FindDialog find{process, nullptr, 0};
   EnumWindows(findDialogOf, reinterpret_cast<LPARAM>(&find));
-  return find.found;
+  return find;
+}
+
+HWND findAboutBox(DWORD process) {
+  return findAboutBoxes(process).found;
 }
 
 std::string itemText(HWND dialog, int id) {
@@ -475,19 +494,19 @@ TEST_F(PanelixExe, AboutBoxCountsDownFromSixAndClosesItself) {
   HWND panelix = launch();
   ASSERT_TRUE(panelix);
   const DWORD process = processes_.back().id;
-  postCommand(panelix, kCmdAbout);
+  postCommand(panelix, IDM_ABOUT);
   HWND about = nullptr;
   ASSERT_TRUE(pumpUntil([&] { return (about = findAboutBox(process)) != nullptr; }, kWait));
   const DWORD opened = GetTickCount();
-  EXPECT_EQ(itemText(about, 201), "Corvane Software");
-  EXPECT_EQ(itemText(about, 202), "Panelix ver. 1.04.0269.0060");
-  EXPECT_NE(itemText(about, 203).find("2019"), std::string::npos) << itemText(about, 203);
+  EXPECT_EQ(itemText(about, IDC_MAKER), "Corvane Software");
+  EXPECT_EQ(itemText(about, IDC_VERSION), "Panelix ver. 1.04.0269.0060");
+  EXPECT_NE(itemText(about, IDC_NOTICE).find("2019"), std::string::npos) << itemText(about, IDC_NOTICE);
 
   std::string shown;
   pumpUntil(
       [&] {
         if (!IsWindow(about)) return true;
-        const std::string value = itemText(about, 104);
+        const std::string value = itemText(about, IDC_COUNTDOWN);
         if (!value.empty() && (shown.empty() || shown.back() != value.back())) shown += value;
         return false;
       },
@@ -498,9 +517,12 @@ TEST_F(PanelixExe, AboutBoxCountsDownFromSixAndClosesItself) {
   EXPECT_GE(elapsed, 5000u);
   EXPECT_LE(elapsed, 9000u);
 
-  // OK closes it at once, and Panelix keeps running.
-  postCommand(panelix, kCmdAbout);
+  // About again while the box is open brings no second box; OK closes it at once, and
+  // Panelix keeps running.
+  postCommand(panelix, IDM_ABOUT);
   ASSERT_TRUE(pumpUntil([&] { return (about = findAboutBox(process)) != nullptr; }, kWait));
+  postCommand(panelix, IDM_ABOUT);
+  EXPECT_FALSE(pumpUntil([&] { return findAboutBoxes(process).count > 1; }, 1500)) << "a second about box";
   PostMessageA(about, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(pumpUntil([&] { return !IsWindow(about); }, 3000));
   EXPECT_FALSE(hasExited(processes_.back()));
@@ -510,8 +532,8 @@ TEST_F(PanelixExe, AboutBoxCountsDownFromSixAndClosesItself) {
 TEST_F(PanelixExe, HelpWithoutItsFileShowsNothingAndKeepsRunning) {
   HWND panelix = launch();
   ASSERT_TRUE(panelix);
-  postCommand(panelix, kCmdHelp);
-  postCommand(panelix, kCmdHelp);
+  postCommand(panelix, IDM_HELP);
+  postCommand(panelix, IDM_HELP);
   DWORD_PTR result = 0;
   pumpFor(500);
   EXPECT_TRUE(SendMessageTimeoutA(panelix, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWait, &result))
@@ -566,10 +588,10 @@ TEST_F(PanelixResources, MenuAndAboutBoxInEnglishAndRussian) {
         L"&\u0412\u044b\u043a\u043b\u044e\u0447\u0438\u0442\u044c", L"\u0412&\u044b\u0445\u043e\u0434"},
        L"\u041e \u0441\u0435\u0431\u0435"},
   };
-  const UINT commands[5] = {3076, 3073, 0, 3078, 3074};
+  const UINT commands[5] = {IDM_HELP, IDM_ABOUT, 0, IDM_DISABLE, IDM_QUIT};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.id);
-    const void* menuTemplate = resource(MAKEINTRESOURCEW(4) /* RT_MENU */, 3001, language.id);
+    const void* menuTemplate = resource(MAKEINTRESOURCEW(4) /* RT_MENU */, IDM_TRAY, language.id);
     ASSERT_TRUE(menuTemplate);
     win32::UniqueMenu menu(LoadMenuIndirectW(menuTemplate));
     ASSERT_TRUE(menu);
@@ -583,14 +605,16 @@ TEST_F(PanelixResources, MenuAndAboutBoxInEnglishAndRussian) {
       EXPECT_EQ(GetMenuItemID(popup, i), commands[i]) << "item " << i;
     }
 
-    const void* dialogTemplate = resource(MAKEINTRESOURCEW(5) /* RT_DIALOG */, 5001, language.id);
+    const void* dialogTemplate = resource(MAKEINTRESOURCEW(5) /* RT_DIALOG */, IDD_ABOUT, language.id);
     ASSERT_TRUE(dialogTemplate);
     win32::UniqueWindow dialog(CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
                                                           static_cast<LPCDLGTEMPLATEW>(dialogTemplate),
                                                           nullptr, quietDialogProc, 0));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(windowTextW(dialog.get()), language.caption);
-    for (int id : {104, 201, 202, 203}) EXPECT_TRUE(GetDlgItem(dialog.get(), id)) << id;
+    for (int id : {IDC_COUNTDOWN, IDC_MAKER, IDC_VERSION, IDC_NOTICE}) {
+      EXPECT_TRUE(GetDlgItem(dialog.get(), id)) << id;
+    }
     EXPECT_EQ(windowTextW(GetDlgItem(dialog.get(), IDOK)), L"&OK");
     RECT units{0, 0, 190, 68}, pixels = units;
     MapDialogRect(dialog.get(), &pixels);
@@ -604,7 +628,7 @@ TEST_F(PanelixResources, MenuAndAboutBoxInEnglishAndRussian) {
 TEST_F(PanelixResources, IconsInTheirSizesAndTheVersionOfTheAboutBox) {
   struct Icon {
     int id, size;
-  } icons[] = {{1001, 32}, {1001, 16}, {1002, 16}};
+  } icons[] = {{IDI_PANELIX, 32}, {IDI_PANELIX, 16}, {IDI_PANELIX_OFF, 16}};
   for (const Icon& icon : icons) {
     win32::UniqueIcon loaded(static_cast<HICON>(
         LoadImageA(exe_.get(), MAKEINTRESOURCEA(icon.id), IMAGE_ICON, icon.size, icon.size, 0)));

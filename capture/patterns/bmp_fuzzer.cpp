@@ -1,6 +1,6 @@
 // libFuzzer target for BMP loading: any byte string either loads or raises a patterns::Error;
 // a loaded bitmap's own file image loads back to the same pixels.
-// Build and run: scripts/fuzz-bmp.sh [SECONDS]
+// Build and run: scripts/fuzz.sh bmp [SECONDS]
 #include <cstdint>
 #include <vector>
 

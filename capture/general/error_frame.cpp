@@ -287,8 +287,11 @@ std::string BackTrace(unsigned flags, std::string_view separator) {
     std::string entry(separator);
     if (flags & kTraceAddress) entry += Format("0x%08llX ", (unsigned long long)address);
     if (flags & kTraceModule) entry += symbols->module() + " ";
-    if (flags & kTraceFunction) entry += function->name;
-    // The symbol file has no source lines (kTraceLine adds nothing).
+    if (flags & kTraceFunction) entry += function->name + " ";
+    if (flags & kTraceLine) {
+      const std::string line = symbols->sourceLineOf(std::uint64_t(address - runtimeBase) + symbols->imageBase());
+      if (!line.empty()) entry += "line " + line;
+    }
     if (entry.size() > separator.size() && entry.back() == ' ') entry.pop_back();
     trace += entry;
   }

@@ -98,9 +98,9 @@ inline constexpr unsigned kTraceAddress = 1, kTraceModule = 2, kTraceLine = 4, k
 // The return addresses of up to 31 frames from the caller, each entry starting with
 // `separator`. With the program's symbol file (NAME.dat beside the executable, else the file
 // named by "?Options|Trace path|") the flags choose what each entry shows of the function
-// that holds the address: its address, the module name and the function's name; the file
-// has no source lines. Entries it cannot name, and every entry without a usable file, are
-// "0x%08X <?>" (just the address for kTraceFunction alone). A missing or damaged file only
+// that holds the address: its address, the module name, the function's name and the source
+// line of the call ("line general/log.cpp:120"). Entries it cannot name, and every entry
+// without a usable file, are "0x%08X <?>" (just the address for kTraceFunction alone). A missing or damaged file only
 // costs the names.
 std::string BackTrace(unsigned flags, std::string_view separator);
 // Forgets the symbol file read by the first trace, so that the next trace reads it again

@@ -43,7 +43,71 @@ TEST(SymbolFile, RoundTripKeepsSortedFunctionsAndScramblesEveryByte) {
 
   std::string plain = file;
   ScrambleSymbolBytes(plain);
-  EXPECT_EQ(0u, plain.find("QLETSYM 1\nB 140000000\nE 140004000\nM Q-Let.exe\nF 140001000 qlet::First\n"));
+  EXPECT_EQ(0u, plain.find("QLETSYM 2\nB 140000000\nE 140004000\nM Q-Let.exe\nF 140001000 qlet::First\n"));
+}
+
+TEST(SymbolFile, CallSitesAreFiledUnderTheirReturnAddresses) {
+  const auto table = SymbolTable::Parse(WriteSymbolFile(
+      "Q-Let.exe", 0x400000, 0x404000, {{0x401000, "qlet::First"}},
+      {{0x401020, "general/log.cpp", 88},
+       {0x401010, "general/settings.cpp", 120},
+       {0x401020, "general/other.cpp", 1},    // a second site for one address: the first wins
+       {0x401030, "general/log.cpp", 0},      // no line
+       {0x401040, "", 5},                     // no file
+       {0x404000, "general/log.cpp", 9}}));  // past the code
+  ASSERT_TRUE(table);
+  EXPECT_EQ("general/settings.cpp:120", table->sourceLineOf(0x401010));
+  EXPECT_EQ("general/log.cpp:88", table->sourceLineOf(0x401020));
+  for (std::uint64_t nothing : {0x401011u, 0x40101Fu, 0x401030u, 0x401040u, 0x404000u, 0u})
+    EXPECT_EQ("", table->sourceLineOf(nothing)) << std::hex << nothing;
+}
+
+// What binutils print, cut down: the two readers find each call's return address and the
+// source line the call was made on.
+TEST(SymbolFile, CallSitesFromObjdumpListings) {
+  const std::string disassembly =
+      "\n"
+      "qlet:     file format elf64-x86-64\n"
+      "\n"
+      "0000000000001000 <first>:\n"
+      "    1000:\tpush   %rbp\n"
+      "    1001:\tcall   1100 <second>\n"
+      "    1006:\tmov    %eax,%ebx\n"
+      "    1008:\tcall   *%rax\n"
+      "    100a:\tret\n"
+      "    100b:\tcall   1100 <second>\n"
+      "\n"
+      "0000000000001010 <third>:\n"
+      "    1010:\tnop\n"
+      "\t...\n";
+  EXPECT_EQ((std::vector<std::uint64_t>{0x1006, 0x100a, 0x1010}), CallReturnAddresses(disassembly));
+
+  const std::string lineTable =
+      "Contents of the .debug_line section:\n"
+      "\n"
+      "CU: /src/capture/general/first.cpp:\n"
+      "File name                            Line number    Starting address    View    Stmt\n"
+      "first.cpp                                     10              0x1000               x\n"
+      "first.cpp                                     11              0x1001               x\n"
+      "\n"
+      "/usr/include/c++/12/bits/stl_vector.h:\n"
+      "stl_vector.h                                 1234              0x1006               x\n"
+      "stl_vector.h                                 1235              0x1008\n"
+      "stl_vector.h                                    -              0x100a\n"
+      "first.cpp                                     20              0x100b               x\n"
+      "first.cpp                                     21              0x100b       1       x\n"
+      "first.cpp                                      -              0x1010\n";
+  const std::vector<CallSite> sites =
+      CallSitesFromLineTable(lineTable, {0x1010, 0x1006, 0x100a, 0x2000, 0x0FFF});
+  // 0x0FFF comes before every row, 0x2000 after the end of the last sequence.
+  ASSERT_EQ(3u, sites.size());
+  EXPECT_EQ(0x1006u, sites[0].returnAddress);
+  EXPECT_EQ("general/first.cpp", sites[0].file);  // the row names the base; the header the folder
+  EXPECT_EQ(11u, sites[0].line);
+  EXPECT_EQ("bits/stl_vector.h", sites[1].file);  // a call inlined from a header
+  EXPECT_EQ(1235u, sites[1].line);
+  EXPECT_EQ(0x1010u, sites[2].returnAddress);
+  EXPECT_EQ(21u, sites[2].line);  // of two rows at one address, the last
 }
 
 TEST(SymbolFile, LongAndMultiLineNamesAreKeptToOneLine) {
@@ -110,15 +174,23 @@ TEST(SymbolFile, DamagedFilesAreRejectedWhole) {
          return bad;
        }()},
       {"bytes after the check", good + good.substr(0, 10)},
-      {"wrong signature", resealed("QLETSYM 2" + body.substr(9))},
-      {"functions out of order", resealed("QLETSYM 1\nB 0\nE 100\nM m\nF 20 b\nF 10 a\n")},
-      {"function twice", resealed("QLETSYM 1\nB 0\nE 100\nM m\nF 10 a\nF 10 b\n")},
-      {"function past the end", resealed("QLETSYM 1\nB 0\nE 100\nM m\nF 100 a\n")},
-      {"lower-case hex", resealed("QLETSYM 1\nB 0\nE ff\nM m\n")},
-      {"number too long", resealed("QLETSYM 1\nB 12345678901234567\nE 100\nM m\n")},
-      {"function without a name", resealed("QLETSYM 1\nB 0\nE 100\nM m\nF 10 \n")},
-      {"unknown line", resealed("QLETSYM 1\nB 0\nE 100\nM m\nL 10 file.cpp 12\n")},
-      {"header cut short", resealed("QLETSYM 1\nB 0\n")},
+      {"older version", resealed("QLETSYM 1" + body.substr(9))},
+      {"functions out of order", resealed("QLETSYM 2\nB 0\nE 100\nM m\nF 20 b\nF 10 a\n")},
+      {"function twice", resealed("QLETSYM 2\nB 0\nE 100\nM m\nF 10 a\nF 10 b\n")},
+      {"function past the end", resealed("QLETSYM 2\nB 0\nE 100\nM m\nF 100 a\n")},
+      {"lower-case hex", resealed("QLETSYM 2\nB 0\nE ff\nM m\n")},
+      {"number too long", resealed("QLETSYM 2\nB 12345678901234567\nE 100\nM m\n")},
+      {"function without a name", resealed("QLETSYM 2\nB 0\nE 100\nM m\nF 10 \n")},
+      {"unknown line", resealed("QLETSYM 2\nB 0\nE 100\nM m\nX 10 file.cpp 12\n")},
+      {"line of an unnamed file", resealed("QLETSYM 2\nB 0\nE 100\nM m\nS a/b.cpp\nL 10 1 12\n")},
+      {"file named after the lines", resealed("QLETSYM 2\nB 0\nE 100\nM m\nS a/b.cpp\nL 10 0 12\nS c\n")},
+      {"function after the files", resealed("QLETSYM 2\nB 0\nE 100\nM m\nS a/b.cpp\nF 10 a\n")},
+      {"lines out of order", resealed("QLETSYM 2\nB 0\nE 100\nM m\nS a\nL 20 0 1\nL 10 0 2\n")},
+      {"line number 0", resealed("QLETSYM 2\nB 0\nE 100\nM m\nS a\nL 10 0 0\n")},
+      {"line past the code", resealed("QLETSYM 2\nB 0\nE 100\nM m\nS a\nL 100 0 5\n")},
+      {"line with a word more", resealed("QLETSYM 2\nB 0\nE 100\nM m\nS a\nL 10 0 5 x\n")},
+      {"line number not decimal", resealed("QLETSYM 2\nB 0\nE 100\nM m\nS a\nL 10 0 1A\n")},
+      {"header cut short", resealed("QLETSYM 2\nB 0\n")},
   };
   for (const Case& c : cases) EXPECT_FALSE(SymbolTable::Parse(c.bytes)) << c.what;
   // A file cut anywhere, or with any one byte changed, is refused.
@@ -130,7 +202,7 @@ TEST(SymbolFile, DamagedFilesAreRejectedWhole) {
     EXPECT_FALSE(SymbolTable::Parse(bad)) << "byte " << i;
   }
   // The resealing itself makes a readable file.
-  EXPECT_TRUE(SymbolTable::Parse(resealed("QLETSYM 1\nB 0\nE 100\nM m\nF 10 a\nF 20 b\n")));
+  EXPECT_TRUE(SymbolTable::Parse(resealed("QLETSYM 2\nB 0\nE 100\nM m\nF 10 a\nF 20 b\nS a\nL 15 0 3\n")));
 }
 
 // Traces read the symbol file beside the executable and undo the loader's move of the image.
@@ -161,8 +233,8 @@ class SymbolTraceTest : public testing::ScratchSettingsTest {
   }
 
   static std::string linkedFile() {
-    return WriteSymbolFile("Q-Let.exe", 0x400000, 0x404000,
-                           {{0x401000, "qlet::First"}, {0x402000, "qlet::Second"}});
+    return WriteSymbolFile("Q-Let.exe", 0x400000, 0x404000, {{0x401000, "qlet::First"}, {0x402000, "qlet::Second"}},
+                           {{0x401234, "general/settings.cpp", 120}});
   }
 
   MovedImageHost host_;
@@ -173,9 +245,11 @@ TEST_F(SymbolTraceTest, EntriesNameTheirFunctionsByTheFlags) {
   writeFile(dir_ + "Q-Let.dat", linkedFile());
   EXPECT_EQ(":qlet::First:qlet::Second:0x1FFF0000:0x00001000", BackTrace(kTraceFunction, ":"));
   EXPECT_EQ(
-      "\r\n0x10001234 Q-Let.exe qlet::First\r\n0x10002010 Q-Let.exe qlet::Second"
+      "\r\n0x10001234 Q-Let.exe qlet::First line general/settings.cpp:120\r\n0x10002010 Q-Let.exe qlet::Second"
       "\r\n0x1FFF0000 <?>\r\n0x00001000 <?>",
       BackTrace(255, "\r\n"));
+  EXPECT_EQ(":qlet::First line general/settings.cpp:120:qlet::Second:0x1FFF0000 <?>:0x00001000 <?>",
+            BackTrace(kTraceFunction | kTraceLine, ":"));
   EXPECT_EQ("|0x10001234|0x10002010|0x1FFF0000 <?>|0x00001000 <?>", BackTrace(kTraceAddress, "|"));
 }
 

@@ -1,11 +1,13 @@
 // The build step that writes a program's symbol file (symbol_file.h):
 //
-//   qlet-symdat PROGRAM NM_LISTING OUT.dat
+//   qlet-symdat PROGRAM NM_LISTING OUT.dat [DISASSEMBLY LINE_TABLE]
 //
 // PROGRAM is the linked executable (a PE image or a 64-bit ELF file): its headers give the
 // image base and the end of its code. NM_LISTING is the output of `nm -C --defined-only
 // PROGRAM`: every code symbol in it becomes a function line, named without its parameter
-// list. Runs on the build machine, also for the Windows builds.
+// list. DISASSEMBLY (`objdump -d --no-show-raw-insn`) and LINE_TABLE (`objdump
+// --dwarf=decodedline -w`) give the source line of every call. Runs on the build machine, also
+// for the Windows builds.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -118,11 +120,21 @@ std::string shortName(std::string name) {
   return name;
 }
 
+bool readText(const char* path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "qlet-symdat: cannot read %s\n", path);
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: qlet-symdat PROGRAM NM_LISTING OUT.dat\n");
+  if (argc != 4 && argc != 6) {
+    std::fprintf(stderr, "usage: qlet-symdat PROGRAM NM_LISTING OUT.dat [DISASSEMBLY LINE_TABLE]\n");
     return 2;
   }
   std::ifstream programFile(argv[1], std::ios::binary);
@@ -154,8 +166,14 @@ int main(int argc, char** argv) {
   std::string moduleName = argv[1];
   if (const std::size_t slash = moduleName.find_last_of("/\\"); slash != std::string::npos)
     moduleName.erase(0, slash + 1);
+  std::vector<qlet::CallSite> callSites;
+  if (argc == 6) {
+    std::string disassembly, lineTable;
+    if (!readText(argv[4], disassembly) || !readText(argv[5], lineTable)) return 1;
+    callSites = qlet::CallSitesFromLineTable(lineTable, qlet::CallReturnAddresses(disassembly));
+  }
   const std::string bytes =
-      qlet::WriteSymbolFile(moduleName, image.base, image.codeEnd, std::move(functions));
+      qlet::WriteSymbolFile(moduleName, image.base, image.codeEnd, std::move(functions), std::move(callSites));
   // Written whole under a temporary name, then renamed: a failed build leaves no half file.
   const std::string temporary = std::string(argv[3]) + ".tmp";
   {

@@ -64,6 +64,9 @@ TEST(PlatformSystemHost, TraceNamesTheFunctionsOfItsFrames) {
   EXPECT_EQ(0u, full.find(":0x")) << full;
   EXPECT_NE(std::string::npos, full.find(" platform_system_test")) << full;
   EXPECT_NE(std::string::npos, full.find("traceProbeInKnownFunction")) << full;
+  // The source line of the call in the probe (the build lists the program's calls with their
+  // lines from the debug information).
+  EXPECT_NE(std::string::npos, full.find("traceProbeInKnownFunction line platform/system_host_test.cpp:")) << full;
 }
 
 #ifndef _WIN32

@@ -49,8 +49,8 @@ class SystemHost {
   // file: the module handle on Windows, the loader's offset of a position-independent
   // program elsewhere. 0 when there is no image to name (tests, tools without symbols).
   virtual std::uintptr_t moduleBase() { return 0; }
-  // The operating system and its version, for reports: "Windows NT 10.0 (build 19045)",
-  // "Linux 6.1.0"; "unknown" when it cannot be told.
+  // The operating system and its version, for reports: "Windows 10 10.00 build 19045 "
+  // (WindowsVersionText), "Linux 6.1.0"; "unknown" when it cannot be told.
   virtual std::string systemVersion() { return "unknown"; }
 };
 

@@ -9,7 +9,7 @@
 #ifdef _WIN32
 #include "capture/platform/win32/system_host_win32.h"
 using PlatformHost = qlet::Win32SystemHost;
-constexpr char kSystemVersion[] = R"(Windows NT \d+\.\d+ \(build \d+\))";
+constexpr char kSystemVersion[] = R"(Windows (NT|2000|XP|Vista|7|8|8\.1|10|11) \d+\.\d\d build \d+ .*)";
 #else
 #include "capture/platform/posix/system_host_posix.h"
 using PlatformHost = qlet::PosixSystemHost;

@@ -10,6 +10,7 @@
 #include "capture/general/error_frame.h"
 #include "capture/general/faults.h"
 #include "capture/general/format.h"
+#include "capture/general/windows_version.h"
 #include "capture/platform/frame_chain.h"
 #include "common/win32/unique_handle.h"
 
@@ -139,12 +140,17 @@ std::string Win32SystemHost::systemVersion() {
   using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
-  if (HMODULE ntdll = GetModuleHandleA("ntdll.dll"))
-    if (auto get = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion"))))
-      if (get(&info) == 0)
-        return Format("Windows NT %d.%d (build %d)", int(info.dwMajorVersion), int(info.dwMinorVersion),
-                      int(info.dwBuildNumber));
-  return "Windows NT";
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  auto get = ntdll ? reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+                   : nullptr;
+  if (!get || get(&info) != 0) return "unknown";
+  WindowsVersion version;
+  version.nt = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  version.major = int(info.dwMajorVersion);
+  version.minor = int(info.dwMinorVersion);
+  version.build = unsigned(info.dwBuildNumber);
+  for (const wchar_t* c = info.szCSDVersion; *c; ++c) version.servicePack += *c < 128 ? char(*c) : '?';
+  return WindowsVersionText(version);
 }
 
 std::optional<std::string> Win32HandOff::browserCommand() {

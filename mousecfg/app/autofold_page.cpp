@@ -93,12 +93,12 @@ class AutoFoldPage : public Page {
     spinRange(IDC_AF_RESTORE_SPIN, 0, 10);
     HWND samples = list();
     ListView_SetExtendedListViewStyle(samples, LVS_EX_FULLROWSELECT);
-    actionImages_ = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ACTION_IMAGES), 15,
-                                         0, RGB(255, 0, 0), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    ListView_SetImageList(samples, actionImages_, LVSIL_SMALL);
-    arrowImages_ = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SORT_ARROWS), 9, 0,
-                                        CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    Header_SetImageList(ListView_GetHeader(samples), arrowImages_);
+    actionImages_.reset(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ACTION_IMAGES),
+                                             15, 0, RGB(255, 0, 0), IMAGE_BITMAP, LR_CREATEDIBSECTION));
+    ListView_SetImageList(samples, actionImages_.get(), LVSIL_SMALL);
+    arrowImages_.reset(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SORT_ARROWS), 9,
+                                            0, CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION));
+    Header_SetImageList(ListView_GetHeader(samples), arrowImages_.get());
     RECT client;
     GetClientRect(samples, &client);
     const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
@@ -123,8 +123,8 @@ class AutoFoldPage : public Page {
   void onDestroy() override {
     ListView_DeleteAllItems(list());  // frees the samples
     if (tooltip_) DestroyWindow(tooltip_);
-    if (actionImages_) ImageList_Destroy(actionImages_);
-    if (arrowImages_) ImageList_Destroy(arrowImages_);
+    actionImages_.reset();
+    arrowImages_.reset();
   }
 
   // Rows: each carries its sample, owned by the list and freed with the row.
@@ -164,7 +164,7 @@ class AutoFoldPage : public Page {
   }
 
   void readSamples() {
-    win32::UniqueKey key(openSettingsKey());
+    win32::UniqueKey key = openSettingsKey();
     if (!key) return;
     const std::uint32_t count = readDword(key.get(), L"WPat").value_or(0);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -175,7 +175,7 @@ class AutoFoldPage : public Page {
   }
 
   void writeSamples() {
-    win32::UniqueKey key(openSettingsKey());
+    win32::UniqueKey key = openSettingsKey();
     if (!key) return;
     const std::uint32_t oldCount = readDword(key.get(), L"WPat").value_or(0);
     const int count = ListView_GetItemCount(list());
@@ -370,8 +370,8 @@ class AutoFoldPage : public Page {
   bool changed_ = false;
   bool notify_ = false;
   SortState sort_;
-  HIMAGELIST actionImages_ = nullptr;
-  HIMAGELIST arrowImages_ = nullptr;
+  win32::UniqueImageList actionImages_;
+  win32::UniqueImageList arrowImages_;
   HWND tooltip_ = nullptr;
   int tipRow_ = -1, tipColumn_ = -1;
   std::wstring tipText_;

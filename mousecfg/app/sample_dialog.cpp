@@ -315,17 +315,16 @@ class SampleDialog : public Dialog {
 
   void invertTarget() {
     if (!IsWindow(target_)) return;
-    HDC dc = GetWindowDC(target_);
+    win32::WholeWindowDc dc(target_);
     if (!dc) return;
     RECT r;
     GetWindowRect(target_, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int fx = GetSystemMetrics(SM_CXSIZEFRAME), fy = GetSystemMetrics(SM_CYSIZEFRAME);
-    PatBlt(dc, 0, 0, w, fy, DSTINVERT);
-    PatBlt(dc, 0, h - fy, w, fy, DSTINVERT);
-    PatBlt(dc, 0, fy, fx, h - 2 * fy, DSTINVERT);
-    PatBlt(dc, w - fx, fy, fx, h - 2 * fy, DSTINVERT);
-    ReleaseDC(target_, dc);
+    PatBlt(dc.get(), 0, 0, w, fy, DSTINVERT);
+    PatBlt(dc.get(), 0, h - fy, w, fy, DSTINVERT);
+    PatBlt(dc.get(), 0, fy, fx, h - 2 * fy, DSTINVERT);
+    PatBlt(dc.get(), w - fx, fy, fx, h - 2 * fy, DSTINVERT);
     ++inversions_;
   }
 

@@ -98,7 +98,7 @@ bool StatusWindow::preTranslate(const MSG& message) {
 }
 
 bool StatusWindow::onInitDialog() {
-  engineLink().info().setU32(field::configWindow, fieldFromWindow(hwnd()));
+  engineLink().info().setU32(field::configWindow, win32::fieldFromWindow(hwnd()));
   HWND side = item(IDC_SIDE_PICTURE);
   makePictureControl(side);
   setPicture(side, 152);

@@ -121,7 +121,7 @@ TEST_F(TarnCfgTest, StartsTheEngineWhenNoneRunsAndQuitEndsIt) {
   ASSERT_TRUE(block);
   HWND engine = block.engineWindow();
   ASSERT_TRUE(IsWindow(engine));
-  EXPECT_EQ(block.info().u32(field::configWindow), std::uint32_t(reinterpret_cast<std::uintptr_t>(status)));
+  EXPECT_EQ(win32::windowFromField(block.info().u32(field::configWindow)), status);
   wchar_t className[64] = L"";
   GetClassNameW(engine, className, 64);
   EXPECT_STREQ(className, standin::kWindowClass);
@@ -688,7 +688,7 @@ TEST_F(TarnCfgTest, ASecondStartActivatesTheFirstAndOpensItsOwnWindow) {
   ASSERT_NE(two, nullptr);
   EXPECT_NE(one, two);
   Block block;
-  EXPECT_EQ(block.info().u32(field::configWindow), std::uint32_t(reinterpret_cast<std::uintptr_t>(two)));
+  EXPECT_EQ(win32::windowFromField(block.info().u32(field::configWindow)), two);
   click(two, IDCANCEL);
   EXPECT_TRUE(second.waitForExit(10000));
   click(one, IDCANCEL);

@@ -37,9 +37,7 @@ bool Form::create(HINSTANCE instance, const char* className, const char* caption
   registerSheetClass(instance);
 
   // "MS Sans Serif", 8 points.
-  HDC screen = GetDC(nullptr);
-  int pixels = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  int pixels = -MulDiv(8, GetDeviceCaps(win32::WindowDc(nullptr).get(), LOGPIXELSY), 72);
   font_.reset(CreateFontA(pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
                           "MS Sans Serif"));

@@ -96,9 +96,7 @@ bool MainForm::create(HINSTANCE instance, HWND application, AboutForm* about) {
   addControls(controls);
   selectPage(ID_PAGECONTROL1, 0);
 
-  HDC screen = GetDC(nullptr);
-  int pixels = -MulDiv(12, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  int pixels = -MulDiv(12, GetDeviceCaps(win32::WindowDc(nullptr).get(), LOGPIXELSY), 72);
   boldFont_.reset(CreateFontA(pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                               DEFAULT_PITCH | FF_SWISS, "MS Sans Serif"));
@@ -354,10 +352,8 @@ void MainForm::CheckBox1Click() {
   bool on = checked(ID_CHECKBOX1);
   writeSetting(appFile("Settings.ini"), L"Run", on);
   // SetAutorun: the Run key of the machine is opened, never created.
-  HKEY raw = nullptr;
-  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &raw);
-  win32::UniqueKey key(status == ERROR_SUCCESS ? raw : nullptr);
-  if (key) {
+  LSTATUS status = ERROR_SUCCESS;
+  if (win32::UniqueKey key = win32::openKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_SET_VALUE, &status)) {
     if (on) {
       // The value is a command line: the path is quoted so that blanks in it can't make
       // the system start another program.

@@ -13,7 +13,7 @@ namespace hopline {
 
 namespace {
 
-using form::ControlSpec;
+using form::ControlLayout;
 using form::Kind;
 
 constexpr int kWidth = 361, kHeight = 356;
@@ -25,7 +25,7 @@ constexpr int kGamesIds[] = {ID_BUTTON2, ID_BUTTON3, ID_BUTTON1,  ID_LISTBOX1, I
 constexpr int kProgramsIds[] = {ID_BUTTON5, ID_BUTTON6, ID_BUTTON7,  ID_LISTBOX2, ID_LABEL4, ID_EDIT4,
                                 ID_LABEL5,  ID_EDIT5,   ID_BUTTON11, ID_LABEL6,   ID_EDIT6,  ID_BUTTON9};
 
-std::vector<ControlSpec> listTabControls(int sheet, const int (&ids)[12]) {
+std::vector<ControlLayout> listTabControls(int sheet, const int (&ids)[12]) {
   return {
       {Kind::Button, ids[0], sheet, "Add", 8, 8, 75, 25},
       {Kind::Button, ids[1], sheet, "Delete", 88, 8, 75, 25},
@@ -76,7 +76,7 @@ bool MainForm::create(HINSTANCE instance, HWND application, AboutForm* about) {
   about_ = about;
   if (!Form::create(instance, "TForm1", "Hopline", kWidth, kHeight, application)) return false;
 
-  std::vector<ControlSpec> controls = {
+  std::vector<ControlLayout> controls = {
       // The small buttons first: they sit over the page control's free tab-strip area.
       {Kind::Button, ID_BUTTON15, 0, "?", 299, 6, 17, 17},
       {Kind::Button, ID_BUTTON14, 0, "A", 318, 6, 17, 17},
@@ -91,8 +91,8 @@ bool MainForm::create(HINSTANCE instance, HWND application, AboutForm* about) {
       {Kind::Button, ID_BUTTON13, ID_TABSHEET3, "Clear", 88, 8, 75, 25},
       {Kind::Memo, ID_MEMO1, ID_TABSHEET3, "", 8, 40, 325, 244},
   };
-  for (auto& spec : listTabControls(ID_TABSHEET1, kGamesIds)) controls.push_back(spec);
-  for (auto& spec : listTabControls(ID_TABSHEET2, kProgramsIds)) controls.push_back(spec);
+  for (auto& layout : listTabControls(ID_TABSHEET1, kGamesIds)) controls.push_back(layout);
+  for (auto& layout : listTabControls(ID_TABSHEET2, kProgramsIds)) controls.push_back(layout);
   addControls(controls);
   selectPage(ID_PAGECONTROL1, 0);
 

@@ -42,7 +42,8 @@ std::vector<ControlLayout> listTabControls(int sheet, const int (&ids)[12]) {
   };
 }
 
-std::string narrow(const std::wstring& text) {
+// UTF-16 to the ANSI code page, in which the program keeps its texts.
+std::string narrowAnsi(const std::wstring& text) {
   int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
                                  nullptr);
   std::string out(static_cast<size_t>(size), '\0');
@@ -190,8 +191,8 @@ void MainForm::FormCreate() {
   RebuildLists();
 
   std::filesystem::path ini = appFile("Settings.ini");
-  if (narrow(readSetting(ini, L"Run")) == "1") setChecked(ID_CHECKBOX1, true);
-  if (settingIsOn(narrow(readSetting(ini, L"Time")))) setChecked(ID_CHECKBOX2, true);
+  if (narrowAnsi(readSetting(ini, L"Run")) == "1") setChecked(ID_CHECKBOX1, true);
+  if (settingIsOn(narrowAnsi(readSetting(ini, L"Time")))) setChecked(ID_CHECKBOX2, true);
   logEnabled_ = checked(ID_CHECKBOX2);
   if (logEnabled_) appendLog(LogEvent::Open);
 }

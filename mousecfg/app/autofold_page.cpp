@@ -61,13 +61,13 @@ class AutoFoldPage : public Page {
   void save() override {
     SharedInfoView info = engineLink().info();
     info.setFlag(field::afEnabled, checked(IDC_AF_ENABLED));
-    auto fold = parseSeconds(narrow(text(IDC_AF_FOLD)));
+    auto fold = parseSeconds(narrowUtf8(text(IDC_AF_FOLD)));
     if (!fold) return refuse(IDC_AF_FOLD);
     info.setU32(field::afFoldDelay, foldDelayFromSeconds(*fold));
     if (!checked(IDC_AF_RESTORE_ON)) {
       info.setU32(field::afRestoreDelay, 0);
     } else {
-      auto restore = parseSeconds(narrow(text(IDC_AF_RESTORE)));
+      auto restore = parseSeconds(narrowUtf8(text(IDC_AF_RESTORE)));
       if (!restore) return refuse(IDC_AF_RESTORE);
       info.setU32(field::afRestoreDelay, restoreDelayFromSeconds(*restore));
     }
@@ -169,7 +169,7 @@ class AutoFoldPage : public Page {
     const std::uint32_t count = readDword(key.get(), L"WPat").value_or(0);
     for (std::uint32_t i = 0; i < count; ++i) {
       auto text = readString(key.get(), sampleValueName(int(i)).c_str(), 1u << 20);
-      if (text) appendRow(parseSampleText(narrow(*text)));
+      if (text) appendRow(parseSampleText(narrowUtf8(*text)));
     }
     if (ListView_GetItemCount(list()) > 0 && ListView_GetNextItem(list(), -1, LVNI_FOCUSED) < 0) focusRow(0);
   }

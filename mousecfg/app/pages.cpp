@@ -79,9 +79,9 @@ class GlideScrollPage : public Page {
     saveList(IDC_GS_ACTIVATE, field::gsActivateButton);
     saveList(IDC_GS_BRAKE_KEY, field::gsBrakeKey);
     saveList(IDC_GS_OFF_KEY, field::gsOffKey);
-    info.setU32(field::gsSpeed, encodeSpeed(parseUnsigned(narrow(text(IDC_GS_SPEED)))));
-    info.setU32(field::gsEdgeBrake, encodeEdgeBrake(parseUnsigned(narrow(text(IDC_GS_EDGE)))));
-    info.setU32(field::gsBrowserSpeed, encodeBrowserSpeed(parseUnsigned(narrow(text(IDC_GS_BROWSER)))));
+    info.setU32(field::gsSpeed, encodeSpeed(parseUnsigned(narrowUtf8(text(IDC_GS_SPEED)))));
+    info.setU32(field::gsEdgeBrake, encodeEdgeBrake(parseUnsigned(narrowUtf8(text(IDC_GS_EDGE)))));
+    info.setU32(field::gsBrowserSpeed, encodeBrowserSpeed(parseUnsigned(narrowUtf8(text(IDC_GS_BROWSER)))));
     info.setFlag(field::gsChangeCursor, checked(IDC_GS_CURSOR));
     info.setFlag(field::gsInvert, checked(IDC_GS_INVERT));
     info.setFlag(field::gsBidirectional, checked(IDC_GS_BIDIRECTIONAL));

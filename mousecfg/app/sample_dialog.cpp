@@ -24,7 +24,7 @@ class Win32WindowTree : public WindowTree {
     f.style = std::uint32_t(GetWindowLongW(window, GWL_STYLE));
     wchar_t className[100] = L"";
     GetClassNameW(window, className, 100);
-    f.className = narrow(className);
+    f.className = narrowUtf8(className);
     RECT r, c;
     GetWindowRect(window, &r);
     GetClientRect(window, &c);
@@ -77,7 +77,7 @@ class SampleDialog : public Dialog {
     SendDlgItemMessageW(hwnd(), IDC_SM_HOTKEY, HKM_SETRULES,
                         HKCOMB_A | HKCOMB_C | HKCOMB_S | HKCOMB_CA | HKCOMB_SA | HKCOMB_SC | HKCOMB_SCA, 0);
     FinderOptions options;
-    if (auto stored = readSetting(L"FWndPos")) options = parseFinderOptions(narrow(*stored));
+    if (auto stored = readSetting(L"FWndPos")) options = parseFinderOptions(narrowUtf8(*stored));
     if (options.position) {
       Point p = clampToScreen(*options.position, GetSystemMetrics(SM_CXFULLSCREEN),
                               GetSystemMetrics(SM_CYFULLSCREEN));
@@ -102,7 +102,7 @@ class SampleDialog : public Dialog {
 
   void saveFields() {
     for (const TextField& f : kFields)
-      sample_.*f.member = checked(f.any) ? std::string() : narrow(text(f.edit));
+      sample_.*f.member = checked(f.any) ? std::string() : narrowUtf8(text(f.edit));
     sample_.action = int(comboSelectedValue(IDC_SM_ACTION).value_or(0));
   }
 
@@ -344,9 +344,9 @@ class SampleDialog : public Dialog {
     GetWindowTextW(target_, title, 512);
     GetClassNameW(target_, className, 100);
     saveFields();
-    sample_.program = narrow(program);
-    sample_.title = narrow(title);
-    sample_.windowClass = narrow(className);
+    sample_.program = narrowUtf8(program);
+    sample_.title = narrowUtf8(title);
+    sample_.windowClass = narrowUtf8(className);
     loadFields();
   }
 

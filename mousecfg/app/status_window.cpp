@@ -282,7 +282,7 @@ void StatusWindow::onDestroy() {
 void StatusWindow::restorePosition() {
   auto text = readSetting(L"CWndPos");
   if (!text) return;
-  auto position = parseStatusPosition(narrow(*text));
+  auto position = parseStatusPosition(narrowUtf8(*text));
   if (!position) return;
   Point p = clampToScreen(*position, GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
   SetWindowPos(hwnd(), nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

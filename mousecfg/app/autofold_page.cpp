@@ -2,6 +2,7 @@
 // window samples kept in the registry.
 #include <windows.h>
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <memory>
 
@@ -297,7 +298,7 @@ class AutoFoldPage : public Page {
     auto* self = reinterpret_cast<AutoFoldPage*>(data);
     if (message == WM_MOUSEMOVE) {
       LVHITTESTINFO hit{};
-      hit.pt = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+      hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ListView_SubItemHitTest(window, &hit);
       const int row = hit.iItem, column = hit.iItem >= 0 ? hit.iSubItem : -1;
       if (row != self->tipRow_ || column != self->tipColumn_) {

@@ -1,6 +1,7 @@
 #include "mousecfg/app/sample_dialog.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <vector>
 
@@ -138,7 +139,7 @@ class SampleDialog : public Dialog {
   bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     switch (message) {
       case WM_LBUTTONDOWN: {
-        POINT point{GET_X(lParam), GET_Y(lParam)};
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT icon;
         GetWindowRect(item(IDC_SM_FINDER), &icon);
         MapWindowPoints(HWND_DESKTOP, hwnd(), reinterpret_cast<POINT*>(&icon), 2);
@@ -197,9 +198,6 @@ class SampleDialog : public Dialog {
     if (searching_) endDrag();
     if (armed_) endHotKeySearch();
   }
-
-  static int GET_X(LPARAM l) { return short(LOWORD(l)); }
-  static int GET_Y(LPARAM l) { return short(HIWORD(l)); }
 
   void setFinderIcon(int icon) {
     SendDlgItemMessageW(hwnd(), IDC_SM_FINDER, STM_SETICON,

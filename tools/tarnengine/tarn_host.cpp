@@ -60,15 +60,15 @@ void bump(std::size_t offset) {
 LRESULT CALLBACK engineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case tarn::kMsgQueryProgram:
-      bump(standin::queryProgramCount);
+      bump(standin::kOffsetQueryProgramCount);
       g_info->setReplyText(programName(DWORD(lParam)));
       return 0;
     case tarn::kMsgSettingsChanged:
-      bump(standin::settingsChangedCount);
+      bump(standin::kOffsetSettingsChangedCount);
       return 0;
     case tarn::kMsgPatternsChanged:
-      bump(standin::patternsChangedCount);
-      g_info->setU32(standin::patternsChangedLast, std::uint32_t(lParam));
+      bump(standin::kOffsetPatternsChangedCount);
+      g_info->setU32(standin::kOffsetPatternsChangedLast, std::uint32_t(lParam));
       return 0;
     case WM_TIMER: {
       g_info->setU64(field::statTimeInUse, g_info->u64(field::statTimeInUse) + 1000);

@@ -94,9 +94,12 @@ class AutoFoldPage : public Page {
     spinRange(IDC_AF_RESTORE_SPIN, 0, 10);
     HWND samples = list();
     ListView_SetExtendedListViewStyle(samples, LVS_EX_FULLROWSELECT);
-    actionImages_.reset(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ACTION_IMAGES),
-                                             15, 0, RGB(255, 0, 0), IMAGE_BITMAP, LR_CREATEDIBSECTION));
-    ListView_SetImageList(samples, actionImages_.get(), LVSIL_SMALL);
+    // The small images go to the list, which destroys them with itself (it does not share its
+    // image lists); the header only shows the sort arrows, which stay the page's.
+    ListView_SetImageList(samples,
+                          ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ACTION_IMAGES),
+                                               15, 0, RGB(255, 0, 0), IMAGE_BITMAP, LR_CREATEDIBSECTION),
+                          LVSIL_SMALL);
     arrowImages_.reset(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SORT_ARROWS), 9,
                                             0, CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION));
     Header_SetImageList(ListView_GetHeader(samples), arrowImages_.get());
@@ -124,7 +127,6 @@ class AutoFoldPage : public Page {
   void onDestroy() override {
     ListView_DeleteAllItems(list());  // frees the samples
     if (tooltip_) DestroyWindow(tooltip_);
-    actionImages_.reset();
     arrowImages_.reset();
   }
 
@@ -371,7 +373,6 @@ class AutoFoldPage : public Page {
   bool changed_ = false;
   bool notify_ = false;
   SortState sort_;
-  win32::UniqueImageList actionImages_;
   win32::UniqueImageList arrowImages_;
   HWND tooltip_ = nullptr;
   int tipRow_ = -1, tipColumn_ = -1;

@@ -55,17 +55,23 @@ TEST(ListEntries, NamesComeFromBracketedLinesAtEntryStarts) {
 
 TEST(ListEntries, FieldsOfAnEntryIncludingMissingTrailingLines) {
   Lines lines{"junk", "[A]", "C:\\a.exe", "-p", "[B]", "b.exe"};
-  auto a = entryAt(lines, 0);
-  ASSERT_TRUE(a);
-  EXPECT_EQ(a->name, "A");
-  EXPECT_EQ(a->file, "C:\\a.exe");
-  EXPECT_EQ(a->params, "-p");
-  auto b = entryAt(lines, 1);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->file, "b.exe");
-  EXPECT_EQ(b->params, "");
-  EXPECT_FALSE(entryAt(lines, 2));
-  EXPECT_FALSE(entryAt(lines, -1));
+  struct Case {
+    int index;
+    std::optional<Entry> entry;
+  } cases[] = {
+      {0, Entry{"A", "C:\\a.exe", "-p"}},
+      {1, Entry{"B", "b.exe", ""}},  // the parameters line is missing at the end
+      {2, std::nullopt},
+      {-1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<Entry> entry = entryAt(lines, c.index);
+    ASSERT_EQ(entry.has_value(), c.entry.has_value()) << c.index;
+    if (!entry) continue;
+    EXPECT_EQ(entry->name, c.entry->name) << c.index;
+    EXPECT_EQ(entry->file, c.entry->file) << c.index;
+    EXPECT_EQ(entry->params, c.entry->params) << c.index;
+  }
 
   ASSERT_TRUE(replaceEntry(lines, 1, {"B2", "b2.exe", "-q"}));
   EXPECT_EQ(lines, (Lines{"junk", "[A]", "C:\\a.exe", "-p", "[B2]", "b2.exe", "-q"}));
@@ -109,27 +115,28 @@ TEST(StartEntry, FileLineSplitsIntoFolderAndFileName) {
 }
 
 TEST(StartEntry, RequestCarriesWholeFileParametersAndFolder) {
-  const std::string longParams(200, 'p');
+  const std::string longParams(200, 'p');  // nothing is cut at 79 characters
   Lines lines{"[A]", "C:\\Games\\a.exe",      longParams, "[B]", "b.exe", "", "[C]", "tools\\c.exe", "",
               "[D]", "\\\\srv\\share\\d.exe", ""};
-  auto a = startRequest(lines, 1);
-  ASSERT_TRUE(a);
-  EXPECT_EQ(a->file, "C:\\Games\\a.exe");
-  EXPECT_EQ(a->params, longParams) << "nothing is cut at 79 characters";
-  EXPECT_EQ(a->folder, "C:\\Games");
-  auto b = startRequest(lines, 2);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->folder, "");
-  auto c = startRequest(lines, 3);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->file, "c.exe") << "a relative file line opens its file name in its folder";
-  EXPECT_EQ(c->folder, "tools");
-  auto d = startRequest(lines, 4);
-  ASSERT_TRUE(d);
-  EXPECT_EQ(d->file, "\\\\srv\\share\\d.exe");
-  EXPECT_EQ(d->folder, "\\\\srv\\share");
-  EXPECT_FALSE(startRequest(lines, 5));
-  EXPECT_FALSE(startRequest(lines, 0));
+  struct Case {
+    int number;
+    std::optional<StartRequest> request;
+  } cases[] = {
+      {1, StartRequest{"C:\\Games\\a.exe", longParams, "C:\\Games"}},
+      {2, StartRequest{"b.exe", "", ""}},
+      {3, StartRequest{"c.exe", "", "tools"}},  // a relative file line opens its file name in its folder
+      {4, StartRequest{"\\\\srv\\share\\d.exe", "", "\\\\srv\\share"}},
+      {5, std::nullopt},
+      {0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<StartRequest> request = startRequest(lines, c.number);
+    ASSERT_EQ(request.has_value(), c.request.has_value()) << c.number;
+    if (!request) continue;
+    EXPECT_EQ(request->file, c.request->file) << c.number;
+    EXPECT_EQ(request->params, c.request->params) << c.number;
+    EXPECT_EQ(request->folder, c.request->folder) << c.number;
+  }
 }
 
 TEST(ListTab, AddTakesDefaultsWhenTheInputBoxesAreCancelled) {
@@ -139,8 +146,7 @@ TEST(ListTab, AddTakesDefaultsWhenTheInputBoxesAreCancelled) {
   tab.add("C:\\y.exe", std::string(""), std::string(""));
   EXPECT_EQ(tab.lines(), (Lines{"[doom.exe]", "C:\\Games\\Doom\\doom.exe", "", "[X]", "C:\\x.lnk", "-fast",
                                 "[]", "C:\\y.exe", ""}));
-  EXPECT_EQ(fileNameOf("C:doom.exe"), "doom.exe");
-  EXPECT_EQ(fileNameOf("doom.exe"), "doom.exe");
+  for (const char* path : {"C:doom.exe", "doom.exe"}) EXPECT_EQ(fileNameOf(path), "doom.exe") << path;
 }
 
 TEST(ListTab, DeleteSelectsTheEntryThatMovedIntoPlace) {
@@ -197,10 +203,20 @@ TEST(ListTab, DeletingWhileAChangeIsOpenNeverRewritesAnotherEntry) {
 }
 
 TEST(LogLines, OpenAndCloseRecords) {
-  EXPECT_EQ(logLine(LogEvent::Open, "12.12.2026 21:05:03"), "OPEN  - 12.12.2026 21:05:03");
-  EXPECT_EQ(logLine(LogEvent::Close, "x").substr(0, 8), "CLOSE - ");
-  EXPECT_EQ(logRecord(LogEvent::Open, "d t"), "OPEN  - d t\r\n");
-  EXPECT_EQ(logRecord(LogEvent::Close, "d t"), "CLOSE - d t\r\n\r\n");
+  struct Case {
+    LogEvent event;
+    const char* dateTime;
+    const char* line;
+    const char* record;
+  } cases[] = {
+      {LogEvent::Open, "12.12.2026 21:05:03", "OPEN  - 12.12.2026 21:05:03",
+       "OPEN  - 12.12.2026 21:05:03\r\n"},
+      {LogEvent::Close, "d t", "CLOSE - d t", "CLOSE - d t\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(logLine(c.event, c.dateTime), c.line) << c.line;
+    EXPECT_EQ(logRecord(c.event, c.dateTime), c.record) << c.line;
+  }
   EXPECT_TRUE(settingIsOn("1"));
   for (const char* off : {"", "0", "01", "1 ", "true", "yes"}) EXPECT_FALSE(settingIsOn(off)) << off;
 }

@@ -17,7 +17,7 @@ bool AboutForm::create(HINSTANCE instance, HWND owner) {
   if (!Form::create(instance, "TForm2", "About", kWidth, kHeight, owner)) return false;
   picture_.reset(static_cast<HBITMAP>(
       LoadImageA(instance, MAKEINTRESOURCEA(IDB_ABOUT), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-  static const form::ControlSpec kControls[] = {
+  static const form::ControlLayout kControls[] = {
       {form::Kind::Label, ID_LABEL7, 0, "v1.0 [10.06.2004]", 2, 110, kWidth - 4, 16, SS_CENTER},
   };
   addControls(kControls);

@@ -37,9 +37,7 @@ bool Form::create(HINSTANCE instance, const char* className, const char* caption
   registerSheetClass(instance);
 
   // "MS Sans Serif", 8 points.
-  HDC screen = GetDC(nullptr);
-  int pixels = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  int pixels = -MulDiv(8, GetDeviceCaps(win32::WindowDc(nullptr).get(), LOGPIXELSY), 72);
   font_.reset(CreateFontA(pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
                           "MS Sans Serif"));
@@ -69,13 +67,13 @@ HWND Form::control(int id) const {
   return found == controls_.end() ? nullptr : found->second;
 }
 
-void Form::addControls(std::span<const ControlSpec> specs) {
-  for (const ControlSpec& spec : specs) {
-    HWND parent = spec.parent ? control(spec.parent) : handle();
+void Form::addControls(std::span<const ControlLayout> layouts) {
+  for (const ControlLayout& layout : layouts) {
+    HWND parent = layout.parent ? control(layout.parent) : handle();
     const char* cls = "BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
-    switch (spec.kind) {
+    switch (layout.kind) {
       case Kind::Button:
         style |= WS_TABSTOP | BS_PUSHBUTTON;
         break;
@@ -110,32 +108,33 @@ void Form::addControls(std::span<const ControlSpec> specs) {
         style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  // shown when its tab is selected
         break;
     }
-    style |= spec.style;
-    int x = spec.x, y = spec.y, width = spec.width, height = spec.height;
-    if (spec.kind == Kind::TabSheet) {
+    style |= layout.style;
+    int x = layout.x, y = layout.y, width = layout.width, height = layout.height;
+    if (layout.kind == Kind::TabSheet) {
       // A tab: the sheet fills the page control's display area.
       TCITEMA item{};
       item.mask = TCIF_TEXT;
-      item.pszText = const_cast<char*>(spec.caption);
-      std::vector<HWND>& sheets = sheetsOf_[spec.parent];
+      item.pszText = const_cast<char*>(layout.caption);
+      std::vector<HWND>& sheets = sheetsOf_[layout.parent];
       SendMessageA(parent, TCM_INSERTITEMA, sheets.size(), reinterpret_cast<LPARAM>(&item));
       RECT area;
       GetClientRect(parent, &area);
       SendMessageA(parent, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
       x = area.left, y = area.top, width = area.right - area.left, height = area.bottom - area.top;
     }
-    HWND child = CreateWindowExA(exStyle, cls, spec.caption, style, x, y, width, height, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
+    HWND child =
+        CreateWindowExA(exStyle, cls, layout.caption, style, x, y, width, height, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance_, nullptr);
     if (!child) continue;
     SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    controls_[spec.id] = child;
-    if (spec.kind == Kind::Memo) SendMessageA(child, EM_SETLIMITTEXT, 0, 0);
-    if (spec.kind == Kind::TabSheet) {
-      sheetsOf_[spec.parent].push_back(child);
+    controls_[layout.id] = child;
+    if (layout.kind == Kind::Memo) SendMessageA(child, EM_SETLIMITTEXT, 0, 0);
+    if (layout.kind == Kind::TabSheet) {
+      sheetsOf_[layout.parent].push_back(child);
       SetWindowLongPtrA(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
       showSelectedPage(parent);
     }
-    if (spec.kind == Kind::PageControl)
+    if (layout.kind == Kind::PageControl)
       SetWindowSubclass(child, pageControlProc, 1, reinterpret_cast<DWORD_PTR>(this));
   }
 }

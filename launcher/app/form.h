@@ -18,7 +18,7 @@ enum class Kind { Button, CheckBox, Edit, ListBox, Label, Memo, PageControl, Tab
 
 // One child control. `parent` is 0 for the form itself or the id of a tab sheet; a tab sheet
 // names its page control as parent. Coordinates are client pixels of the parent.
-struct ControlSpec {
+struct ControlLayout {
   Kind kind;
   int id;
   int parent;
@@ -44,8 +44,8 @@ class Form {
   HWND handle() const { return window_.get(); }
   HWND control(int id) const;
 
-  // Makes the controls of `specs` in order, each in the form's font.
-  void addControls(std::span<const ControlSpec> specs);
+  // Makes the controls of `layouts` in order, each in the form's font.
+  void addControls(std::span<const ControlLayout> layouts);
 
   void onClick(int id, Handler handler) { clicks_[id] = std::move(handler); }
   // A mouse-button press on a page control's tab strip or on a free area of a tab sheet.

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/win32/unique_handle.h"
 #include "launcher/app/hopline_ids.h"
 
 namespace {
@@ -106,19 +107,18 @@ bool saveScreenshot(HWND window, const fs::path& path) {
   RECT frame;
   if (!GetWindowRect(window, &frame)) return false;
   int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
-  SelectObject(memory, old);
+  win32::WindowDc screen(nullptr);
+  win32::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+  win32::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+  {
+    win32::SelectedObject selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, width, height, screen.get(), frame.left, frame.top, SRCCOPY);
+  }
   BITMAPINFOHEADER info{sizeof info, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   int stride = (width * 3 + 3) & ~3;
   std::string pixels(static_cast<size_t>(stride) * height, '\0');
-  GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  GetDIBits(memory.get(), bitmap.get(), 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+            DIB_RGB_COLORS);
   BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof info + pixels.size()), 0,
                         0, sizeof(BITMAPFILEHEADER) + sizeof info};
   std::ofstream out(path, std::ios::binary);
@@ -161,12 +161,9 @@ std::wstring runValue() {
 }
 
 void deleteRunValue() {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                    KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueW(key, L"Hopline");
-    RegCloseKey(key);
-  }
+  if (win32::UniqueKey key = win32::openKey(
+          HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", KEY_SET_VALUE))
+    RegDeleteValueW(key.get(), L"Hopline");
 }
 
 std::wstring profileValue(const fs::path& ini, const wchar_t* key) {
@@ -190,15 +187,12 @@ class HoplineTest : public testing::Test {
   }
 
   void TearDown() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-        ADD_FAILURE() << "Hopline was still running at the end of the test";
-        TerminateProcess(process_.hProcess, 1);
-        WaitForSingleObject(process_.hProcess, 5000);
-      }
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
+    if (process_ && WaitForSingleObject(process_.process(), 0) == WAIT_TIMEOUT) {
+      ADD_FAILURE() << "Hopline was still running at the end of the test";
+      TerminateProcess(process_.process(), 1);
+      WaitForSingleObject(process_.process(), 5000);
     }
+    process_.reset();
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
@@ -208,11 +202,13 @@ class HoplineTest : public testing::Test {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
     ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               dir_.c_str(), &startup, &process_))
+                               dir_.c_str(), &startup, &started))
         << GetLastError();
+    process_ = win32::UniqueProcess(started);
     ASSERT_TRUE(waitFor([&] {
-      auto found = topWindows(process_.dwProcessId, "TForm1", nullptr, false);
+      auto found = topWindows(process_.id(), "TForm1", nullptr, false);
       if (found.empty()) return false;
       main_ = found.front();
       return true;
@@ -290,7 +286,7 @@ class HoplineTest : public testing::Test {
   HWND waitDialog(const char* title) {
     HWND dialog = nullptr;
     waitFor([&] {
-      auto found = topWindows(process_.dwProcessId, "#32770", title);
+      auto found = topWindows(process_.id(), "#32770", title);
       if (found.empty()) return false;
       dialog = found.front();
       return true;
@@ -354,14 +350,14 @@ class HoplineTest : public testing::Test {
 
   void exitAndWait() {
     PostMessageA(main_, WM_COMMAND, ID_EXIT1, 0);
-    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "Hopline did not end";
+    ASSERT_EQ(WaitForSingleObject(process_.process(), 15000), WAIT_OBJECT_0) << "Hopline did not end";
     DWORD code = 1;
-    GetExitCodeProcess(process_.hProcess, &code);
+    GetExitCodeProcess(process_.process(), &code);
     EXPECT_EQ(code, 0u);
   }
 
   fs::path dir_;
-  PROCESS_INFORMATION process_{};
+  win32::UniqueProcess process_;
   HWND main_ = nullptr;
   std::map<int, HWND> controls_;
 };
@@ -507,13 +503,13 @@ TEST_F(HoplineTest, TrayLeftPressOpensThePopupMenuRightClickDoesNot) {
   PostMessageA(main_, HOPLINE_TRAY_MESSAGE, HOPLINE_TRAY_ID, WM_RBUTTONDOWN);
   PostMessageA(main_, HOPLINE_TRAY_MESSAGE, HOPLINE_TRAY_ID, WM_RBUTTONUP);
   std::this_thread::sleep_for(700ms);
-  EXPECT_TRUE(topWindows(process_.dwProcessId, "#32768").empty()) << "a right click opens nothing";
+  EXPECT_TRUE(topWindows(process_.id(), "#32768").empty()) << "a right click opens nothing";
 
   ASSERT_TRUE(putCursor({200, 150}));
   PostMessageA(main_, HOPLINE_TRAY_MESSAGE, HOPLINE_TRAY_ID, WM_LBUTTONDOWN);
   HWND menu = nullptr;
   ASSERT_TRUE(waitFor([&] {
-    auto found = topWindows(process_.dwProcessId, "#32768");
+    auto found = topWindows(process_.id(), "#32768");
     if (found.empty()) return false;
     menu = found.front();
     return true;
@@ -524,8 +520,7 @@ TEST_F(HoplineTest, TrayLeftPressOpensThePopupMenuRightClickDoesNot) {
   EXPECT_EQ(placed.top, 150);
   saveScreenshot(menu, driverFolder() / "hopline_tray_menu.bmp");
   PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_TRUE(waitFor([&] { return topWindows(process_.dwProcessId, "#32768").empty(); }))
-      << "menu stays open";
+  EXPECT_TRUE(waitFor([&] { return topWindows(process_.id(), "#32768").empty(); })) << "menu stays open";
 
   ASSERT_NO_FATAL_FAILURE(exitAndWait());
   EXPECT_FALSE(trayIconExists()) << "the icon is removed at closing";
@@ -585,9 +580,7 @@ TEST_F(HoplineTest, LoggedRunsLeaveOpenCloseAndAnEmptyLine) {
     ASSERT_NO_FATAL_FAILURE(exitAndWait());
     GetLocalTime(&after);
     runs.push_back({before, after});
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
+    process_.reset();
   }
   std::string log = readFile(dir_ / "Log.log");
   std::vector<std::string> lines;
@@ -657,7 +650,7 @@ TEST_F(HoplineTest, SettingsShowsTheWindowAndTheAboutBoxHidesItAgain) {
   click(ID_BUTTON14);
   HWND about = nullptr;
   ASSERT_TRUE(waitFor([&] {
-    auto found = topWindows(process_.dwProcessId, "TForm2");
+    auto found = topWindows(process_.id(), "TForm2");
     if (found.empty()) return false;
     about = found.front();
     return true;
@@ -693,7 +686,7 @@ TEST_F(HoplineTest, PressingOnAFreeAreaOfATabDragsTheWindow) {
   // The press must reach a program that is ready for it: the window's move loop starts on the
   // press and follows the button, and a loop that starts after the release moves nothing and
   // keeps the program from ending.
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(process_.process(), 5000);
   ASSERT_TRUE(putCursor(from)) << "the pointer did not reach the tab sheet";
   auto mouse = [](DWORD flags) {
     INPUT input{};

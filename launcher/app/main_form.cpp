@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace hopline {
 
 namespace {
 
-using form::ControlSpec;
+using form::ControlLayout;
 using form::Kind;
 
 constexpr int kWidth = 361, kHeight = 356;
@@ -25,7 +26,7 @@ constexpr int kGamesIds[] = {ID_BUTTON2, ID_BUTTON3, ID_BUTTON1,  ID_LISTBOX1, I
 constexpr int kProgramsIds[] = {ID_BUTTON5, ID_BUTTON6, ID_BUTTON7,  ID_LISTBOX2, ID_LABEL4, ID_EDIT4,
                                 ID_LABEL5,  ID_EDIT5,   ID_BUTTON11, ID_LABEL6,   ID_EDIT6,  ID_BUTTON9};
 
-std::vector<ControlSpec> listTabControls(int sheet, const int (&ids)[12]) {
+std::vector<ControlLayout> listTabControls(int sheet, const int (&ids)[12]) {
   return {
       {Kind::Button, ids[0], sheet, "Add", 8, 8, 75, 25},
       {Kind::Button, ids[1], sheet, "Delete", 88, 8, 75, 25},
@@ -42,7 +43,8 @@ std::vector<ControlSpec> listTabControls(int sheet, const int (&ids)[12]) {
   };
 }
 
-std::string narrow(const std::wstring& text) {
+// UTF-16 to the ANSI code page, in which the program keeps its texts.
+std::string narrowAnsi(const std::wstring& text) {
   int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
                                  nullptr);
   std::string out(static_cast<size_t>(size), '\0');
@@ -76,7 +78,7 @@ bool MainForm::create(HINSTANCE instance, HWND application, AboutForm* about) {
   about_ = about;
   if (!Form::create(instance, "TForm1", "Hopline", kWidth, kHeight, application)) return false;
 
-  std::vector<ControlSpec> controls = {
+  std::vector<ControlLayout> controls = {
       // The small buttons first: they sit over the page control's free tab-strip area.
       {Kind::Button, ID_BUTTON15, 0, "?", 299, 6, 17, 17},
       {Kind::Button, ID_BUTTON14, 0, "A", 318, 6, 17, 17},
@@ -91,14 +93,12 @@ bool MainForm::create(HINSTANCE instance, HWND application, AboutForm* about) {
       {Kind::Button, ID_BUTTON13, ID_TABSHEET3, "Clear", 88, 8, 75, 25},
       {Kind::Memo, ID_MEMO1, ID_TABSHEET3, "", 8, 40, 325, 244},
   };
-  for (auto& spec : listTabControls(ID_TABSHEET1, kGamesIds)) controls.push_back(spec);
-  for (auto& spec : listTabControls(ID_TABSHEET2, kProgramsIds)) controls.push_back(spec);
+  for (auto& layout : listTabControls(ID_TABSHEET1, kGamesIds)) controls.push_back(layout);
+  for (auto& layout : listTabControls(ID_TABSHEET2, kProgramsIds)) controls.push_back(layout);
   addControls(controls);
   selectPage(ID_PAGECONTROL1, 0);
 
-  HDC screen = GetDC(nullptr);
-  int pixels = -MulDiv(12, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  int pixels = -MulDiv(12, GetDeviceCaps(win32::WindowDc(nullptr).get(), LOGPIXELSY), 72);
   boldFont_.reset(CreateFontA(pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                               DEFAULT_PITCH | FF_SWISS, "MS Sans Serif"));
@@ -192,8 +192,8 @@ void MainForm::FormCreate() {
   RebuildLists();
 
   std::filesystem::path ini = appFile("Settings.ini");
-  if (narrow(readSetting(ini, L"Run")) == "1") setChecked(ID_CHECKBOX1, true);
-  if (settingIsOn(narrow(readSetting(ini, L"Time")))) setChecked(ID_CHECKBOX2, true);
+  if (narrowAnsi(readSetting(ini, L"Run")) == "1") setChecked(ID_CHECKBOX1, true);
+  if (settingIsOn(narrowAnsi(readSetting(ini, L"Time")))) setChecked(ID_CHECKBOX2, true);
   logEnabled_ = checked(ID_CHECKBOX2);
   if (logEnabled_) appendLog(LogEvent::Open);
 }
@@ -354,10 +354,8 @@ void MainForm::CheckBox1Click() {
   bool on = checked(ID_CHECKBOX1);
   writeSetting(appFile("Settings.ini"), L"Run", on);
   // SetAutorun: the Run key of the machine is opened, never created.
-  HKEY raw = nullptr;
-  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &raw);
-  win32::UniqueKey key(status == ERROR_SUCCESS ? raw : nullptr);
-  if (key) {
+  LSTATUS status = ERROR_SUCCESS;
+  if (win32::UniqueKey key = win32::openKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_SET_VALUE, &status)) {
     if (on) {
       // The value is a command line: the path is quoted so that blanks in it can't make
       // the system start another program.
@@ -425,7 +423,7 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CONTEXTMENU: {
-      POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (lParam == -1) {
         RECT frame;
         GetWindowRect(handle(), &frame);

@@ -2,6 +2,7 @@
 // window samples kept in the registry.
 #include <windows.h>
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <memory>
 
@@ -61,13 +62,13 @@ class AutoFoldPage : public Page {
   void save() override {
     SharedInfoView info = engineLink().info();
     info.setFlag(field::afEnabled, checked(IDC_AF_ENABLED));
-    auto fold = parseSeconds(narrow(text(IDC_AF_FOLD)));
+    auto fold = parseSeconds(narrowUtf8(text(IDC_AF_FOLD)));
     if (!fold) return refuse(IDC_AF_FOLD);
     info.setU32(field::afFoldDelay, foldDelayFromSeconds(*fold));
     if (!checked(IDC_AF_RESTORE_ON)) {
       info.setU32(field::afRestoreDelay, 0);
     } else {
-      auto restore = parseSeconds(narrow(text(IDC_AF_RESTORE)));
+      auto restore = parseSeconds(narrowUtf8(text(IDC_AF_RESTORE)));
       if (!restore) return refuse(IDC_AF_RESTORE);
       info.setU32(field::afRestoreDelay, restoreDelayFromSeconds(*restore));
     }
@@ -93,12 +94,15 @@ class AutoFoldPage : public Page {
     spinRange(IDC_AF_RESTORE_SPIN, 0, 10);
     HWND samples = list();
     ListView_SetExtendedListViewStyle(samples, LVS_EX_FULLROWSELECT);
-    actionImages_ = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ACTION_IMAGES), 15,
-                                         0, RGB(255, 0, 0), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    ListView_SetImageList(samples, actionImages_, LVSIL_SMALL);
-    arrowImages_ = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SORT_ARROWS), 9, 0,
-                                        CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    Header_SetImageList(ListView_GetHeader(samples), arrowImages_);
+    // The small images go to the list, which destroys them with itself (it does not share its
+    // image lists); the header only shows the sort arrows, which stay the page's.
+    ListView_SetImageList(samples,
+                          ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ACTION_IMAGES),
+                                               15, 0, RGB(255, 0, 0), IMAGE_BITMAP, LR_CREATEDIBSECTION),
+                          LVSIL_SMALL);
+    arrowImages_.reset(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SORT_ARROWS), 9,
+                                            0, CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION));
+    Header_SetImageList(ListView_GetHeader(samples), arrowImages_.get());
     RECT client;
     GetClientRect(samples, &client);
     const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
@@ -123,8 +127,7 @@ class AutoFoldPage : public Page {
   void onDestroy() override {
     ListView_DeleteAllItems(list());  // frees the samples
     if (tooltip_) DestroyWindow(tooltip_);
-    if (actionImages_) ImageList_Destroy(actionImages_);
-    if (arrowImages_) ImageList_Destroy(arrowImages_);
+    arrowImages_.reset();
   }
 
   // Rows: each carries its sample, owned by the list and freed with the row.
@@ -164,18 +167,18 @@ class AutoFoldPage : public Page {
   }
 
   void readSamples() {
-    win32::UniqueKey key(openSettingsKey());
+    win32::UniqueKey key = openSettingsKey();
     if (!key) return;
     const std::uint32_t count = readDword(key.get(), L"WPat").value_or(0);
     for (std::uint32_t i = 0; i < count; ++i) {
       auto text = readString(key.get(), sampleValueName(int(i)).c_str(), 1u << 20);
-      if (text) appendRow(parseSampleText(narrow(*text)));
+      if (text) appendRow(parseSampleText(narrowUtf8(*text)));
     }
     if (ListView_GetItemCount(list()) > 0 && ListView_GetNextItem(list(), -1, LVNI_FOCUSED) < 0) focusRow(0);
   }
 
   void writeSamples() {
-    win32::UniqueKey key(openSettingsKey());
+    win32::UniqueKey key = openSettingsKey();
     if (!key) return;
     const std::uint32_t oldCount = readDword(key.get(), L"WPat").value_or(0);
     const int count = ListView_GetItemCount(list());
@@ -297,7 +300,7 @@ class AutoFoldPage : public Page {
     auto* self = reinterpret_cast<AutoFoldPage*>(data);
     if (message == WM_MOUSEMOVE) {
       LVHITTESTINFO hit{};
-      hit.pt = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+      hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ListView_SubItemHitTest(window, &hit);
       const int row = hit.iItem, column = hit.iItem >= 0 ? hit.iSubItem : -1;
       if (row != self->tipRow_ || column != self->tipColumn_) {
@@ -370,8 +373,7 @@ class AutoFoldPage : public Page {
   bool changed_ = false;
   bool notify_ = false;
   SortState sort_;
-  HIMAGELIST actionImages_ = nullptr;
-  HIMAGELIST arrowImages_ = nullptr;
+  win32::UniqueImageList arrowImages_;
   HWND tooltip_ = nullptr;
   int tipRow_ = -1, tipColumn_ = -1;
   std::wstring tipText_;

@@ -11,7 +11,7 @@ std::wstring wide(std::string_view utf8) {
   return std::wstring(text.begin(), text.end());
 }
 
-std::string narrow(std::wstring_view text) {
+std::string narrowUtf8(std::wstring_view text) {
   return toUtf8(std::u16string(text.begin(), text.end()));
 }
 

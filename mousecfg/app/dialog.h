@@ -15,7 +15,7 @@ namespace tarn {
 
 // UTF-8 (the portable core's texts) to the controls' UTF-16 and back.
 std::wstring wide(std::string_view utf8);
-std::string narrow(std::wstring_view text);
+std::string narrowUtf8(std::wstring_view text);
 
 class Dialog {
  public:

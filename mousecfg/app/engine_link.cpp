@@ -26,20 +26,12 @@ VersionCheck checkEngineVersion() {
   return getVersion && getVersion() == kEngineVersion ? VersionCheck::kPassed : VersionCheck::kConflict;
 }
 
-HWND windowFromField(std::uint32_t value) {
-  return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(value)));
-}
-
-std::uint32_t fieldFromWindow(HWND window) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
-}
-
 bool EngineLink::map() {
   close();
   std::wstring name(kSharedInfoName, kSharedInfoName + sizeof kSharedInfoName - 1);
   mapping_.reset(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str()));
   if (!mapping_) return false;
-  view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedInfoSize);
+  view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedInfoSize));
   if (!view_) {
     mapping_.reset();
     return false;
@@ -48,8 +40,7 @@ bool EngineLink::map() {
 }
 
 void EngineLink::close() {
-  if (view_) UnmapViewOfFile(view_);
-  view_ = nullptr;
+  view_.reset();
   mapping_.reset();
 }
 
@@ -57,21 +48,20 @@ bool EngineLink::startEngine() {
   std::wstring path = programFolderFile(L"TarnHst.exe");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
+  PROCESS_INFORMATION started{};
   if (!CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                      &startup, &process))
+                      &startup, &started))
     return false;
-  win32::UniqueKernelHandle processHandle(process.hProcess);
-  win32::UniqueKernelHandle threadHandle(process.hThread);
-  if (WaitForInputIdle(process.hProcess, INFINITE) != 0) return false;
+  win32::UniqueProcess process(started);
+  if (WaitForInputIdle(process.process(), INFINITE) != 0) return false;
   return map();
 }
 
 HWND EngineLink::engineWindow() const {
-  return windowFromField(info().u32(field::engineWindow));
+  return win32::windowFromField(info().u32(field::engineWindow));
 }
 HWND EngineLink::configWindow() const {
-  return windowFromField(info().u32(field::configWindow));
+  return win32::windowFromField(info().u32(field::configWindow));
 }
 
 std::string EngineLink::queryProgram(DWORD processId) const {

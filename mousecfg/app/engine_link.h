@@ -22,18 +22,17 @@ VersionCheck checkEngineVersion();
 class EngineLink {
  public:
   EngineLink() = default;
-  ~EngineLink() { close(); }
   EngineLink(const EngineLink&) = delete;
   EngineLink& operator=(const EngineLink&) = delete;
 
   // Maps the block of a running engine; false if there is none.
   bool map();
   void close();
-  bool isOpen() const { return view_ != nullptr; }
+  bool isOpen() const { return bool(view_); }
   // Starts TarnHst.exe, waits until it is idle and maps its block.
   bool startEngine();
 
-  SharedInfoView info() const { return SharedInfoView(view_); }
+  SharedInfoView info() const { return SharedInfoView(view_.get()); }
   HWND engineWindow() const;
   bool engineRunning() const { return view_ && IsWindow(engineWindow()); }
   HWND configWindow() const;
@@ -46,12 +45,8 @@ class EngineLink {
 
  private:
   win32::UniqueKernelHandle mapping_;
-  void* view_ = nullptr;
+  win32::UniqueMappedView view_;  // after the mapping: unmapped first
 };
-
-// Handles are stored as 32-bit numbers in the block; 64-bit Windows sign-extends them.
-HWND windowFromField(std::uint32_t value);
-std::uint32_t fieldFromWindow(HWND window);
 
 // The link of this run, for the pages and dialogs of the status window.
 EngineLink& engineLink();

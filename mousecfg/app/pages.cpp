@@ -79,9 +79,9 @@ class GlideScrollPage : public Page {
     saveList(IDC_GS_ACTIVATE, field::gsActivateButton);
     saveList(IDC_GS_BRAKE_KEY, field::gsBrakeKey);
     saveList(IDC_GS_OFF_KEY, field::gsOffKey);
-    info.setU32(field::gsSpeed, encodeSpeed(parseUnsigned(narrow(text(IDC_GS_SPEED)))));
-    info.setU32(field::gsEdgeBrake, encodeEdgeBrake(parseUnsigned(narrow(text(IDC_GS_EDGE)))));
-    info.setU32(field::gsBrowserSpeed, encodeBrowserSpeed(parseUnsigned(narrow(text(IDC_GS_BROWSER)))));
+    info.setU32(field::gsSpeed, encodeSpeed(parseUnsigned(narrowUtf8(text(IDC_GS_SPEED)))));
+    info.setU32(field::gsEdgeBrake, encodeEdgeBrake(parseUnsigned(narrowUtf8(text(IDC_GS_EDGE)))));
+    info.setU32(field::gsBrowserSpeed, encodeBrowserSpeed(parseUnsigned(narrowUtf8(text(IDC_GS_BROWSER)))));
     info.setFlag(field::gsChangeCursor, checked(IDC_GS_CURSOR));
     info.setFlag(field::gsInvert, checked(IDC_GS_INVERT));
     info.setFlag(field::gsBidirectional, checked(IDC_GS_BIDIRECTIONAL));
@@ -119,9 +119,7 @@ class SettingsPage : public Page {
   void load() override {
     SharedInfoView info = engineLink().info();
     bool autorun = false;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-      win32::UniqueKey run(key);
+    if (win32::UniqueKey run = win32::openKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_READ)) {
       auto value = readString(run.get(), L"TarnPro");
       autorun = value && !value->empty();
     }
@@ -135,10 +133,7 @@ class SettingsPage : public Page {
 
   void save() override {
     SharedInfoView info = engineLink().info();
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
-        ERROR_SUCCESS) {
-      win32::UniqueKey run(key);
+    if (win32::UniqueKey run = win32::createKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_ALL_ACCESS)) {
       if (checked(IDC_AUTORUN)) {
         // Quoted: the system reads the value as a command line, and an unquoted path with
         // blanks could start another program ("C:\Program.exe").

@@ -232,15 +232,11 @@ void openAddress(HWND owner, const std::wstring& address) {
   if (shell > 32) return;
   // The browser registered for web pages, given the address as one quoted argument.
   std::optional<std::wstring> command;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    win32::UniqueKey htm(key);
+  if (win32::UniqueKey htm = win32::openKey(HKEY_CLASSES_ROOT, L".htm", KEY_READ)) {
     if (auto className = readString(htm.get(), nullptr)) {
-      if (RegOpenKeyExW(HKEY_CLASSES_ROOT, (*className + L"\\shell\\open\\command").c_str(), 0, KEY_READ,
-                        &key) == ERROR_SUCCESS) {
-        win32::UniqueKey open(key);
+      std::wstring commandKey = *className + L"\\shell\\open\\command";
+      if (win32::UniqueKey open = win32::openKey(HKEY_CLASSES_ROOT, commandKey.c_str(), KEY_READ))
         command = readString(open.get(), nullptr, 8192);
-      }
     }
   }
   if (command) {
@@ -258,11 +254,10 @@ void openAddress(HWND owner, const std::wstring& address) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION process{};
+    PROCESS_INFORMATION started{};
     if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
+                       &started)) {
+      win32::UniqueProcess browser(started);  // closes the handles; the browser runs on
       return;
     }
   }

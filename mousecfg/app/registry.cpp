@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "common/win32/unique_handle.h"
-
 namespace tarn {
 
 std::optional<std::wstring> readString(HKEY key, const wchar_t* name, DWORD maxBytes) {
@@ -38,22 +36,18 @@ bool writeDword(HKEY key, const wchar_t* name, std::uint32_t value) {
          ERROR_SUCCESS;
 }
 
-HKEY openSettingsKey() {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return nullptr;
-  return key;
+win32::UniqueKey openSettingsKey() {
+  return win32::createKey(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS);
 }
 
 std::optional<std::wstring> readSetting(const wchar_t* name) {
-  win32::UniqueKey key(openSettingsKey());
+  win32::UniqueKey key = openSettingsKey();
   if (!key) return std::nullopt;
   return readString(key.get(), name);
 }
 
 void writeSetting(const wchar_t* name, const std::wstring& value) {
-  win32::UniqueKey key(openSettingsKey());
+  win32::UniqueKey key = openSettingsKey();
   if (key) writeString(key.get(), name, value);
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/win32/unique_handle.h"
+
 namespace tarn {
 
 inline constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Ashgrove Studios\\TarnPro";
@@ -19,8 +21,8 @@ bool writeString(HKEY key, const wchar_t* name, const std::wstring& value);  // 
 std::optional<std::uint32_t> readDword(HKEY key, const wchar_t* name);
 bool writeDword(HKEY key, const wchar_t* name, std::uint32_t value);
 
-// Opens (creating if needed) HKCU's settings key with full access; null on failure.
-HKEY openSettingsKey();
+// Opens (creating if needed) HKCU's settings key with full access; empty on failure.
+win32::UniqueKey openSettingsKey();
 
 // The string value `name` of the settings key.
 std::optional<std::wstring> readSetting(const wchar_t* name);

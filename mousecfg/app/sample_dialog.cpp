@@ -1,6 +1,7 @@
 #include "mousecfg/app/sample_dialog.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <vector>
 
@@ -24,7 +25,7 @@ class Win32WindowTree : public WindowTree {
     f.style = std::uint32_t(GetWindowLongW(window, GWL_STYLE));
     wchar_t className[100] = L"";
     GetClassNameW(window, className, 100);
-    f.className = narrow(className);
+    f.className = narrowUtf8(className);
     RECT r, c;
     GetWindowRect(window, &r);
     GetClientRect(window, &c);
@@ -77,7 +78,7 @@ class SampleDialog : public Dialog {
     SendDlgItemMessageW(hwnd(), IDC_SM_HOTKEY, HKM_SETRULES,
                         HKCOMB_A | HKCOMB_C | HKCOMB_S | HKCOMB_CA | HKCOMB_SA | HKCOMB_SC | HKCOMB_SCA, 0);
     FinderOptions options;
-    if (auto stored = readSetting(L"FWndPos")) options = parseFinderOptions(narrow(*stored));
+    if (auto stored = readSetting(L"FWndPos")) options = parseFinderOptions(narrowUtf8(*stored));
     if (options.position) {
       Point p = clampToScreen(*options.position, GetSystemMetrics(SM_CXFULLSCREEN),
                               GetSystemMetrics(SM_CYFULLSCREEN));
@@ -102,7 +103,7 @@ class SampleDialog : public Dialog {
 
   void saveFields() {
     for (const TextField& f : kFields)
-      sample_.*f.member = checked(f.any) ? std::string() : narrow(text(f.edit));
+      sample_.*f.member = checked(f.any) ? std::string() : narrowUtf8(text(f.edit));
     sample_.action = int(comboSelectedValue(IDC_SM_ACTION).value_or(0));
   }
 
@@ -138,7 +139,7 @@ class SampleDialog : public Dialog {
   bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     switch (message) {
       case WM_LBUTTONDOWN: {
-        POINT point{GET_X(lParam), GET_Y(lParam)};
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT icon;
         GetWindowRect(item(IDC_SM_FINDER), &icon);
         MapWindowPoints(HWND_DESKTOP, hwnd(), reinterpret_cast<POINT*>(&icon), 2);
@@ -197,9 +198,6 @@ class SampleDialog : public Dialog {
     if (searching_) endDrag();
     if (armed_) endHotKeySearch();
   }
-
-  static int GET_X(LPARAM l) { return short(LOWORD(l)); }
-  static int GET_Y(LPARAM l) { return short(HIWORD(l)); }
 
   void setFinderIcon(int icon) {
     SendDlgItemMessageW(hwnd(), IDC_SM_FINDER, STM_SETICON,
@@ -315,17 +313,16 @@ class SampleDialog : public Dialog {
 
   void invertTarget() {
     if (!IsWindow(target_)) return;
-    HDC dc = GetWindowDC(target_);
+    win32::WholeWindowDc dc(target_);
     if (!dc) return;
     RECT r;
     GetWindowRect(target_, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int fx = GetSystemMetrics(SM_CXSIZEFRAME), fy = GetSystemMetrics(SM_CYSIZEFRAME);
-    PatBlt(dc, 0, 0, w, fy, DSTINVERT);
-    PatBlt(dc, 0, h - fy, w, fy, DSTINVERT);
-    PatBlt(dc, 0, fy, fx, h - 2 * fy, DSTINVERT);
-    PatBlt(dc, w - fx, fy, fx, h - 2 * fy, DSTINVERT);
-    ReleaseDC(target_, dc);
+    PatBlt(dc.get(), 0, 0, w, fy, DSTINVERT);
+    PatBlt(dc.get(), 0, h - fy, w, fy, DSTINVERT);
+    PatBlt(dc.get(), 0, fy, fx, h - 2 * fy, DSTINVERT);
+    PatBlt(dc.get(), w - fx, fy, fx, h - 2 * fy, DSTINVERT);
     ++inversions_;
   }
 
@@ -345,9 +342,9 @@ class SampleDialog : public Dialog {
     GetWindowTextW(target_, title, 512);
     GetClassNameW(target_, className, 100);
     saveFields();
-    sample_.program = narrow(program);
-    sample_.title = narrow(title);
-    sample_.windowClass = narrow(className);
+    sample_.program = narrowUtf8(program);
+    sample_.title = narrowUtf8(title);
+    sample_.windowClass = narrowUtf8(className);
     loadFields();
   }
 

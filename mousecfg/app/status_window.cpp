@@ -98,7 +98,7 @@ bool StatusWindow::preTranslate(const MSG& message) {
 }
 
 bool StatusWindow::onInitDialog() {
-  engineLink().info().setU32(field::configWindow, fieldFromWindow(hwnd()));
+  engineLink().info().setU32(field::configWindow, win32::fieldFromWindow(hwnd()));
   HWND side = item(IDC_SIDE_PICTURE);
   makePictureControl(side);
   setPicture(side, 152);
@@ -282,7 +282,7 @@ void StatusWindow::onDestroy() {
 void StatusWindow::restorePosition() {
   auto text = readSetting(L"CWndPos");
   if (!text) return;
-  auto position = parseStatusPosition(narrow(*text));
+  auto position = parseStatusPosition(narrowUtf8(*text));
   if (!position) return;
   Point p = clampToScreen(*position, GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
   SetWindowPos(hwnd(), nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -11,13 +11,16 @@ TEST(SharedInfoTest, FieldsAreLittleEndianAtTheirOffsetsAndTouchNothingElse) {
   std::vector<unsigned char> block(kSharedInfoSize, 0xAA);
   SharedInfoView view(block.data());
   view.setU32(field::gsSpeed, 0x01020304);
-  EXPECT_EQ(block[76], 0x04);
-  EXPECT_EQ(block[79], 0x01);
-  EXPECT_EQ(block[75], 0xAA);
-  EXPECT_EQ(block[80], 0xAA);
   view.setU64(field::statTimeInUse, 0x1122334455667788ull);
-  EXPECT_EQ(block[616], 0x88);
-  EXPECT_EQ(block[623], 0x11);
+  struct Byte {
+    std::size_t offset;
+    unsigned char value;
+  } bytes[] = {
+      {75, 0xAA},  {76, 0x04},  {79, 0x01},  {80, 0xAA},  // gsSpeed and its neighbours
+      {615, 0xAA}, {616, 0x88}, {623, 0x11},              // statTimeInUse, the last field
+  };
+  for (const Byte& b : bytes) EXPECT_EQ(block[b.offset], b.value) << b.offset;
+  EXPECT_EQ(view.u32(field::gsSpeed), 0x01020304u);
   EXPECT_EQ(view.u64(field::statTimeInUse), 0x1122334455667788ull);
 
   view.resetStatistics();
@@ -25,9 +28,7 @@ TEST(SharedInfoTest, FieldsAreLittleEndianAtTheirOffsetsAndTouchNothingElse) {
                              field::statFoldGain, field::statTimeInUse})
     EXPECT_EQ(view.u64(offset), 0u) << offset;
   // The engine's own bytes between the statistics stay as they were.
-  EXPECT_EQ(block[136], 0xAA);
-  EXPECT_EQ(block[536], 0xAA);
-  EXPECT_EQ(block[608], 0xAA);
+  for (std::size_t offset : {136, 536, 608}) EXPECT_EQ(block[offset], 0xAA) << offset;
 }
 
 TEST(SharedInfoTest, ReplyTextStopsAtItsZeroOrItsSpace) {
@@ -65,22 +66,43 @@ TEST(SharedInfoTest, PercentEncodings) {
   }
 }
 
+// The three percentage fields, each with its two directions.
+struct PercentCodec {
+  const char* name;
+  std::uint32_t (*encode)(std::uint64_t);
+  std::uint32_t (*decode)(std::uint32_t);
+};
+constexpr PercentCodec kSpeed{"speed", encodeSpeed, decodeSpeed};
+constexpr PercentCodec kEdgeBrake{"edge brake", encodeEdgeBrake, decodeEdgeBrake};
+constexpr PercentCodec kBrowserSpeed{"browser speed", encodeBrowserSpeed, decodeBrowserSpeed};
+
 TEST(SharedInfoTest, PercentDecodingsClampToTheirRanges) {
-  EXPECT_EQ(decodeSpeed(65536), 100u);
-  EXPECT_EQ(decodeSpeed(1966), 3u);
-  EXPECT_EQ(decodeSpeed(0), 3u);
-  EXPECT_EQ(decodeSpeed(0xFFFFFFFF), 3200u);
-  EXPECT_EQ(decodeEdgeBrake(65536), 100u);
-  EXPECT_EQ(decodeEdgeBrake(2048), 3200u);
-  EXPECT_EQ(decodeEdgeBrake(0), 3u);
-  EXPECT_EQ(decodeEdgeBrake(1), 3200u);
-  EXPECT_EQ(decodeBrowserSpeed(1024), 100u);
-  EXPECT_EQ(decodeBrowserSpeed(0), 5u);
-  EXPECT_EQ(decodeBrowserSpeed(0xFFFFFFFF), 20000u);
+  struct Case {
+    const PercentCodec& codec;
+    std::uint32_t field, percent;
+  } cases[] = {
+      {kSpeed, 65536, 100},
+      {kSpeed, 1966, 3},
+      {kSpeed, 0, 3},
+      {kSpeed, 0xFFFFFFFF, 3200},
+      {kEdgeBrake, 65536, 100},
+      {kEdgeBrake, 2048, 3200},
+      {kEdgeBrake, 0, 3},
+      {kEdgeBrake, 1, 3200},
+      {kBrowserSpeed, 1024, 100},
+      {kBrowserSpeed, 0, 5},
+      {kBrowserSpeed, 0xFFFFFFFF, 20000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.codec.decode(c.field), c.percent) << c.codec.name << " " << c.field;
+
   // What is saved reads back as typed, though the encodings truncate (7 % is 4587.52).
-  for (std::uint32_t p = 3; p <= 3200; ++p) ASSERT_EQ(decodeSpeed(encodeSpeed(p)), p) << p;
-  for (std::uint32_t p = 5; p <= 20000; ++p) ASSERT_EQ(decodeBrowserSpeed(encodeBrowserSpeed(p)), p) << p;
-  for (std::uint32_t p = 3; p <= 1000; ++p) ASSERT_EQ(decodeEdgeBrake(encodeEdgeBrake(p)), p) << p;
+  struct Span {
+    const PercentCodec& codec;
+    std::uint32_t low, high;
+  } spans[] = {{kSpeed, 3, 3200}, {kBrowserSpeed, 5, 20000}, {kEdgeBrake, 3, 1000}};
+  for (const Span& s : spans)
+    for (std::uint32_t p = s.low; p <= s.high; ++p)
+      ASSERT_EQ(s.codec.decode(s.codec.encode(p)), p) << s.codec.name << " " << p;
 }
 
 TEST(SharedInfoTest, AutoFoldPauses) {
@@ -94,9 +116,11 @@ TEST(SharedInfoTest, AutoFoldPauses) {
     EXPECT_EQ(foldDelayFromSeconds(c.seconds), c.fold) << c.seconds;
     EXPECT_EQ(restoreDelayFromSeconds(c.seconds), c.restore) << c.seconds;
   }
-  EXPECT_EQ(restoreDelaySeconds(0), 0.25);
-  EXPECT_EQ(restoreDelaySeconds(3000), 3.0);
-  EXPECT_EQ(restoreDelaySeconds(99999), 10.0);
+  struct Shown {
+    std::uint32_t field;
+    double seconds;
+  } shown[] = {{0, 0.25}, {3000, 3.0}, {99999, 10.0}};
+  for (const Shown& s : shown) EXPECT_EQ(restoreDelaySeconds(s.field), s.seconds) << s.field;
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ std::wstring binFolder() {
 }
 
 bool Process::waitForExit(DWORD milliseconds) const {
-  return handle_ && WaitForSingleObject(handle_.get(), milliseconds) == WAIT_OBJECT_0;
+  return started_ && WaitForSingleObject(started_.process(), milliseconds) == WAIT_OBJECT_0;
 }
 
 void Process::kill() const {
-  if (handle_ && !waitForExit(0)) {
-    TerminateProcess(handle_.get(), 1);
-    WaitForSingleObject(handle_.get(), 5000);
+  if (started_ && !waitForExit(0)) {
+    TerminateProcess(started_.process(), 1);
+    WaitForSingleObject(started_.process(), 5000);
   }
 }
 
@@ -33,8 +33,7 @@ Process start(const std::wstring& program, const std::wstring& arguments) {
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &info))
     return {};
-  CloseHandle(info.hThread);
-  return Process(info.hProcess, info.dwProcessId);
+  return Process(win32::UniqueProcess(info));
 }
 
 bool waitFor(const std::function<bool()>& condition, DWORD milliseconds) {
@@ -82,16 +81,12 @@ HWND findWindow(DWORD processId, const std::wstring& title, DWORD milliseconds) 
 
 Block::Block() {
   mapping_.reset(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, L"TarnProSharedInfo"));
-  if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedInfoSize);
-}
-
-Block::~Block() {
-  if (view_) UnmapViewOfFile(view_);
+  if (mapping_)
+    view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedInfoSize));
 }
 
 HWND Block::engineWindow() const {
-  return reinterpret_cast<HWND>(
-      static_cast<std::intptr_t>(static_cast<std::int32_t>(info().u32(field::engineWindow))));
+  return win32::windowFromField(info().u32(field::engineWindow));
 }
 
 void stopEngine() {
@@ -181,23 +176,22 @@ void selectTab(HWND status, int index) {
 }
 
 std::optional<std::wstring> readString(HKEY root, const wchar_t* path, const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  win32::UniqueKey owner(key);
+  win32::UniqueKey key = win32::openKey(root, path, KEY_READ);
+  if (!key) return std::nullopt;
   DWORD type = 0, size = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+  if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
     return std::nullopt;
   std::vector<wchar_t> data(size / 2 + 1, L'\0');
-  RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+  RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
   return std::wstring(data.data(), size / 2);  // with the stored zero, if any
 }
 
 std::optional<DWORD> readDword(HKEY root, const wchar_t* path, const wchar_t* name) {
   DWORD value = 0, size = sizeof value, type = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  win32::UniqueKey owner(key);
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+  win32::UniqueKey key = win32::openKey(root, path, KEY_READ);
+  if (!key) return std::nullopt;
+  if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+          ERROR_SUCCESS ||
       type != REG_DWORD)
     return std::nullopt;
   return value;

@@ -20,17 +20,16 @@ std::wstring binFolder();
 class Process {
  public:
   Process() = default;
-  Process(HANDLE process, DWORD id) : handle_(process), id_(id) {}
-  DWORD id() const { return id_; }
-  HANDLE handle() const { return handle_.get(); }
-  explicit operator bool() const { return bool(handle_); }
+  explicit Process(win32::UniqueProcess started) : started_(std::move(started)) {}
+  DWORD id() const { return started_.id(); }
+  HANDLE handle() const { return started_.process(); }
+  explicit operator bool() const { return bool(started_); }
   // True when the process has ended within `milliseconds`.
   bool waitForExit(DWORD milliseconds) const;
   void kill() const;
 
  private:
-  win32::UniqueKernelHandle handle_;
-  DWORD id_ = 0;
+  win32::UniqueProcess started_;
 };
 
 Process start(const std::wstring& program, const std::wstring& arguments = L"");
@@ -45,16 +44,15 @@ HWND findWindow(DWORD processId, const std::wstring& title, DWORD milliseconds =
 class Block {
  public:
   Block();
-  ~Block();
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
-  explicit operator bool() const { return view_ != nullptr; }
-  SharedInfoView info() const { return SharedInfoView(view_); }
+  explicit operator bool() const { return bool(view_); }
+  SharedInfoView info() const { return SharedInfoView(view_.get()); }
   HWND engineWindow() const;
 
  private:
   win32::UniqueKernelHandle mapping_;
-  void* view_ = nullptr;
+  win32::UniqueMappedView view_;
 };
 
 // Ends any engine that runs, and waits until it has gone.

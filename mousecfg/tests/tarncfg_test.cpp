@@ -121,7 +121,7 @@ TEST_F(TarnCfgTest, StartsTheEngineWhenNoneRunsAndQuitEndsIt) {
   ASSERT_TRUE(block);
   HWND engine = block.engineWindow();
   ASSERT_TRUE(IsWindow(engine));
-  EXPECT_EQ(block.info().u32(field::configWindow), std::uint32_t(reinterpret_cast<std::uintptr_t>(status)));
+  EXPECT_EQ(win32::windowFromField(block.info().u32(field::configWindow)), status);
   wchar_t className[64] = L"";
   GetClassNameW(engine, className, 64);
   EXPECT_STREQ(className, standin::kWindowClass);
@@ -242,7 +242,7 @@ TEST_F(TarnCfgTest, GlideScrollAndSettingsPagesApplyAndCancelKeepsWhatWasApplied
       config);
   ASSERT_NE(status, nullptr);
   Block block;
-  const std::uint32_t settingsBefore = block.info().u32(standin::settingsChangedCount);
+  const std::uint32_t settingsBefore = block.info().u32(standin::kOffsetSettingsChangedCount);
 
   selectTab(status, 1);
   HWND glide = visiblePage(status);
@@ -287,7 +287,7 @@ TEST_F(TarnCfgTest, GlideScrollAndSettingsPagesApplyAndCancelKeepsWhatWasApplied
   EXPECT_FALSE(info.flag(field::trayIcon));
   EXPECT_EQ(info.u32(field::trayClickAction), 1u) << "disabled controls are still saved";
   EXPECT_FALSE(info.flag(field::splashAtStart));
-  EXPECT_EQ(info.u32(standin::settingsChangedCount), settingsBefore + 1);
+  EXPECT_EQ(info.u32(standin::kOffsetSettingsChangedCount), settingsBefore + 1);
   EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, kRunKey, L"TarnPro"),
             L"\"" + binFolder() + L"TarnHst.exe\"" + L'\0');
 
@@ -297,7 +297,7 @@ TEST_F(TarnCfgTest, GlideScrollAndSettingsPagesApplyAndCancelKeepsWhatWasApplied
   click(status, IDCANCEL);
   ASSERT_TRUE(config->waitForExit(10000));
   EXPECT_EQ(info.u32(field::gsSpeed), 2097152u);
-  EXPECT_EQ(info.u32(standin::settingsChangedCount), settingsBefore + 1);
+  EXPECT_EQ(info.u32(standin::kOffsetSettingsChangedCount), settingsBefore + 1);
   auto position = readString(HKEY_CURRENT_USER, kSettingsKey, L"CWndPos");
   ASSERT_TRUE(position);
   EXPECT_EQ(position->substr(0, 2), L"0 ");
@@ -315,7 +315,7 @@ TEST_F(TarnCfgTest, GlideScrollAndSettingsPagesApplyAndCancelKeepsWhatWasApplied
   click(second, IDOK);
   ASSERT_TRUE(again.waitForExit(10000));
   EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, kRunKey, L"TarnPro"), std::nullopt);
-  EXPECT_EQ(info.u32(standin::settingsChangedCount), settingsBefore + 2);
+  EXPECT_EQ(info.u32(standin::kOffsetSettingsChangedCount), settingsBefore + 2);
 }
 
 TEST_F(TarnCfgTest, AutoFoldPausesAndTheirErrors) {
@@ -403,8 +403,8 @@ TEST_F(TarnCfgTest, SamplesAreAddedChangedDeletedAndSaved) {
   EXPECT_EQ(readString(HKEY_CURRENT_USER, kSettingsKey, L"WPat0"),
             std::wstring(L"a.exe\nClass0\nОкно 0\n0") + L'\0');
   EXPECT_EQ(readString(HKEY_CURRENT_USER, kSettingsKey, L"WPat2"), std::wstring(L"\n\n\n0") + L'\0');
-  EXPECT_TRUE(waitFor([&] { return block.info().u32(standin::patternsChangedCount) == 1; }));
-  EXPECT_EQ(block.info().u32(standin::patternsChangedLast), 1u);
+  EXPECT_TRUE(waitFor([&] { return block.info().u32(standin::kOffsetPatternsChangedCount) == 1; }));
+  EXPECT_EQ(block.info().u32(standin::kOffsetPatternsChangedLast), 1u);
 
   // The first row has the focus: change it, then delete it and the next one.
   postClick(page, IDC_AF_EDIT);
@@ -424,8 +424,8 @@ TEST_F(TarnCfgTest, SamplesAreAddedChangedDeletedAndSaved) {
 
   // Saving again without a change tells the engine nothing changed.
   click(status, ID_APPLY);
-  EXPECT_TRUE(waitFor([&] { return block.info().u32(standin::patternsChangedCount) == 3; }));
-  EXPECT_EQ(block.info().u32(standin::patternsChangedLast), 0u);
+  EXPECT_TRUE(waitFor([&] { return block.info().u32(standin::kOffsetPatternsChangedCount) == 3; }));
+  EXPECT_EQ(block.info().u32(standin::kOffsetPatternsChangedLast), 0u);
 
   // Deleting the last row focuses the new last one; deleting every row disables the buttons.
   for (int i = 0; i < 3; ++i) click(page, IDC_AF_DELETE);
@@ -688,7 +688,7 @@ TEST_F(TarnCfgTest, ASecondStartActivatesTheFirstAndOpensItsOwnWindow) {
   ASSERT_NE(two, nullptr);
   EXPECT_NE(one, two);
   Block block;
-  EXPECT_EQ(block.info().u32(field::configWindow), std::uint32_t(reinterpret_cast<std::uintptr_t>(two)));
+  EXPECT_EQ(win32::windowFromField(block.info().u32(field::configWindow)), two);
   click(two, IDCANCEL);
   EXPECT_TRUE(second.waitForExit(10000));
   click(one, IDCANCEL);

@@ -9,10 +9,11 @@ namespace tarn::standin {
 inline constexpr wchar_t kWindowClass[] = L"TarnHstEngineWindow";
 inline constexpr std::size_t kMappingSize = 4096;
 
-// u32 counters of the messages received, and the lParam of the last WM_APP_PATTERNSCHANGED.
-inline constexpr std::size_t settingsChangedCount = 12;
-inline constexpr std::size_t patternsChangedCount = 16;
-inline constexpr std::size_t patternsChangedLast = 20;
-inline constexpr std::size_t queryProgramCount = 24;
+// Byte offsets of u32 counters of the messages received, and of the lParam of the last
+// WM_APP_PATTERNSCHANGED.
+inline constexpr std::size_t kOffsetSettingsChangedCount = 12;
+inline constexpr std::size_t kOffsetPatternsChangedCount = 16;
+inline constexpr std::size_t kOffsetPatternsChangedLast = 20;
+inline constexpr std::size_t kOffsetQueryProgramCount = 24;
 
 }  // namespace tarn::standin

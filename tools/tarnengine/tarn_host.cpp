@@ -60,15 +60,15 @@ void bump(std::size_t offset) {
 LRESULT CALLBACK engineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case tarn::kMsgQueryProgram:
-      bump(standin::queryProgramCount);
+      bump(standin::kOffsetQueryProgramCount);
       g_info->setReplyText(programName(DWORD(lParam)));
       return 0;
     case tarn::kMsgSettingsChanged:
-      bump(standin::settingsChangedCount);
+      bump(standin::kOffsetSettingsChangedCount);
       return 0;
     case tarn::kMsgPatternsChanged:
-      bump(standin::patternsChangedCount);
-      g_info->setU32(standin::patternsChangedLast, std::uint32_t(lParam));
+      bump(standin::kOffsetPatternsChangedCount);
+      g_info->setU32(standin::kOffsetPatternsChangedLast, std::uint32_t(lParam));
       return 0;
     case WM_TIMER: {
       g_info->setU64(field::statTimeInUse, g_info->u64(field::statTimeInUse) + 1000);
@@ -101,15 +101,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                                        standin::kMappingSize, name.c_str()));
   if (!mapping) return 1;
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  void* view = MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, standin::kMappingSize);
+  win32::UniqueMappedView view(
+      MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, standin::kMappingSize));
   if (!view) return 1;
-  SharedInfoView info(view);
+  SharedInfoView info(view.get());
   g_info = &info;
-  HWND running = HWND(intptr_t(std::int32_t(info.u32(field::engineWindow))));
-  if (existed && info.u32(field::engineWindow) != 0 && IsWindow(running)) {
-    UnmapViewOfFile(view);
-    return 0;  // one engine at a time
-  }
+  HWND running = win32::windowFromField(info.u32(field::engineWindow));
+  if (existed && info.u32(field::engineWindow) != 0 && IsWindow(running)) return 0;  // one engine at a time
   if (!existed) writeDefaults(info);
 
   WNDCLASSW windowClass{};
@@ -119,13 +117,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RegisterClassW(&windowClass);
   HWND window = CreateWindowExW(0, standin::kWindowClass, L"Tarnwick PRO", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
                                 nullptr, instance, nullptr);
-  if (!window) {
-    UnmapViewOfFile(view);
-    return 1;
-  }
+  if (!window) return 1;
   GetCursorPos(&g_lastCursor);
   SetTimer(window, 1, 1000, nullptr);
-  info.setU32(field::engineWindow, std::uint32_t(reinterpret_cast<std::uintptr_t>(window)));
+  info.setU32(field::engineWindow, win32::fieldFromWindow(window));
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -133,6 +128,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageW(&message);
   }
   info.setU32(field::engineWindow, 0);
-  UnmapViewOfFile(view);
   return 0;
 }

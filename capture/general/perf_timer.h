@@ -36,6 +36,18 @@ class PerfTimer {
   PerfTimer* next_ = nullptr;
 };
 
+// Times one scope, also when an error leaves it.
+class ScopedPerfTimer {
+ public:
+  explicit ScopedPerfTimer(PerfTimer& timer) : timer_(timer) { timer_.Start(); }
+  ~ScopedPerfTimer() { timer_.Stop(); }
+  ScopedPerfTimer(const ScopedPerfTimer&) = delete;
+  ScopedPerfTimer& operator=(const ScopedPerfTimer&) = delete;
+
+ private:
+  PerfTimer& timer_;
+};
+
 // Starts a timed run: when "Timing" is at Summary or above, sleeps "Log|PerfStartSleepMsecs",
 // resets every timer, measures the cost of 100,000 start/stop pairs if
 // "Log|PerfMeasureSelfConsume" is non-zero, and starts "Main". Returns whether timing runs.

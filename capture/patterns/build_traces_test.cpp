@@ -1,4 +1,4 @@
-// The traces of the database build: what each channel writes at each level.
+// The traces of the database build and file: what each channel writes at each level.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +6,7 @@
 
 #include "capture/general/format.h"
 #include "capture/general/general_channels.h"
+#include "capture/general/perf_timer.h"
 #include "capture/general/scratch_log_test.h"
 #include "capture/patterns/arle_crc.h"
 #include "capture/patterns/db_build.h"
@@ -73,7 +74,7 @@ class BuildTraces : public qlet::testing::ScratchLogTest {
  protected:
   BuildTraces()
       : ScratchLogTest({&channels::databaseBuild, &channels::flexIncludeSingle, &channels::deltaArle,
-                        &channels::rearle}) {}
+                        &channels::patDump, &channels::rearle, &channels::timing}) {}
 };
 
 TEST_F(BuildTraces, EachChannelOfTheGlyphStepAtEachLevel) {
@@ -116,6 +117,63 @@ TEST_F(BuildTraces, EachChannelOfTheGlyphStepAtEachLevel) {
               !c.cancel);
     EXPECT_EQ(logText(), c.log) << c.setting << (c.cancel ? ", cancelled" : "");
   }
+}
+
+QUnit unit(char character, std::uint8_t tail) {
+  QUnit u;
+  u.character = std::uint8_t(character);
+  u.size = 8;
+  u.tail = tail;
+  u.sizeX = 5;
+  u.sizeY = 12;
+  return u;
+}
+
+// Two arles: 0x1234 with a whole and a kernel unit, 0x89ABCDEF with one unit.
+std::string writeTwoKeys(const std::string& path, const QFontTable& table) {
+  QPatBuild writer;
+  writer.open(path, 2, table);
+  const QUnit first[] = {unit('n', 0), unit('n', 2)};
+  const QUnit second[] = {unit('l', 0)};
+  writer.addKey(first, 0x1234);
+  writer.addKey(second, 0x89ABCDEF);
+  writer.finish();
+  return path;
+}
+
+TEST_F(BuildTraces, PatDumpListsEachKeyWithItsUnitsAtFast) {
+  const QFontTable table = madeUpTable();
+  logLevels({"PatDump=Summary"});
+  writeTwoKeys(dir_ + "summary.Pat", table);
+  EXPECT_EQ(logText(), "");
+
+  channels::patDump.reset();
+  logLevels({"PatDump=Fast"});
+  writeTwoKeys(dir_ + "fast.Pat", table);
+  EXPECT_EQ(logText(),
+            "PDUMP  00001234 {\n"
+            "PDUMP  00001234 pitch 8, 'n'/6E, tail 0, 'Made Up'/0, size 5/12, offset 0/0\n"
+            "PDUMP  00001234 pitch 8, 'n'/6E, tail 2, 'Made Up'/0, size 5/12, offset 0/0\n"
+            "PDUMP  89ABCDEF {\n"
+            "PDUMP  89ABCDEF pitch 8, 'l'/6C, tail 0, 'Made Up'/0, size 5/12, offset 0/0\n");
+}
+
+TEST_F(BuildTraces, LookUpsAndPageReadsAreTimedWhenTimingRuns) {
+  const QFontTable table = madeUpTable();
+  QPatBase db;
+  db.load(writeTwoKeys(dir_ + "timed.Pat", table), false);
+  logLevels({"Timing=Summary"});
+  ASSERT_TRUE(qlet::StartTiming());
+  EXPECT_EQ(db.lookup(0x1234).units.size(), 2u);  // a key: its page is read
+  EXPECT_TRUE(db.lookup(0xFFFFFFF0).empty());     // a bucket without keys: no page read
+  const std::string report = qlet::TimingReport();
+  EXPECT_NE(report.find("QPatSeqSeq 0 msec / 2 = 0.000 msec\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("QPatReadUnitPage 0 msec / 1 = 0.000 msec\n"), std::string::npos) << report;
+
+  // Timing off again for the tests that follow.
+  channels::timing.reset();
+  logLevels({"Timing=Off"});
+  EXPECT_FALSE(qlet::StartTiming());
 }
 
 }  // namespace

@@ -15,8 +15,13 @@ class PerfTimer {
   PerfTimer(const PerfTimer&) = delete;
   PerfTimer& operator=(const PerfTimer&) = delete;
 
-  void Start();
-  void Stop();
+  // Nothing but a test of one flag while timing does not run.
+  void Start() {
+    if (timing_) startTimed();
+  }
+  void Stop() {
+    if (timing_) stopTimed();
+  }
   void Reset();
 
   const char* name() const { return name_; }
@@ -27,6 +32,10 @@ class PerfTimer {
  private:
   friend std::string TimingReport();
   friend bool StartTiming();
+  void startTimed();
+  void stopTimed();
+
+  static inline constinit bool timing_ = false;  // set by StartTiming
   const char* name_;
   long milliseconds_ = 0;
   long count_ = 0;

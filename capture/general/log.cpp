@@ -78,8 +78,7 @@ void write(LogChannel& channel, std::string_view text) {
 
 }  // namespace
 
-int LogChannel::level() {
-  if (level_ != kLogUnread) return level_;
+int LogChannel::readLevel() {
   if (CurrentProfileBackend() == nullptr || BaseTemplate().empty()) return kLogOff;  // no settings yet
   level_ = kLogOff;
   ScopedBase base("Log|%s");

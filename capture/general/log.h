@@ -25,8 +25,9 @@ class LogChannel {
   LogChannel(const LogChannel&) = delete;
   LogChannel& operator=(const LogChannel&) = delete;
 
-  // The level, read from the settings at the first call.
-  int level();
+  // The level, read from the settings at the first call; later calls cost a compare, so a
+  // trace site may guard itself with it in a hot path.
+  int level() { return level_ != kLogUnread ? level_ : readLevel(); }
   bool enabled() { return level() >= kLogFast; }
   // Makes the next level() read the settings again.
   void reset() { level_ = kLogUnread; }
@@ -40,6 +41,8 @@ class LogChannel {
   }
 
  private:
+  int readLevel();
+
   const char* name_;
   const char* tag_;
   int level_ = kLogUnread;

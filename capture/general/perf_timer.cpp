@@ -9,7 +9,6 @@ namespace qlet {
 namespace {
 
 constinit PerfTimer* gTimers = nullptr;
-constinit bool gTiming = false;
 constinit long gSelfMilliseconds = 0;  // measured cost of kSelfPairs start/stop pairs
 constexpr long kSelfPairs = 100000;
 
@@ -27,14 +26,13 @@ PerfTimer::~PerfTimer() {
     }
 }
 
-void PerfTimer::Start() {
-  if (!gTiming) return;
+void PerfTimer::startTimed() {
   ++starts_;
   if (depth_++ == 0) startedAt_ = Host().milliseconds();
 }
 
-void PerfTimer::Stop() {
-  if (!gTiming || depth_ == 0) return;
+void PerfTimer::stopTimed() {
+  if (depth_ == 0) return;
   if (--depth_ == 0) milliseconds_ += long(Host().milliseconds() - startedAt_);
   ++count_;
 }
@@ -50,8 +48,8 @@ PerfTimer& MainTimer() {
 }
 
 bool StartTiming() {
-  gTiming = channels::timing.level() >= kLogSummary;
-  if (!gTiming) return false;
+  PerfTimer::timing_ = channels::timing.level() >= kLogSummary;
+  if (!PerfTimer::timing_) return false;
   Host().sleep(unsigned(ReadInt("Log|PerfStartSleepMsecs", 0)));
   MainTimer();
   for (PerfTimer* timer = gTimers; timer; timer = timer->next_) timer->Reset();
@@ -70,7 +68,7 @@ bool StartTiming() {
 }
 
 std::string TimingReport() {
-  if (!gTiming) return {};
+  if (!PerfTimer::timing_) return {};
   PerfTimer& main = MainTimer();
   main.Stop();
   const double perPair = double(gSelfMilliseconds) / double(kSelfPairs);

@@ -15,8 +15,13 @@ class PerfTimer {
   PerfTimer(const PerfTimer&) = delete;
   PerfTimer& operator=(const PerfTimer&) = delete;
 
-  void Start();
-  void Stop();
+  // Nothing but a test of one flag while timing does not run.
+  void Start() {
+    if (timing_) startTimed();
+  }
+  void Stop() {
+    if (timing_) stopTimed();
+  }
   void Reset();
 
   const char* name() const { return name_; }
@@ -27,6 +32,10 @@ class PerfTimer {
  private:
   friend std::string TimingReport();
   friend bool StartTiming();
+  void startTimed();
+  void stopTimed();
+
+  static inline constinit bool timing_ = false;  // set by StartTiming
   const char* name_;
   long milliseconds_ = 0;
   long count_ = 0;
@@ -34,6 +43,18 @@ class PerfTimer {
   int depth_ = 0;
   std::uint32_t startedAt_ = 0;
   PerfTimer* next_ = nullptr;
+};
+
+// Times one scope, also when an error leaves it.
+class ScopedPerfTimer {
+ public:
+  explicit ScopedPerfTimer(PerfTimer& timer) : timer_(timer) { timer_.Start(); }
+  ~ScopedPerfTimer() { timer_.Stop(); }
+  ScopedPerfTimer(const ScopedPerfTimer&) = delete;
+  ScopedPerfTimer& operator=(const ScopedPerfTimer&) = delete;
+
+ private:
+  PerfTimer& timer_;
 };
 
 // Starts a timed run: when "Timing" is at Summary or above, sleeps "Log|PerfStartSleepMsecs",

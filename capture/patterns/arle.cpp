@@ -6,6 +6,7 @@
 
 #include "capture/patterns/arle_crc.h"
 #include "capture/patterns/bitmap.h"
+#include "capture/patterns/patterns_channels.h"
 #include "capture/patterns/patterns_error.h"
 
 namespace {
@@ -117,7 +118,10 @@ QArle QArle::fromRuns(std::vector<QRun> runs) {
   writer.start(runs[0].x, runs[0].y, runs[0].length);
   for (std::size_t i = 1; i < runs.size(); ++i) writer.addRun(runs[i].x, runs[i].y, runs[i].length);
   writer.shrinkToFit();
-  return writer.take();
+  QArle arle = writer.take();
+  if (qlet::channels::rearle.enabled())
+    qlet::channels::rearle.Print("Arle %s", arle.dump(arle.originX(), arle.originY(), 0xFF000000));
+  return arle;
 }
 
 void QArle::toRuns(std::vector<QRun>& runs) const {

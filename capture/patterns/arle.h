@@ -73,7 +73,8 @@ class QArle {
   QArleBox box() const;
   int runCount() const;
 
-  // Builds the arle of runs given in any order; the runs must not overlap.
+  // Builds the arle of runs given in any order; the runs must not overlap. A non-empty result
+  // is dumped on REARLE at Fast.
   static QArle fromRuns(std::vector<QRun> runs);
   // Appends one run per run, in arle order, with absolute columns and rows.
   void toRuns(std::vector<QRun>& runs) const;

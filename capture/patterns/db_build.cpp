@@ -4,10 +4,19 @@
 #include <cstdio>
 #include <tuple>
 
+#include "capture/general/format.h"
 #include "capture/patterns/arle_crc.h"
-#include "capture/patterns/glyph_renderer.h"
-#include "capture/patterns/patterns_error.h"
 #include "capture/patterns/cut_processor.h"
+#include "capture/patterns/glyph_renderer.h"
+#include "capture/patterns/patterns_channels.h"
+#include "capture/patterns/patterns_error.h"
+
+namespace {
+
+// Build-time arle dumps carry no colour of their own.
+constexpr std::uint32_t kNoColour = 0xFF000000;
+
+}  // namespace
 
 int kernelWidth(int boxWidth) {
   if (boxWidth <= 1) return 1;
@@ -16,7 +25,7 @@ int kernelWidth(int boxWidth) {
   return 8;
 }
 
-QFlex::QFlex(std::uint32_t buckets) {
+QFlex::QFlex(std::uint32_t buckets, const QFontTable* fonts) : fonts_(fonts) {
   QLET_ASSERT(buckets >= 2);
   buckets_.resize(buckets);
   divisor_ = std::uint32_t(0xFFFFFFFFu / buckets + 1);
@@ -32,6 +41,13 @@ const QFlex::Entry* QFlex::find(std::span<const std::uint8_t> arle, std::uint32_
 
 void QFlex::add(std::span<const std::uint8_t> arle, const QUnit& unit) {
   QLET_ASSERT(unit.isConsistent());
+  using qlet::channels::flexIncludeSingle;
+  if (const int level = flexIncludeSingle.level(); level >= qlet::kLogSummary) {
+    const QArle view = QArle::borrowed(arle.data(), arle.data() + arle.size(), 0, 0);
+    qlet::WriteLog(flexIncludeSingle, unit.text(fonts_) + ", " +
+                                          (level >= qlet::kLogFast ? view.dump(0, 0, kNoColour)
+                                                                   : view.describe(0, 0, kNoColour)));
+  }
   const std::uint32_t crc = arleCrc(arle);
   if (const Entry* found = find(arle, crc)) {
     const_cast<Entry*>(found)->units.push_back(unit);
@@ -116,6 +132,8 @@ void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit) {
     reader.advanceToColumn(d - 1);
     if (reader.x() + 1 < w) {
       const QArle kernel = reader.prefix();
+      if (qlet::channels::deltaArle.enabled())
+        qlet::channels::deltaArle.Print("Arle %s", kernel.dump(0, 0, kNoColour));
       unit.tail = std::uint8_t((reader.endPosition() - reader.position()) % 256);
       const QFlex::Entry* known = flex.find(kernel.bytes(), arleCrc(kernel.bytes()));
       const bool sameTail = known && std::any_of(known->units.begin(), known->units.end(),
@@ -129,14 +147,24 @@ void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit) {
 
 bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
              const BuildProgress& progress) {
+  using qlet::channels::databaseBuild;
+  const int level = databaseBuild.level();
+  if (level >= qlet::kLogSummary)
+    qlet::WriteLog(databaseBuild, qlet::Format("AddCube for %s\n", record.desc.longName()));
   QGlyphRenderer renderer(fonts, record);
   for (unsigned s = 1; s < 256; ++s) {
     if (!record.sizes.has(s)) continue;
     char text[256];
     std::snprintf(text, sizeof text, "%d of %d fonts done.\nProcessing %s, pitch %s", int(record.number),
                   int(table.count()), record.desc.name().c_str(), sizeText(QSize(s)).c_str());
-    if (progress && !progress(text)) return false;
+    if (progress && !progress(text)) {
+      if (level >= qlet::kLogFast) databaseBuild.Put("AddCube aborted\n");
+      return false;
+    }
     for (renderer.start(QSize(s), record.chars); renderer.hasGlyph(); renderer.nextCharacter()) {
+      if (level >= qlet::kLogFast)
+        databaseBuild.Print("Char '%c'/%3d, size %s\n", renderer.character(), renderer.character(),
+                            sizeText(QSize(s)));
       QUnit unit;
       unit.font = record.number;
       unit.character = std::uint8_t(renderer.character());
@@ -146,6 +174,7 @@ bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFon
       addGlyph(flex, renderer.bitmap(), unit);
     }
   }
+  if (level >= qlet::kLogFast) databaseBuild.Put("AddCube done\n");
   return true;
 }
 
@@ -158,7 +187,7 @@ bool buildDatabase(FontSystem& fonts, const std::string& path, const QFilter& fi
   {
     const QFontTable table = QFontTable::build(fonts, filter, readSetting);
     report(kProgressEnumerating);
-    QFlex flex;
+    QFlex flex(QFlex::kBuckets, &table);
     bool cancelled = false;
     for (std::size_t n = 0; n < table.count() && !cancelled; ++n) {
       if (n > 0 && table.offsetOf(n) == table.offsetOf(n - 1)) continue;  // the same record again

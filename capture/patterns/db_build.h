@@ -32,7 +32,9 @@ class QFlex {
   static constexpr std::uint32_t kBuckets = 16320;
   static constexpr std::uint32_t kBucketDivisor = 263173;  // 0xFFFFFFFF / 16320 + 1
 
-  explicit QFlex(std::uint32_t buckets = kBuckets);
+  // `fonts`, when given, names the fonts of the units in the FINCL trace; it must outlive
+  // the table.
+  explicit QFlex(std::uint32_t buckets = kBuckets, const QFontTable* fonts = nullptr);
 
   struct Entry {
     std::vector<std::uint8_t> bytes;
@@ -40,7 +42,8 @@ class QFlex {
     std::vector<QUnit> units;
   };
 
-  // Merges the arle's bytes with the unit (the bytes are copied).
+  // Merges the arle's bytes with the unit (the bytes are copied). Traced on FINCL: the unit
+  // at Summary with the arle's description, at Fast with its dump.
   void add(std::span<const std::uint8_t> arle, const QUnit& unit);
   const Entry* find(std::span<const std::uint8_t> arle, std::uint32_t crc) const;
   std::size_t count() const { return count_; }
@@ -61,15 +64,16 @@ class QFlex {
   std::vector<std::vector<Entry>> buckets_;
   std::uint32_t divisor_;
   std::size_t count_ = 0;
+  const QFontTable* fonts_;
 };
 
 // The glyph step: cuts a rendered glyph (black ink) into an arle and adds it, and its
 // kernel when the glyph is wider than its kernel, to the table. `unit` has the font,
-// character, size and metrics filled in.
+// character, size and metrics filled in. A kernel is dumped on DEARLE at Fast.
 void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit);
 
 // Adds every character of a record at every size of its size set. Returns false when the
-// progress callback cancelled.
+// progress callback cancelled. Traced on DBUILD: the record at Summary, each character at Fast.
 bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
              const BuildProgress& progress);
 

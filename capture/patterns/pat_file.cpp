@@ -4,9 +4,15 @@
 #include <cstring>
 #include <numeric>
 
+#include "capture/general/perf_timer.h"
+#include "capture/patterns/patterns_channels.h"
 #include "capture/patterns/patterns_error.h"
 
 namespace {
+
+// The look-up and its page read, when timing runs ("Log|Timing" at Summary or above).
+qlet::PerfTimer lookupTimer("QPatSeqSeq");
+qlet::PerfTimer pageReadTimer("QPatReadUnitPage");
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(std::uint8_t(v));
@@ -176,6 +182,9 @@ void QPatBuild::addOneKey(std::span<const QUnit> units, std::uint32_t crc) {
   // overflows (QFlex::writeTo), so this only fails for a caller that did not.
   if (unitCounts_.size() >= kMaxKeysPerBucket)
     patterns::raiseFileError(patterns::kFontDatabaseTooLarge, path_);
+  using qlet::channels::patDump;
+  const bool dump = patDump.enabled();
+  if (dump) patDump.Print("%08lX {\n", crc);
   ++highCounts_[std::size_t(k >> 8)];
   keyBytes_.push_back(std::uint8_t(k & 0xFF));
   unitCounts_.push_back(0);
@@ -184,6 +193,7 @@ void QPatBuild::addOneKey(std::span<const QUnit> units, std::uint32_t crc) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&unit);
     units_.insert(units_.end(), bytes, bytes + sizeof(QUnit));
     ++unitCounts_.back();
+    if (dump) patDump.Print("%08lX %s\n", crc, unit.text(fonts_));
   }
 }
 
@@ -307,6 +317,7 @@ void QPatBase::load(const std::string& path, bool preload) {
 QPatLookup QPatBase::lookup(std::uint32_t crc) const {
   QPatLookup result;
   if (!loaded_) return result;
+  const qlet::ScopedPerfTimer timeLookup(lookupTimer);
   const std::uint32_t b = bucketing_.bucket(crc);
   const std::uint32_t k = bucketing_.key(crc);
   if (b >= bucketing_.n) bad();
@@ -330,6 +341,7 @@ QPatLookup QPatBase::lookup(std::uint32_t crc) const {
   if (preloaded_) {
     page = pages_.data() + pageStart;
   } else {
+    const qlet::ScopedPerfTimer timeRead(pageReadTimer);
     own.resize(pageLength);
     if (std::fseek(file_.get(), long(table_[3] + pageStart), SEEK_SET) != 0 ||
         std::fread(own.data(), 1, pageLength, file_.get()) != pageLength)

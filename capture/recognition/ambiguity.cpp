@@ -216,13 +216,13 @@ void resolveClashes(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
     for (std::size_t k = i; k < j; ++k) weight[units[k].unit.font] += share;
     i = j;
   }
-  const bool tracing = il1Font.enabled();
+  const bool tracing = il1Font.level() >= qlet::kLogSummary;
   std::vector<PlacedUnit> accepted;
   accepted.reserve(units.size());
   for (const PlacedUnit& r : units) {
     for (;;) {
       if (accepted.empty()) {
-        if (tracing) il1Font.Put("Left -\n" + describeUnit("Right", r, fonts) + "No clash\n");
+        if (tracing) qlet::WriteLog(il1Font, "Left -\n" + describeUnit("Right", r, fonts) + "No clash\n");
         accepted.push_back(r);
         break;
       }
@@ -232,7 +232,8 @@ void resolveClashes(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
           sameColour ? l.viewBegin < r.viewEnd && r.viewBegin < l.viewEnd : l.bx() + l.advance() > r.bx();
       if (!clash) {
         if (tracing)
-          il1Font.Put(describeUnit("Left ", l, fonts) + describeUnit("Right", r, fonts) + "No clash\n");
+          qlet::WriteLog(il1Font,
+                         describeUnit("Left ", l, fonts) + describeUnit("Right", r, fonts) + "No clash\n");
         accepted.push_back(r);
         break;
       }
@@ -240,8 +241,9 @@ void resolveClashes(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
       if (delta == 0) delta = weight[r.unit.font] - weight[l.unit.font];
       if (delta == 0) delta = long(l.unit.font) - long(r.unit.font);
       if (tracing)
-        il1Font.Put(describeUnit("Left ", l, fonts) + describeUnit("Right", r, fonts) +
-                    qlet::Format("Delete %s, delta %ld\n", delta < 0 ? "Right" : "Left ", delta));
+        qlet::WriteLog(il1Font,
+                       describeUnit("Left ", l, fonts) + describeUnit("Right", r, fonts) +
+                           qlet::Format("Delete %s, delta %ld\n", delta < 0 ? "Right" : "Left ", delta));
       if (delta < 0) break;
       accepted.pop_back();
     }

@@ -1,5 +1,7 @@
 #include "capture/recognition/fly.h"
 
+#include "capture/general/format.h"
+#include "capture/general/general_channels.h"
 #include "capture/patterns/arle_crc.h"
 #include "capture/patterns/patterns_error.h"
 
@@ -22,6 +24,8 @@ QFly::~QFly() {
     delete record;
     record = following;
   }
+  if (qlet::channels::timing.level() >= qlet::kLogSummary)
+    qlet::WriteLog(qlet::channels::timing, qlet::Format("FlyCrcTotalArleSize %ld\n", totalBytes));
 }
 
 std::uint64_t QFly::totalLookedUpBytes() {

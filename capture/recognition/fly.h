@@ -18,7 +18,8 @@
 // Open addressing with linear probing that wraps around once; the table starts with 2047 slots
 // and grows to 2n + 1 slots whenever it becomes more than half full, so a probe always finds a
 // free slot. The records also form a list, most recently used first; the cache owns them and
-// destroys them through that list.
+// destroys them through that list. Destroying a cache writes the program-wide total of
+// looked-up bytes to the "Timing" channel at Summary ("FlyCrcTotalArleSize").
 
 // Common head of every fly record. Each cache derives its own record type from it.
 struct QFlyRecord {

@@ -84,12 +84,6 @@ QArle DatabaseGlyphSource::render(const QUnit& unit) {
 
 GlyphLookup::GlyphLookup(GlyphSource& source, bool flips) : source_(source), flips_(flips) {}
 
-GlyphLookup::~GlyphLookup() {
-  std::uint64_t bytes = 0;
-  for (const QFlyRecord* r = fly_.front(); r; r = QFly::next(r)) bytes += r->arle.size();
-  qlet::channels::tegraHash.Print("FlyCrcTotalArleSize %ld\n", long(bytes));
-}
-
 const QTegraFly& GlyphLookup::getFly(const QArle& view) {
   const std::uint32_t crc = arleCrc(view.bytes());
   ++counters_.lookups;

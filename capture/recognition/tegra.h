@@ -91,7 +91,6 @@ struct TegraCounters {
 class GlyphLookup {
  public:
   GlyphLookup(GlyphSource& source, bool flips);
-  ~GlyphLookup();
   GlyphLookup(const GlyphLookup&) = delete;
   GlyphLookup& operator=(const GlyphLookup&) = delete;
 

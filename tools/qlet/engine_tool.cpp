@@ -6,6 +6,7 @@
 #include "capture/general/allocation.h"
 #include "capture/general/app_error.h"
 #include "capture/general/log.h"
+#include "capture/general/perf_timer.h"
 #include "capture/general/settings.h"
 #include "capture/engine/engine_settings.h"
 #include "tools/qlet/commands.h"
@@ -29,6 +30,7 @@ EngineTool::~EngineTool() {
   engine.reset();
   if (!backend) return;
   try {
+    qlet::WriteTimingReport();
     qlet::WriteAllocationSummary();
     qlet::CloseLog();
   } catch (const qlet::AppError& e) {
@@ -56,6 +58,7 @@ bool openEngineTool(const char* command, CommandArgs args, const char* programPa
   std::string base = "|";
   for (char c : tool.ini) base += c == '%' ? std::string("%%") : std::string(1, c);
   qlet::PushBase(base + "|%s");
+  qlet::StartTiming();
   tool.engine = std::make_unique<QKle>(engineEnvironment([&tool, command](std::exception_ptr error) {
     ++tool.errors;
     std::fprintf(stderr, "qlet %s: %s\n", command, errorText(error).c_str());

@@ -13,8 +13,9 @@ struct EngineTool {
   EngineTool() = default;
   EngineTool(const EngineTool&) = delete;
   EngineTool& operator=(const EngineTool&) = delete;
-  // Ends the engine, then writes the allocation summary ("Log|Memory Allocation" at Summary)
-  // and closes the log while the settings are still there.
+  // Ends the engine, then writes the timing report ("Log|Timing" at Summary) and the
+  // allocation summary ("Log|Memory Allocation" at Summary) and closes the log while the
+  // settings are still there.
   ~EngineTool();
 
   std::string ini;       // absolute path of the settings file
@@ -25,8 +26,9 @@ struct EngineTool {
 };
 
 // Parses [--ini FILE] [--db FILE] (defaults: qlet.Ini and qlet.Pat beside the program),
-// points the settings store at the file and names the engine. Returns false (after
-// printing the usage) on bad arguments.
+// points the settings store at the file, starts the performance timers when "Log|Timing"
+// asks for them and names the engine. Returns false (after printing the usage) on bad
+// arguments.
 bool openEngineTool(const char* command, CommandArgs args, const char* programPath, EngineTool& tool);
 // Brings the engine to level 5; when no database loads, says so (unless the engine already
 // showed its error) and returns false.

@@ -24,8 +24,12 @@ QFly::~QFly() {
     delete record;
     record = following;
   }
-  if (qlet::channels::timing.level() >= qlet::kLogSummary)
-    qlet::WriteLog(qlet::channels::timing, qlet::Format("FlyCrcTotalArleSize %ld\n", totalBytes));
+  // A log that cannot be written must not end the program from a destructor.
+  try {
+    if (qlet::channels::timing.level() >= qlet::kLogSummary)
+      qlet::WriteLog(qlet::channels::timing, qlet::Format("FlyCrcTotalArleSize %ld\n", totalBytes));
+  } catch (const qlet::AppError&) {
+  }
 }
 
 std::uint64_t QFly::totalLookedUpBytes() {

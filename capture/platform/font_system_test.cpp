@@ -10,6 +10,7 @@
 #include <string>
 
 #include "capture/patterns/font_system.h"
+#include "capture/patterns/font_table.h"
 #include "capture/patterns/qsize.h"
 
 namespace {
@@ -82,6 +83,26 @@ TEST(FontSystem, EnumeratesTahomaWithItsStyles) {
     EXPECT_TRUE(bold);
   }
   EXPECT_TRUE(found);
+}
+
+// The system draws some other face for a face it does not have: the font table must see
+// that and leave such a font out, or its patterns would be another face's.
+TEST(FontSystem, AMissingFaceIsDrawnAsAnotherAndLeftOutOfTheTable) {
+  auto fonts = openWithWineFonts();
+  QFontDesc desc;
+  desc.logFont.setFace("Qlet No Such Face");
+  desc.logFont.weight = 400;
+  desc.type = kTrueTypeFontType;
+  const std::string chosen = selectFontAt(*fonts, desc, QSize(10));
+  EXPECT_FALSE(chosen.empty());
+  EXPECT_NE(chosen, "Qlet No Such Face");
+  QByteSet sizes;
+  sizes.add(10);
+  std::string drawnAs;
+  EXPECT_FALSE(measureMetrics(*fonts, desc, sizes, &drawnAs));
+  EXPECT_EQ(drawnAs, chosen);
+  desc.logFont.setFace("Tahoma");
+  EXPECT_TRUE(measureMetrics(*fonts, desc, sizes));
 }
 
 TEST(FontSystem, TextLineHoldsTheGlyphsDrawnOneByOne) {

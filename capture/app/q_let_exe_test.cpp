@@ -26,7 +26,7 @@ using namespace qlet::app;
 
 constexpr char kClassName[] = "q-let.exe IconLike";
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char kBrowserKey[] = "Software\\Classes\\http\\shell\\open\\command";
+constexpr char kBrowserKey[] = "http\\shell\\open\\command";
 constexpr DWORD kWait = 20000;
 // A small font choice keeps the builds short.
 constexpr char kTestFonts[] = "Tahoma";
@@ -45,6 +45,12 @@ std::string iniPath() {
   return std::string(path) + "\\Q-Let.Ini";
 }
 std::string databasePath() { return folder() + "q_let_exe_test.Pat"; }
+std::string probeLog() { return folder() + "browser_probe.txt"; }
+std::string temporaryDirectory() {
+  char path[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof path, path);
+  return path;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -517,6 +523,157 @@ TEST_F(QLetExe, PropertiesExitButtonEndsTheProgram) {
   press(dialog, IDC_EXIT_PROGRAM);
   ASSERT_TRUE(first_.waitExit());
   EXPECT_EQ(first_.exitCode(), 0u);
+}
+
+TEST_F(QLetExe, BuildAtStartShowsProgressAndLoadsTheDatabase) {
+  DeleteFileA(databasePath().c_str());
+  startFirst();
+  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
+  const std::string waiting = text(progress);
+  EXPECT_FALSE(waiting.empty());
+  EXPECT_NE(text(GetDlgItem(build, IDC_BUILD_TEXT)).find("font database"), std::string::npos);
+  press(build, IDOK);
+  std::set<std::string> seen;
+  ASSERT_TRUE(waitFor([&] {
+    seen.insert(text(progress));
+    return text(progress) == "Font database has been built.";
+  }, 120000));
+  seen.erase(waiting);
+  seen.erase("Font database has been built.");
+  EXPECT_FALSE(seen.empty()) << "no progress text between the start and the end";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(build, IDOK)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(build, IDCANCEL)));
+  EXPECT_EQ(LOWORD(SendMessageA(build, DM_GETDEFID, 0, 0)), IDOK);
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  EXPECT_TRUE(fileExists(databasePath()));
+
+  // The database is loaded: the font report lists its fonts and opens in Notepad.
+  const std::string report = temporaryDirectory() + "Q-Let Font Report.txt";
+  DeleteFileA(report.c_str());
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdFontReport, 0);
+  ASSERT_TRUE(waitFor([&] { return readFile(report).find("\r\n0: Tahoma") != std::string::npos; }));
+  const std::string body = readFile(report);
+  EXPECT_EQ(body.rfind("Font Pattern Database Report\r\nWindows: ", 0), 0u) << body;
+  EXPECT_NE(body.find("File: " + databasePath() + "\r\n"), std::string::npos) << body;
+  HWND notepad = nullptr;
+  EXPECT_TRUE(waitFor([&] { return (notepad = FindWindowA("Notepad", nullptr)) != nullptr; }));
+  if (notepad) PostMessageA(notepad, WM_CLOSE, 0, 0);
+  exitFirst();
+}
+
+TEST_F(QLetExe, CancelledBuildKeepsTheOldDatabase) {
+  ensureDatabase();
+  const std::string before = readFile(databasePath());
+  ASSERT_FALSE(before.empty());
+  startFirst();
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdBuildDatabase, 0);
+  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  // Cancel waits in the queue behind OK: the build stops at its first progress step.
+  press(build, IDOK);
+  press(build, IDCANCEL);
+  const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
+  ASSERT_TRUE(waitFor([&] { return text(progress).rfind("Font database has not been built.", 0) == 0; }, 60000))
+      << text(progress);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(build, IDCANCEL)));
+  EXPECT_EQ(LOWORD(SendMessageA(build, DM_GETDEFID, 0, 0)), IDCANCEL);
+  EXPECT_EQ(readFile(databasePath()), before);
+  press(build, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+
+  // Not loaded now: the font report says so and offers the build again.
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdFontReport, 0);
+  HWND box = findMessageBox(first_.id, "no font database to report on");
+  ASSERT_NE(box, nullptr);
+  press(box, IDOK);
+  build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  press(build, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  EXPECT_EQ(readFile(databasePath()), before);
+  exitFirst();
+}
+
+TEST_F(QLetExe, TooManyFontsDropTheSecondListBeforeTheBuild) {
+  ensureDatabase();
+  setSetting("Recognition", "Include2", "Courier*");
+  setSetting("Recognition", "MaxNFonts", "0");
+  startFirst();
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdBuildDatabase, 0);
+  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  press(build, IDOK);
+  HWND box = findMessageBox(first_.id, "The second font list would give");
+  ASSERT_NE(box, nullptr);
+  press(box, IDOK);
+  EXPECT_TRUE(waitFor([] { return setting("Recognition", "Include2").empty(); }));
+  const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
+  ASSERT_TRUE(waitFor([&] { return text(progress) == "Font database has been built."; }, 120000)) << text(progress);
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  exitFirst();
+}
+
+// The probe registered as the web browser while the test runs; the browser registered before
+// comes back afterwards.
+class BrowserProbe {
+ public:
+  BrowserProbe() {
+    DeleteFileA(probeLog().c_str());
+    previous_ = readRegistry(HKEY_CLASSES_ROOT, kBrowserKey, nullptr);
+    ready_ = setBrowser("\"" + folder() + "browser_probe.exe\" \"%1\"");
+  }
+  ~BrowserProbe() {
+    if (previous_.starts_with("<"))
+      RegDeleteKeyValueA(HKEY_CLASSES_ROOT, kBrowserKey, nullptr);
+    else
+      setBrowser(previous_);
+    DeleteFileA(probeLog().c_str());
+  }
+  bool ready() const { return ready_; }
+  std::string opened() const { return readFile(probeLog()); }
+  void clear() const { DeleteFileA(probeLog().c_str()); }
+
+ private:
+  static bool setBrowser(const std::string& command) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, kBrowserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return false;
+    const bool set = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                    DWORD(command.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+  }
+  std::string previous_;
+  bool ready_ = false;
+};
+
+TEST_F(QLetExe, FirstRunOpensTheGuideOnce) {
+  ensureDatabase();
+  BrowserProbe browser;
+  ASSERT_TRUE(browser.ready());
+  struct Case {
+    const char* firstRunDone;  // nullptr: not in the file
+    const char* firstRunHelp;
+    bool opens;
+  } cases[] = {{nullptr, "1", true}, {"1", "1", false}, {nullptr, "0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstRunDone ? c.firstRunDone : "-") + "/" + c.firstRunHelp);
+    browser.clear();
+    WritePrivateProfileStringA("Options", "First Run Done", c.firstRunDone, iniPath().c_str());
+    setSetting("Options", "First Run Help", c.firstRunHelp);
+    startFirst();
+    EXPECT_EQ(waitFor([&] { return !browser.opened().empty(); }, c.opens ? kWait : 3000), c.opens);
+    if (c.opens) {
+      EXPECT_NE(browser.opened().find("Q-Let.html#contents"), std::string::npos) << browser.opened();
+    }
+    EXPECT_EQ(setting("Options", "First Run Done"), "1");
+    exitFirst();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // class registration, dialogs and controls, menus, window positions and help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -225,6 +226,21 @@ TEST_F(DialogsTest, ClassRegistration) {
   } catch (const AppError& e) {
     EXPECT_TRUE(e.is(kClassExists)) << e.text();
   }
+}
+
+TEST_F(DialogsTest, OwnMessageInTheReflectionRangeReachesItsHandler) {
+  constexpr UINT kTrayCallback = 2305;  // a tray icon's identifier and callback message
+  int handled = 0;
+  Window w;
+  w.On(kTrayCallback, [&handled](Event& e) { ++handled, e.handled = true; });
+  w.Create(popupKind("Range"));
+  PostMessageA(w.handle(), kTrayCallback, 2305, WM_RBUTTONUP);
+  PostMessageA(w.handle(), kSentinel, 0, 0);
+  std::vector<UINT> seen;
+  pumpUntil(w, kSentinel, [&seen](const Event& e) { seen.push_back(e.message); });
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), kTrayCallback), 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT(kTrayCallback - kReflectOffset)), 0);
 }
 
 TEST_F(DialogsTest, DialogWithControls) {

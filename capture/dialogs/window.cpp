@@ -38,6 +38,34 @@ struct Pulled {
 };
 Pulled g_pulled;
 
+// Reflections posted and not yet taken. A message in the reflection range that is not among
+// them is one of the program's own (a tray icon's callback message, say) and is dispatched
+// like any other.
+struct Reflection {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::deque<Reflection>& reflections() {
+  static std::deque<Reflection> list;
+  return list;
+}
+bool takeReflection(const MSG& msg) {
+  auto& list = reflections();
+  const auto it = std::find_if(list.begin(), list.end(), [&](const Reflection& r) {
+    return r.window == msg.hwnd && r.message == msg.message && r.wParam == msg.wParam && r.lParam == msg.lParam;
+  });
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+void forgetReflections(HWND window) {
+  auto& list = reflections();
+  list.erase(std::remove_if(list.begin(), list.end(), [window](const Reflection& r) { return r.window == window; }),
+             list.end());
+}
+
 unsigned hex(const void* handle) {
   return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(handle));
 }
@@ -112,7 +140,8 @@ struct WindowProcedure {
       g_pulled.loop = nullptr;  // a second delivery of the same message is a new one
       return;
     }
-    PostMessageA(handle, message + kReflectOffset, wParam, lParam);
+    if (PostMessageA(handle, message + kReflectOffset, wParam, lParam))
+      reflections().push_back({handle, message + kReflectOffset, wParam, lParam});
   }
 
   static void afterDispatch(Window& window, UINT message) {
@@ -333,7 +362,7 @@ UINT Window::Next() {
       pending_.pop_front();
       reflected = true;
     } else if (PeekMessageA(&msg, hwnd_, kReflectOffset, kReflectLast, PM_REMOVE)) {
-      reflected = true;
+      reflected = takeReflection(msg);
     } else {
       const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
       if (got == 0) {
@@ -344,7 +373,7 @@ UINT Window::Next() {
         return WM_QUIT;
       }
       if (got < 0) continue;
-      if (msg.hwnd && msg.message >= kReflectOffset && msg.message <= kReflectLast) {
+      if (msg.hwnd && msg.message >= kReflectOffset && msg.message <= kReflectLast && takeReflection(msg)) {
         Window* owner = WindowProcedure::find(msg.hwnd);
         if (owner == this) {
           reflected = true;
@@ -392,6 +421,7 @@ void Window::Destroy() {
   MSG msg;
   while (PeekMessageA(&msg, handle, kReflectOffset, kReflectLast, PM_REMOVE)) {
   }
+  forgetReflections(handle);
   DestroyWindow(handle);
   destroying_ = false;
   if (hwnd_) gone();  // DestroyWindow failed or never reached WM_NCDESTROY

@@ -42,7 +42,9 @@ namespace qlet::dialogs {
 
 // Posted to every window made from a description once it exists (WM_USER + 2).
 inline constexpr UINT kCreatedMessage = 1026;
-// Reflected messages come back 2048 higher; the loop sees them at their own number.
+// Reflected messages come back 2048 higher; the loop sees them at their own number. A message
+// of this range that the framework did not post as a reflection (a tray icon's callback
+// message) is an ordinary message of its window.
 inline constexpr UINT kReflectOffset = 2048, kReflectLast = 4095;
 // The event of a window whose handle is gone.
 inline constexpr UINT kWindowGone = 0xFFFF;

@@ -1,0 +1,5 @@
+#include "capture/app/app_channels.h"
+
+namespace qlet::channels {
+LogChannel trayMenu("Tray Menu", "TRAY   "), helpRequest("Help Request", "HELP   ");
+}  // namespace qlet::channels

@@ -1,0 +1,679 @@
+// Drives the real Q-Let.exe (built beside this test) as a user and the shell would: prepares
+// C:\windows\Q-Let.Ini from the shipped file, starts the program, posts it remote commands and
+// tray clicks, works its dialogs through window messages, and checks windows, the settings
+// file, the registry and the files the program writes. A fake taskbar made here receives the
+// notification-area records; a probe program stands in for the web browser.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture/app/app_ids.h"
+#include "capture/app/commands.h"
+#include "common/win32/unique_handle.h"
+
+namespace {
+
+using namespace qlet::app;
+
+constexpr char kClassName[] = "q-let.exe IconLike";
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kBrowserKey[] = "http\\shell\\open\\command";
+constexpr DWORD kWait = 20000;
+// A small font choice keeps the builds short.
+constexpr char kTestFonts[] = "Tahoma";
+constexpr char kTestSizes[] = "8";
+
+std::string folder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string exe = path;
+  return exe.substr(0, exe.rfind('\\') + 1);
+}
+std::string exePath() { return folder() + "Q-Let.exe"; }
+std::string iniPath() {
+  char path[MAX_PATH] = {};
+  GetWindowsDirectoryA(path, MAX_PATH);
+  return std::string(path) + "\\Q-Let.Ini";
+}
+std::string databasePath() { return folder() + "q_let_exe_test.Pat"; }
+std::string probeLog() { return folder() + "browser_probe.txt"; }
+std::string temporaryDirectory() {
+  char path[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof path, path);
+  return path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+bool fileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string setting(const char* section, const char* key) {
+  char value[1024] = {};
+  GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value, iniPath().c_str());
+  return value;
+}
+void setSetting(const char* section, const char* key, const std::string& value) {
+  WritePrivateProfileStringA(section, key, value.c_str(), iniPath().c_str());
+}
+
+// ----- pumping and processes
+
+// Pumps this thread's messages until `done()` holds or `ms` have passed. The program sends to
+// our fake taskbar, so we never wait without pumping.
+bool waitFor(const std::function<bool()>& done, DWORD ms = kWait) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (done()) return true;
+    if (GetTickCount() - start >= ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+void pumpFor(DWORD ms) {
+  waitFor([] { return false; }, ms);
+}
+
+struct Process {
+  win32::UniqueKernelHandle handle;
+  DWORD id = 0;
+  bool exited() const { return WaitForSingleObject(handle.get(), 0) == WAIT_OBJECT_0; }
+  bool waitExit(DWORD ms = kWait) const { return waitFor([this] { return exited(); }, ms); }
+  DWORD exitCode() const {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(handle.get(), &code);
+    return code;
+  }
+};
+
+Process start(const std::string& arguments = "") {
+  std::string commandLine = "\"" + exePath() + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  std::vector<char> buffer(commandLine.begin(), commandLine.end());
+  buffer.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  Process process;
+  if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder().c_str(), &startup,
+                     &info)) {
+    CloseHandle(info.hThread);
+    process.handle.reset(info.hProcess);
+    process.id = info.dwProcessId;
+  }
+  return process;
+}
+
+// ----- windows
+
+HWND mainWindow() {
+  return FindWindowA(kClassName, "");
+}
+
+std::string text(HWND window) {
+  char buffer[1024] = {};
+  GetWindowTextA(window, buffer, sizeof buffer);
+  return buffer;
+}
+
+// The visible top-level windows of `process` of class `className`.
+std::vector<HWND> topWindows(DWORD process, const char* className) {
+  struct Search {
+    DWORD process;
+    const char* className;
+    std::vector<HWND> found;
+  } search{process, className, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (owner == s.process && IsWindowVisible(window) && std::strcmp(name, s.className) == 0)
+          s.found.push_back(window);
+        return TRUE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
+HWND findDialog(DWORD process, const std::string& title) {
+  HWND found = nullptr;
+  waitFor([&] {
+    for (HWND window : topWindows(process, "#32770"))
+      if (text(window) == title) found = window;
+    return found != nullptr;
+  });
+  return found;
+}
+
+// The texts of a dialog's static controls, joined (a message box shows its text in one).
+std::string staticTexts(HWND dialog) {
+  std::string all;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[32] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (_stricmp(name, "Static") == 0) all += text(child) + "\n";
+  }
+  return all;
+}
+
+// A message box of `process` whose text contains `part`.
+HWND findMessageBox(DWORD process, const std::string& part) {
+  HWND found = nullptr;
+  waitFor([&] {
+    for (HWND window : topWindows(process, "#32770"))
+      if (staticTexts(window).find(part) != std::string::npos) found = window;
+    return found != nullptr;
+  });
+  return found;
+}
+
+void press(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+
+void check(HWND dialog, int id) {
+  // A click on a radio button of a group: the box answers it as the user's click would.
+  SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+// ----- the shell stand-ins
+
+// One record that Shell_NotifyIcon handed to the tray (Wine sends WM_COPYDATA with the action
+// in dwData and a record that starts with owner window, id, flags and callback message).
+struct TrayNotice {
+  ULONG_PTR action;
+  std::vector<BYTE> record;
+  DWORD field(size_t index) const {
+    DWORD value = 0;
+    if (record.size() >= (index + 1) * 4) std::memcpy(&value, record.data() + index * 4, 4);
+    return value;
+  }
+};
+std::vector<TrayNotice> g_notices;
+
+LRESULT CALLBACK fakeTrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* bytes = static_cast<const BYTE*>(data->lpData);
+    g_notices.push_back({data->dwData, std::vector<BYTE>(bytes, bytes + data->cbData)});
+    return TRUE;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class FakeTaskbar {
+ public:
+  FakeTaskbar() {
+    g_notices.clear();
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = fakeTrayProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "Shell_TrayWnd";
+    RegisterClassA(&windowClass);  // a second registration in the same run fails harmlessly
+    tray_.reset(CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 10, 10,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+  }
+  bool ready() const { return tray_ && FindWindowA("Shell_TrayWnd", nullptr) == tray_.get(); }
+
+ private:
+  win32::UniqueWindow tray_;
+};
+
+std::string readRegistry(HKEY root, const char* path, const char* name) {
+  char value[1024] = {};
+  DWORD size = sizeof value, type = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
+  const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return "<missing>";
+  return type == REG_SZ ? std::string(value) : "<not a string>";
+}
+
+// ----- the fixture
+
+class QLetExe : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The Run keys exist on every Windows; the program writes into them but never makes them.
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      HKEY key = nullptr;
+      if (RegCreateKeyExA(root, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS)
+        RegCloseKey(key);
+    }
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(fileExists(exePath()));
+    ASSERT_TRUE(taskbar_.ready());
+    ASSERT_EQ(mainWindow(), nullptr) << "a Q-Let of an earlier test still runs";
+    prepareSettings();
+  }
+
+  void TearDown() override {
+    for (Process* process : {&first_, &second_}) {
+      if (!process->handle || process->exited()) continue;
+      if (HWND main = mainWindow()) PostMessageA(main, MsgRemoteCommand, CmdExit, 0);
+      if (!process->waitExit(10000)) TerminateProcess(process->handle.get(), 1);
+    }
+  }
+
+  // The shipped settings, with the test's database and fonts, and the first run done.
+  static void prepareSettings() {
+    ASSERT_TRUE(CopyFileA((folder() + "Q-Let.Ini").c_str(), iniPath().c_str(), FALSE));
+    setSetting("Options", "Database Path", databasePath());
+    setSetting("Options", "First Run Done", "1");
+    setSetting("Recognition", "Include1", kTestFonts);
+    setSetting("Recognition", "Sizes", kTestSizes);
+  }
+
+  // Starts the program and waits for its main window (and tray icon).
+  void startFirst() {
+    first_ = start();
+    ASSERT_TRUE(first_.handle);
+    ASSERT_TRUE(waitFor([] { return mainWindow() != nullptr; })) << "no main window";
+  }
+
+  void exitFirst() {
+    PostMessageA(mainWindow(), MsgRemoteCommand, CmdExit, 0);
+    ASSERT_TRUE(first_.waitExit()) << "Q-Let did not end on CmdExit";
+    EXPECT_EQ(first_.exitCode(), 0u);
+    EXPECT_EQ(mainWindow(), nullptr);
+  }
+
+  // Builds the test's database through the program when there is none yet: the build dialog
+  // opens at start, OK builds, OK closes.
+  void ensureDatabase() {
+    if (fileExists(databasePath())) return;
+    startFirst();
+    HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+    ASSERT_NE(build, nullptr);
+    press(build, IDOK);
+    ASSERT_TRUE(waitFor([&] { return text(GetDlgItem(build, IDC_BUILD_PROGRESS)) == "Font database has been built."; },
+                        120000));
+    press(build, IDOK);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+    exitFirst();
+  }
+
+  FakeTaskbar taskbar_;
+  Process first_, second_;
+};
+
+TEST_F(QLetExe, WithoutSettingsFileSaysSoAndEnds) {
+  ASSERT_TRUE(DeleteFileA(iniPath().c_str()));
+  first_ = start();
+  HWND box = findMessageBox(first_.id, "Q-Let.Ini file not found");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(mainWindow(), nullptr);
+  press(box, IDOK);
+  ASSERT_TRUE(first_.waitExit());
+  EXPECT_EQ(first_.exitCode(), 0u);
+  EXPECT_FALSE(fileExists(iniPath())) << "the failed start made a settings file";
+}
+
+TEST_F(QLetExe, UnknownCommandLineIsRefused) {
+  ensureDatabase();
+  first_ = start("/bogus switch");
+  HWND box = findMessageBox(first_.id, "/bogus switch");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(staticTexts(box).find("does not understand"), std::string::npos);
+  press(box, IDOK);
+  ASSERT_TRUE(first_.waitExit());
+  EXPECT_EQ(mainWindow(), nullptr);
+}
+
+TEST_F(QLetExe, StartsHiddenWithTrayIconAndEndsOnExit) {
+  ensureDatabase();
+  startFirst();
+  const HWND main = mainWindow();
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_TRUE(GetWindowLongPtrA(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_EQ(setting("Run", "MainWindow"), std::to_string(HandleToLong(main)));
+  EXPECT_EQ(setting("Options", "Install Path"), folder());
+  // The icon: added once, identifier and callback message 2305.
+  ASSERT_TRUE(waitFor([] { return !g_notices.empty(); }));
+  EXPECT_EQ(g_notices.front().action, ULONG_PTR(NIM_ADD));
+  EXPECT_EQ(HWND(ULongToHandle(g_notices.front().field(0))), main);
+  EXPECT_EQ(g_notices.front().field(1), 2305u);
+  EXPECT_EQ(g_notices.front().field(3), 2305u);
+  // A new taskbar gets the icon again.
+  const std::size_t before = g_notices.size();
+  PostMessageA(main, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  ASSERT_TRUE(waitFor([&] { return g_notices.size() > before; }));
+  EXPECT_EQ(g_notices.back().action, ULONG_PTR(NIM_ADD));
+
+  exitFirst();
+  EXPECT_EQ(g_notices.back().action, ULONG_PTR(NIM_DELETE));
+}
+
+TEST_F(QLetExe, SecondInstanceHandsOnAlreadyRunningBehave) {
+  ensureDatabase();
+  struct Case {
+    int behave;
+    bool firstEnds, propertiesOpen;
+  } cases[] = {{0, false, false}, {12, false, true}, {11, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behave);
+    setSetting("Options", "AlreadyRunningBehave", std::to_string(c.behave));
+    if (!first_.handle || first_.exited()) startFirst();
+    second_ = start();
+    ASSERT_TRUE(second_.waitExit()) << "the second instance stayed";
+    EXPECT_EQ(second_.exitCode(), 0u);
+    EXPECT_EQ(first_.waitExit(2000), c.firstEnds);
+    HWND properties = c.propertiesOpen ? findDialog(first_.id, "Quillet 1.0 Properties") : nullptr;
+    EXPECT_EQ(properties != nullptr, c.propertiesOpen);
+    if (properties) press(properties, IDCANCEL);
+  }
+}
+
+TEST_F(QLetExe, TrayMenusShowModesChecksAndBusyItems) {
+  ensureDatabase();
+  setSetting("Options", "Selection Mode", "5");
+  setSetting("Options", "Use Default Selection Mode", "1");
+  setSetting("Log", "Tray Menu", "Hard");
+  startFirst();
+  const HWND main = mainWindow();
+
+  // Opens a tray menu by the icon's callback, takes the line the program traced with the
+  // items' states ("right 3 4 5 7 6c ..."), and closes the menu with Escape.
+  const auto shownMenu = [&](LPARAM mouse) {
+    const std::string logPath = folder() + "Q-Let.Log";
+    const std::size_t known = readFile(logPath).size();
+    PostMessageA(main, 2305, 2305, mouse);
+    std::string line;
+    EXPECT_TRUE(waitFor([&] {
+      const std::string log = readFile(logPath);
+      const std::size_t at = log.find("TRAY   ", log.size() < known ? 0 : known);
+      if (at == std::string::npos || log.find('\n', at) == std::string::npos) return false;
+      line = log.substr(at + 7, log.find('\n', at) - at - 7);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }));
+    HWND popup = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+      for (HWND window : topWindows(first_.id, "#32768")) popup = window;
+      return popup != nullptr;
+    }));
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_TRUE(waitFor([&] { return topWindows(first_.id, "#32768").empty(); }));
+    return line;
+  };
+
+  EXPECT_EQ(shownMenu(WM_RBUTTONUP), "right 3 4 5 7 6c 2 114 115 20c 100 102 104 108 116 109 11 12");
+  // While Properties is open, Exit and Properties are greyed.
+  PostMessageA(main, MsgRemoteCommand, CmdProperties, 0);
+  HWND properties = findDialog(first_.id, "Quillet 1.0 Properties");
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(shownMenu(WM_RBUTTONUP), "right 3 4 5 7 6c 2 114 115 20c 100 102 104 108 116 109 11g 12g");
+  press(properties, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(properties); }));
+  // The left click opens the left menu only while the default mode is off.
+  setSetting("Options", "Use Default Selection Mode", "0");
+  setSetting("Options", "Selection Mode", "1");
+  EXPECT_EQ(shownMenu(WM_LBUTTONUP), "left 3 4 5 7 6 2c 114 115 20");
+  EXPECT_EQ(setting("Menu", "Left").substr(0, 22), "__&Native Text Select_");
+  exitFirst();
+}
+
+TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
+  ensureDatabase();
+  // The emulation answers the right menu with Properties.
+  setSetting("Emu", "Entry", "Run1");
+  setSetting("Run1", "1C", "Active");
+  setSetting("Run1", "1Match", "POPUP");
+  setSetting("Run1", "1Arg", std::to_string(CmdProperties));
+  startFirst();
+  PostMessageA(mainWindow(), 2305, 2305, WM_RBUTTONUP);
+  HWND properties = findDialog(first_.id, "Quillet 1.0 Properties");
+  ASSERT_NE(properties, nullptr);
+  press(properties, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(properties); }));
+
+  // The toggle: on (and a capture), then off; a mode command stores its mode.
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdToggleDefaultMode, 0);
+  EXPECT_TRUE(waitFor([] { return setting("Options", "Use Default Selection Mode") == "1"; }));
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdToggleDefaultMode, 0);
+  EXPECT_TRUE(waitFor([] { return setting("Options", "Use Default Selection Mode") == "0"; }));
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdScrollingSelect, 0);
+  EXPECT_TRUE(waitFor([] { return setting("Options", "Selection Mode") == "6"; }));
+  exitFirst();
+}
+
+TEST_F(QLetExe, PropertiesOkWritesTheSettingsAndRunValues) {
+  ensureDatabase();
+  setSetting("Version", "Name", "Quillet");
+  startFirst();
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
+  HWND dialog = findDialog(first_.id, "Quillet 1.0 Properties");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(text(GetDlgItem(dialog, IDC_PRODUCT)).find("Quillet 1.0\n"), std::string::npos);
+  EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_HILIGHT), CB_GETCOUNT, 0, 0), 10);
+  EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_START_NEVER), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_HOTKEY_NONE), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // Cancel writes nothing.
+  const std::string before = readFile(iniPath());
+  check(dialog, IDC_START_ALL);
+  check(dialog, IDC_CAPTURE_POPUP);
+  press(dialog, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+  pumpFor(300);
+  EXPECT_EQ(readFile(iniPath()), before);
+
+  // OK with auto start for the current user, Shift-Alt, the popup, Red.
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
+  dialog = findDialog(first_.id, "Quillet 1.0 Properties");
+  ASSERT_NE(dialog, nullptr);
+  check(dialog, IDC_START_USER);
+  check(dialog, IDC_HOTKEY_SHIFT_ALT);
+  check(dialog, IDC_CAPTURE_POPUP);
+  SendMessageA(GetDlgItem(dialog, IDC_HILIGHT), CB_SETCURSEL, 6, 0);
+  press(dialog, IDOK);
+  // No hook library yet: the hot key cannot be had, the program says so and resets it.
+  HWND box = findMessageBox(first_.id, "hot key library could not be loaded");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(setting("Options", "Auto Start"), "1");
+  EXPECT_EQ(setting("Options", "Capture Popup"), "1");
+  EXPECT_EQ(setting("Options", "Hilight Mode"), "0004 FF 00 00 00");
+  press(box, IDOK);
+  EXPECT_TRUE(waitFor([] { return setting("Options", "Hot Key") == "0"; }));
+  EXPECT_TRUE(waitFor([] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Quillet") == exePath(); }));
+  EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Quillet"), "");
+
+  // Auto start off: both values stay, empty.
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
+  dialog = findDialog(first_.id, "Quillet 1.0 Properties");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_HILIGHT), CB_GETCURSEL, 0, 0), 6);
+  check(dialog, IDC_START_NEVER);
+  press(dialog, IDOK);
+  EXPECT_TRUE(waitFor([] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Quillet").empty(); }));
+  EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Quillet"), "");
+  EXPECT_EQ(setting("Options", "Auto Start"), "0");
+  exitFirst();
+}
+
+TEST_F(QLetExe, PropertiesExitButtonEndsTheProgram) {
+  ensureDatabase();
+  startFirst();
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
+  HWND dialog = findDialog(first_.id, "Quillet 1.0 Properties");
+  ASSERT_NE(dialog, nullptr);
+  press(dialog, IDC_EXIT_PROGRAM);
+  ASSERT_TRUE(first_.waitExit());
+  EXPECT_EQ(first_.exitCode(), 0u);
+}
+
+TEST_F(QLetExe, BuildAtStartShowsProgressAndLoadsTheDatabase) {
+  DeleteFileA(databasePath().c_str());
+  startFirst();
+  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
+  const std::string waiting = text(progress);
+  EXPECT_FALSE(waiting.empty());
+  EXPECT_NE(text(GetDlgItem(build, IDC_BUILD_TEXT)).find("font database"), std::string::npos);
+  press(build, IDOK);
+  std::set<std::string> seen;
+  ASSERT_TRUE(waitFor([&] {
+    seen.insert(text(progress));
+    return text(progress) == "Font database has been built.";
+  }, 120000));
+  seen.erase(waiting);
+  seen.erase("Font database has been built.");
+  EXPECT_FALSE(seen.empty()) << "no progress text between the start and the end";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(build, IDOK)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(build, IDCANCEL)));
+  EXPECT_EQ(LOWORD(SendMessageA(build, DM_GETDEFID, 0, 0)), IDOK);
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  EXPECT_TRUE(fileExists(databasePath()));
+
+  // The database is loaded: the font report lists its fonts and opens in Notepad.
+  const std::string report = temporaryDirectory() + "Q-Let Font Report.txt";
+  DeleteFileA(report.c_str());
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdFontReport, 0);
+  ASSERT_TRUE(waitFor([&] { return readFile(report).find("\r\n0: Tahoma") != std::string::npos; }));
+  const std::string body = readFile(report);
+  EXPECT_EQ(body.rfind("Font Pattern Database Report\r\nWindows: ", 0), 0u) << body;
+  EXPECT_NE(body.find("File: " + databasePath() + "\r\n"), std::string::npos) << body;
+  HWND notepad = nullptr;
+  EXPECT_TRUE(waitFor([&] { return (notepad = FindWindowA("Notepad", nullptr)) != nullptr; }));
+  if (notepad) PostMessageA(notepad, WM_CLOSE, 0, 0);
+  exitFirst();
+}
+
+TEST_F(QLetExe, CancelledBuildKeepsTheOldDatabase) {
+  ensureDatabase();
+  const std::string before = readFile(databasePath());
+  ASSERT_FALSE(before.empty());
+  startFirst();
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdBuildDatabase, 0);
+  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  // Cancel waits in the queue behind OK: the build stops at its first progress step.
+  press(build, IDOK);
+  press(build, IDCANCEL);
+  const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
+  ASSERT_TRUE(waitFor([&] { return text(progress).rfind("Font database has not been built.", 0) == 0; }, 60000))
+      << text(progress);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(build, IDCANCEL)));
+  EXPECT_EQ(LOWORD(SendMessageA(build, DM_GETDEFID, 0, 0)), IDCANCEL);
+  EXPECT_EQ(readFile(databasePath()), before);
+  press(build, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+
+  // Not loaded now: the font report says so and offers the build again.
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdFontReport, 0);
+  HWND box = findMessageBox(first_.id, "no font database to report on");
+  ASSERT_NE(box, nullptr);
+  press(box, IDOK);
+  build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  press(build, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  EXPECT_EQ(readFile(databasePath()), before);
+  exitFirst();
+}
+
+TEST_F(QLetExe, TooManyFontsDropTheSecondListBeforeTheBuild) {
+  ensureDatabase();
+  setSetting("Recognition", "Include2", "Courier*");
+  setSetting("Recognition", "MaxNFonts", "0");
+  startFirst();
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdBuildDatabase, 0);
+  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  press(build, IDOK);
+  HWND box = findMessageBox(first_.id, "The second font list would give");
+  ASSERT_NE(box, nullptr);
+  press(box, IDOK);
+  EXPECT_TRUE(waitFor([] { return setting("Recognition", "Include2").empty(); }));
+  const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
+  ASSERT_TRUE(waitFor([&] { return text(progress) == "Font database has been built."; }, 120000)) << text(progress);
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  exitFirst();
+}
+
+// The probe registered as the web browser while the test runs; the browser registered before
+// comes back afterwards.
+class BrowserProbe {
+ public:
+  BrowserProbe() {
+    DeleteFileA(probeLog().c_str());
+    previous_ = readRegistry(HKEY_CLASSES_ROOT, kBrowserKey, nullptr);
+    ready_ = setBrowser("\"" + folder() + "browser_probe.exe\" \"%1\"");
+  }
+  ~BrowserProbe() {
+    if (previous_.starts_with("<"))
+      RegDeleteKeyValueA(HKEY_CLASSES_ROOT, kBrowserKey, nullptr);
+    else
+      setBrowser(previous_);
+    DeleteFileA(probeLog().c_str());
+  }
+  bool ready() const { return ready_; }
+  std::string opened() const { return readFile(probeLog()); }
+  void clear() const { DeleteFileA(probeLog().c_str()); }
+
+ private:
+  static bool setBrowser(const std::string& command) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, kBrowserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return false;
+    const bool set = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                    DWORD(command.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+  }
+  std::string previous_;
+  bool ready_ = false;
+};
+
+TEST_F(QLetExe, FirstRunOpensTheGuideOnce) {
+  ensureDatabase();
+  BrowserProbe browser;
+  ASSERT_TRUE(browser.ready());
+  struct Case {
+    const char* firstRunDone;  // nullptr: not in the file
+    const char* firstRunHelp;
+    bool opens;
+  } cases[] = {{nullptr, "1", true}, {"1", "1", false}, {nullptr, "0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstRunDone ? c.firstRunDone : "-") + "/" + c.firstRunHelp);
+    browser.clear();
+    WritePrivateProfileStringA("Options", "First Run Done", c.firstRunDone, iniPath().c_str());
+    setSetting("Options", "First Run Help", c.firstRunHelp);
+    startFirst();
+    EXPECT_EQ(waitFor([&] { return !browser.opened().empty(); }, c.opens ? kWait : 3000), c.opens);
+    if (c.opens) {
+      EXPECT_NE(browser.opened().find("Q-Let.html#contents"), std::string::npos) << browser.opened();
+    }
+    EXPECT_EQ(setting("Options", "First Run Done"), "1");
+    exitFirst();
+  }
+}
+
+}  // namespace

@@ -305,7 +305,7 @@ class QLetExe : public ::testing::Test {
   void ensureDatabase() {
     if (fileExists(databasePath())) return;
     startFirst();
-    HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+    HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
     ASSERT_NE(build, nullptr);
     press(build, IDOK);
     ASSERT_TRUE(waitFor([&] { return text(GetDlgItem(build, IDC_BUILD_PROGRESS)) == "Font database has been built."; },
@@ -380,7 +380,7 @@ TEST_F(QLetExe, SecondInstanceHandsOnAlreadyRunningBehave) {
     ASSERT_TRUE(second_.waitExit()) << "the second instance stayed";
     EXPECT_EQ(second_.exitCode(), 0u);
     EXPECT_EQ(first_.waitExit(2000), c.firstEnds);
-    HWND properties = c.propertiesOpen ? findDialog(first_.id, "Quillet 1.0 Properties") : nullptr;
+    HWND properties = c.propertiesOpen ? findDialog(first_.id, "Q-Let 1.0 Properties") : nullptr;
     EXPECT_EQ(properties != nullptr, c.propertiesOpen);
     if (properties) press(properties, IDCANCEL);
   }
@@ -423,7 +423,7 @@ TEST_F(QLetExe, TrayMenusShowModesChecksAndBusyItems) {
   EXPECT_EQ(shownMenu(WM_RBUTTONUP), "right 3 4 5 7 6c 2 114 115 20c 100 102 104 108 116 109 11 12");
   // While Properties is open, Exit and Properties are greyed.
   PostMessageA(main, MsgRemoteCommand, CmdProperties, 0);
-  HWND properties = findDialog(first_.id, "Quillet 1.0 Properties");
+  HWND properties = findDialog(first_.id, "Q-Let 1.0 Properties");
   ASSERT_NE(properties, nullptr);
   EXPECT_EQ(shownMenu(WM_RBUTTONUP), "right 3 4 5 7 6c 2 114 115 20c 100 102 104 108 116 109 11g 12g");
   press(properties, IDCANCEL);
@@ -445,7 +445,7 @@ TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
   setSetting("Run1", "1Arg", std::to_string(CmdProperties));
   startFirst();
   PostMessageA(mainWindow(), 2305, 2305, WM_RBUTTONUP);
-  HWND properties = findDialog(first_.id, "Quillet 1.0 Properties");
+  HWND properties = findDialog(first_.id, "Q-Let 1.0 Properties");
   ASSERT_NE(properties, nullptr);
   press(properties, IDCANCEL);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(properties); }));
@@ -462,12 +462,12 @@ TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
 
 TEST_F(QLetExe, PropertiesOkWritesTheSettingsAndRunValues) {
   ensureDatabase();
-  setSetting("Version", "Name", "Quillet");
+  setSetting("Version", "Name", "Q-Let");
   startFirst();
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
-  HWND dialog = findDialog(first_.id, "Quillet 1.0 Properties");
+  HWND dialog = findDialog(first_.id, "Q-Let 1.0 Properties");
   ASSERT_NE(dialog, nullptr);
-  EXPECT_NE(text(GetDlgItem(dialog, IDC_PRODUCT)).find("Quillet 1.0\n"), std::string::npos);
+  EXPECT_NE(text(GetDlgItem(dialog, IDC_PRODUCT)).find("Q-Let 1.0\n"), std::string::npos);
   EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_HILIGHT), CB_GETCOUNT, 0, 0), 10);
   EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_START_NEVER), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_HOTKEY_NONE), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -483,7 +483,7 @@ TEST_F(QLetExe, PropertiesOkWritesTheSettingsAndRunValues) {
 
   // OK with auto start for the current user, Shift-Alt, the popup, Red.
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
-  dialog = findDialog(first_.id, "Quillet 1.0 Properties");
+  dialog = findDialog(first_.id, "Q-Let 1.0 Properties");
   ASSERT_NE(dialog, nullptr);
   check(dialog, IDC_START_USER);
   check(dialog, IDC_HOTKEY_SHIFT_ALT);
@@ -498,18 +498,18 @@ TEST_F(QLetExe, PropertiesOkWritesTheSettingsAndRunValues) {
   EXPECT_EQ(setting("Options", "Hilight Mode"), "0004 FF 00 00 00");
   press(box, IDOK);
   EXPECT_TRUE(waitFor([] { return setting("Options", "Hot Key") == "0"; }));
-  EXPECT_TRUE(waitFor([] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Quillet") == exePath(); }));
-  EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Quillet"), "");
+  EXPECT_TRUE(waitFor([] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Q-Let") == exePath(); }));
+  EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Q-Let"), "");
 
   // Auto start off: both values stay, empty.
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
-  dialog = findDialog(first_.id, "Quillet 1.0 Properties");
+  dialog = findDialog(first_.id, "Q-Let 1.0 Properties");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_HILIGHT), CB_GETCURSEL, 0, 0), 6);
   check(dialog, IDC_START_NEVER);
   press(dialog, IDOK);
-  EXPECT_TRUE(waitFor([] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Quillet").empty(); }));
-  EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Quillet"), "");
+  EXPECT_TRUE(waitFor([] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Q-Let").empty(); }));
+  EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Q-Let"), "");
   EXPECT_EQ(setting("Options", "Auto Start"), "0");
   exitFirst();
 }
@@ -518,7 +518,7 @@ TEST_F(QLetExe, PropertiesExitButtonEndsTheProgram) {
   ensureDatabase();
   startFirst();
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
-  HWND dialog = findDialog(first_.id, "Quillet 1.0 Properties");
+  HWND dialog = findDialog(first_.id, "Q-Let 1.0 Properties");
   ASSERT_NE(dialog, nullptr);
   press(dialog, IDC_EXIT_PROGRAM);
   ASSERT_TRUE(first_.waitExit());
@@ -528,7 +528,7 @@ TEST_F(QLetExe, PropertiesExitButtonEndsTheProgram) {
 TEST_F(QLetExe, BuildAtStartShowsProgressAndLoadsTheDatabase) {
   DeleteFileA(databasePath().c_str());
   startFirst();
-  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
   ASSERT_NE(build, nullptr);
   const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
   const std::string waiting = text(progress);
@@ -570,7 +570,7 @@ TEST_F(QLetExe, CancelledBuildKeepsTheOldDatabase) {
   ASSERT_FALSE(before.empty());
   startFirst();
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdBuildDatabase, 0);
-  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
   ASSERT_NE(build, nullptr);
   // Cancel waits in the queue behind OK: the build stops at its first progress step.
   press(build, IDOK);
@@ -589,7 +589,7 @@ TEST_F(QLetExe, CancelledBuildKeepsTheOldDatabase) {
   HWND box = findMessageBox(first_.id, "no font database to report on");
   ASSERT_NE(box, nullptr);
   press(box, IDOK);
-  build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
   ASSERT_NE(build, nullptr);
   press(build, IDCANCEL);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
@@ -603,7 +603,7 @@ TEST_F(QLetExe, TooManyFontsDropTheSecondListBeforeTheBuild) {
   setSetting("Recognition", "MaxNFonts", "0");
   startFirst();
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdBuildDatabase, 0);
-  HWND build = findDialog(first_.id, "Quillet 1.0: Build Font Database");
+  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
   ASSERT_NE(build, nullptr);
   press(build, IDOK);
   HWND box = findMessageBox(first_.id, "The second font list would give");

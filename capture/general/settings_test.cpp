@@ -193,7 +193,7 @@ TEST_F(SettingsTest, ShowMessageReadsTextAndTitle) {
   RecordingHost host;
   SystemHost* previous = SetSystemHost(&host);
   host.answer = mb::kIdYes;
-  SetDefaultCaption("Quillet 1.0");
+  SetDefaultCaption("Q-Let 1.0");
   EXPECT_EQ(mb::kIdYes, ShowMessage(20, "Message|HotkeyCannotLoad%s", "Q-LHook.dll", 126));
   ShowMessage(48, "Message|Lines%s", "x");
   ClearDefaultCaption();
@@ -201,10 +201,10 @@ TEST_F(SettingsTest, ShowMessageReadsTextAndTitle) {
   SetSystemHost(previous);
   ASSERT_EQ(3u, host.boxes.size());
   EXPECT_EQ("Cannot load Q-LHook.dll (126)", host.boxes[0].text);
-  EXPECT_EQ("Quillet 1.0: hot key", host.boxes[0].title);
+  EXPECT_EQ("Q-Let 1.0: hot key", host.boxes[0].title);
   EXPECT_EQ(20u, host.boxes[0].type);
   EXPECT_EQ("one\ntwo x", host.boxes[1].text);
-  EXPECT_EQ("Quillet 1.0", host.boxes[1].title);
+  EXPECT_EQ("Q-Let 1.0", host.boxes[1].title);
   EXPECT_EQ(dir_ + "Q-Let.Ini [Message] FooText= not found", host.boxes[2].text);
   EXPECT_EQ("Message", host.boxes[2].title);
   // Message boxes never write their texts.
@@ -213,8 +213,8 @@ TEST_F(SettingsTest, ShowMessageReadsTextAndTitle) {
 
 TEST_F(SettingsTest, MessageTitleFormatsWithTheDefaultCaption) {
   writeAll(ini(), "[Message]\r\nAboutTitle=About %s\r\n");
-  SetDefaultCaption("Quillet 1.0");
-  EXPECT_EQ("About Quillet 1.0", MessageTitle("About"));
+  SetDefaultCaption("Q-Let 1.0");
+  EXPECT_EQ("About Q-Let 1.0", MessageTitle("About"));
   ClearDefaultCaption();
   EXPECT_EQ(dir_ + "Q-Let.Ini [Message] NoneTitle= not found", MessageTitle("None"));
 }

@@ -348,7 +348,9 @@ TEST_F(QLetExe, StartsHiddenWithTrayIconAndEndsOnExit) {
   const HWND main = mainWindow();
   EXPECT_FALSE(IsWindowVisible(main));
   EXPECT_TRUE(GetWindowLongPtrA(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
-  EXPECT_EQ(setting("Run", "MainWindow"), std::to_string(HandleToLong(main)));
+  // Written right after the window is made, so the window may be seen a moment before.
+  EXPECT_TRUE(waitFor([&] { return setting("Run", "MainWindow") == std::to_string(HandleToLong(main)); }))
+      << setting("Run", "MainWindow");
   EXPECT_EQ(setting("Options", "Install Path"), folder());
   // The icon: added once, identifier and callback message 2305.
   ASSERT_TRUE(waitFor([] { return !g_notices.empty(); }));

@@ -1,3 +1,4 @@
+#include "capture/app/dialog_faces.h"
 #include "capture/app/tray_app.h"
 
 #include "capture/app/app_channels.h"
@@ -101,6 +102,7 @@ void TrayApp::Run() {
   if (!engine_.ensureLoaded(nullptr)) Dispatch(CmdBuildDatabase);
   if (ReadInt("Options|First Run Done", 0) == 0) {
     WriteInt("Options|First Run Done", 1);
+    AddSystemDialogFacesToFilter();
     if (ReadInt("Options|First Run Help", 1) != 0) dialogs::ShowHelp(dialogs::kHelpContents);
   }
   while (main_.Running()) {
@@ -247,6 +249,7 @@ void TrayApp::buildDatabase() {
     bool& flag;
     ~Done() { flag = false; }
   } done{building_};
+  AddSystemDialogFacesToFilter();
   engine_.rebuild(BuildFontBase(), false);
 }
 

@@ -132,25 +132,27 @@ std::string text(HWND window) {
   return buffer;
 }
 
+struct WindowSearch {
+  DWORD process;
+  const char* className;
+  std::vector<HWND> found;
+};
+
+// A named function, not a lambda: 32-bit callbacks must be stdcall.
+BOOL CALLBACK collectWindow(HWND window, LPARAM data) {
+  auto& s = *reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (owner == s.process && IsWindowVisible(window) && std::strcmp(name, s.className) == 0) s.found.push_back(window);
+  return TRUE;
+}
+
 // The visible top-level windows of `process` of class `className`.
 std::vector<HWND> topWindows(DWORD process, const char* className) {
-  struct Search {
-    DWORD process;
-    const char* className;
-    std::vector<HWND> found;
-  } search{process, className, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        char name[64] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (owner == s.process && IsWindowVisible(window) && std::strcmp(name, s.className) == 0)
-          s.found.push_back(window);
-        return TRUE;
-      },
-      LPARAM(&search));
+  WindowSearch search{process, className, {}};
+  EnumWindows(collectWindow, LPARAM(&search));
   return search.found;
 }
 

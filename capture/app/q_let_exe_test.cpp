@@ -547,9 +547,11 @@ TEST_F(QLetExe, BuildAtStartShowsProgressAndLoadsTheDatabase) {
   seen.erase(waiting);
   seen.erase("Font database has been built.");
   EXPECT_FALSE(seen.empty()) << "no progress text between the start and the end";
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(build, IDOK)));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(build, IDCANCEL)));
-  EXPECT_EQ(LOWORD(SendMessageA(build, DM_GETDEFID, 0, 0)), IDOK);
+  // The last progress text comes from the build itself; the buttons change a moment later.
+  EXPECT_TRUE(waitFor([&] {
+    return IsWindowEnabled(GetDlgItem(build, IDOK)) && !IsWindowEnabled(GetDlgItem(build, IDCANCEL)) &&
+           LOWORD(SendMessageA(build, DM_GETDEFID, 0, 0)) == IDOK;
+  }));
   press(build, IDOK);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
   EXPECT_TRUE(fileExists(databasePath()));
@@ -616,6 +618,7 @@ TEST_F(QLetExe, TooManyFontsDropTheSecondListBeforeTheBuild) {
   EXPECT_TRUE(waitFor([] { return setting("Recognition", "Include2").empty(); }));
   const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
   ASSERT_TRUE(waitFor([&] { return text(progress) == "Font database has been built."; }, 120000)) << text(progress);
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(build, IDOK)) != FALSE; }));
   press(build, IDOK);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
   exitFirst();

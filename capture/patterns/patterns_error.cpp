@@ -1,7 +1,5 @@
 #include "capture/patterns/patterns_error.h"
 
-#include <cstdio>
-
 namespace patterns {
 
 void raiseFileError(const char* identity, const std::string& path) {

@@ -4,6 +4,9 @@
 # (build/demo/*/qlet.Pat, reused afterwards; delete it to build it again), draws a sample
 # screen with several fonts, sizes and colours through 'qlet render', recognises it with
 # 'qlet recognize' and prints each recognised line with the fonts it was drawn in.
+# Then it starts the capture program Q-Let.exe under Wine: the program builds its database
+# through its build dialog (OK pressed by the user-interface emulation), opens its tray menu
+# and its Properties dialog, and screenshots of each are saved under build/demo/q-let/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -89,5 +92,34 @@ source scripts/wine-session.sh
 trap wine_session_stop EXIT
 wine_session_start
 show build/demo/win64 "$root/scripts/wine-run" "$root/build/win64/tools/qlet/qlet.exe"
+
+echo
+echo "=== Q-Let.exe (win64 under wine64): build dialog, tray menu, Properties"
+shots=build/demo/q-let
+rm -rf "$shots"
+mkdir -p "$shots"
+export QLET_DEMO_SHOTS
+QLET_DEMO_SHOTS="Z:$(printf '%s' "$root/$shots" | tr / '\\')"  # the folder as Wine's Z: drive names it
+# The program's own test driver walks it; at each NAME.shot it writes, the screen is taken.
+"$root/scripts/wine-run" "$root/build/win64/capture/app/q_let_exe_test.exe" \
+  --gtest_also_run_disabled_tests --gtest_filter='*DemoTour' >"$shots/tour.log" 2>&1 &
+tour=$!
+while kill -0 "$tour" 2>/dev/null; do
+  for marker in "$shots"/*.shot; do
+    [ -e "$marker" ] || continue
+    name=$(basename "$marker" .shot)
+    import -window root -display "$DISPLAY" "$shots/$name.png"
+    echo "--- screenshot $shots/$name.png"
+    rm -f "$marker"
+  done
+  sleep 0.2
+done
+if wait "$tour"; then
+  echo "--- the tour ran through; the screenshots are in $shots/"
+else
+  echo "--- the tour failed; its output:"
+  cat "$shots/tour.log"
+  exit 1
+fi
 wine_session_stop
 trap - EXIT

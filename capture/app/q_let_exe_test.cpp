@@ -27,6 +27,7 @@ using namespace qlet::app;
 constexpr char kClassName[] = "q-let.exe IconLike";
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kBrowserKey[] = "http\\shell\\open\\command";
+constexpr char kMailKey[] = "mailto\\shell\\open\\command";
 constexpr DWORD kWait = 20000;
 // A small font choice keeps the builds short.
 constexpr char kTestFonts[] = "Tahoma";
@@ -624,18 +625,18 @@ TEST_F(QLetExe, TooManyFontsDropTheSecondListBeforeTheBuild) {
   exitFirst();
 }
 
-// The probe registered as the web browser while the test runs; the browser registered before
-// comes back afterwards.
+// The probe registered as the web browser (or the mail program: `key`) while the test runs;
+// the program registered before comes back afterwards.
 class BrowserProbe {
  public:
-  BrowserProbe() {
+  explicit BrowserProbe(const char* key = kBrowserKey) : key_(key) {
     DeleteFileA(probeLog().c_str());
-    previous_ = readRegistry(HKEY_CLASSES_ROOT, kBrowserKey, nullptr);
+    previous_ = readRegistry(HKEY_CLASSES_ROOT, key_, nullptr);
     ready_ = setBrowser("\"" + folder() + "browser_probe.exe\" \"%1\"");
   }
   ~BrowserProbe() {
     if (previous_.starts_with("<"))
-      RegDeleteKeyValueA(HKEY_CLASSES_ROOT, kBrowserKey, nullptr);
+      RegDeleteKeyValueA(HKEY_CLASSES_ROOT, key_, nullptr);
     else
       setBrowser(previous_);
     DeleteFileA(probeLog().c_str());
@@ -645,9 +646,9 @@ class BrowserProbe {
   void clear() const { DeleteFileA(probeLog().c_str()); }
 
  private:
-  static bool setBrowser(const std::string& command) {
+  bool setBrowser(const std::string& command) const {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, kBrowserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key_, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
       return false;
     const bool set = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
@@ -655,6 +656,7 @@ class BrowserProbe {
     RegCloseKey(key);
     return set;
   }
+  const char* key_;
   std::string previous_;
   bool ready_ = false;
 };
@@ -681,6 +683,100 @@ TEST_F(QLetExe, FirstRunOpensTheGuideOnce) {
     EXPECT_EQ(setting("Options", "First Run Done"), "1");
     exitFirst();
   }
+}
+
+TEST_F(QLetExe, LinkItemsOpenTheirAddressesMailAndHelp) {
+  ensureDatabase();
+  BrowserProbe browser;
+  BrowserProbe mail(kMailKey);
+  ASSERT_TRUE(browser.ready() && mail.ready());
+  startFirst();
+  struct Case {
+    int code;
+    const char* opened;  // what the browser or mail program is handed, or a part of it
+  } cases[] = {
+      {100, "http://www.example.com/q-let/"},
+      {102, "http://www.example.com/q-let/faq.html"},
+      {104, "mailto:support@example.com"},
+      {107, "Q-Let.html#contents"},
+      {108, "Q-Let.html#context-120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    browser.clear();
+    PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(c.code), 0);
+    ASSERT_TRUE(waitFor([&] { return !browser.opened().empty(); }));
+    EXPECT_NE(browser.opened().find(c.opened), std::string::npos) << browser.opened();
+  }
+  // A code of the range without an item does nothing, and the program goes on.
+  browser.clear();
+  PostMessageA(mainWindow(), MsgRemoteCommand, 101, 0);
+  pumpFor(1000);
+  EXPECT_TRUE(browser.opened().empty()) << browser.opened();
+  exitFirst();
+}
+
+}  // namespace
+
+namespace {
+
+// For looking at the program: scripts/demo.sh runs this with QLET_DEMO_SHOTS naming a folder.
+// At each moment worth seeing it writes NAME.shot there and waits until the script, having
+// taken a screenshot, removes it. The database is built through the build dialog, its OK
+// pressed by the emulation's scripted message.
+TEST_F(QLetExe, DISABLED_DemoTour) {
+  char shots[MAX_PATH] = {};
+  ASSERT_NE(GetEnvironmentVariableA("QLET_DEMO_SHOTS", shots, MAX_PATH), 0u) << "QLET_DEMO_SHOTS is not set";
+  const std::string folderOfShots = std::string(shots) + "\\";
+  const auto shot = [&](const char* name) {
+    const std::string marker = folderOfShots + name + ".shot";
+    std::ofstream(marker) << name;
+    EXPECT_TRUE(waitFor([&] { return !fileExists(marker); }, 30000)) << "no screenshot of " << name;
+  };
+  const std::string database = folderOfShots + "Q-Let.Pat";
+  DeleteFileA(database.c_str());
+  setSetting("Options", "Database Path", database);
+  // The shipped font choice, not the tests' small one.
+  for (const char* key : {"Include1", "Sizes"}) {
+    char shipped[1024] = {};
+    GetPrivateProfileStringA("Recognition", key, "", shipped, sizeof shipped, (folder() + "Q-Let.Ini").c_str());
+    setSetting("Recognition", key, shipped);
+  }
+  setSetting("Emu", "Entry", "Demo");
+  setSetting("Demo", "1C", "Active");
+  setSetting("Demo", "1Match", "MESSAGE");
+  setSetting("Demo", "1Arg", "#32770,111,1,0");
+  SetCursorPos(900, 700);
+  startFirst();
+
+  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  const HWND progress = GetDlgItem(build, IDC_BUILD_PROGRESS);
+  const std::string waiting = text(progress);
+  ASSERT_TRUE(waitFor([&] { return text(progress) != waiting; }, 60000)) << "the scripted OK did not start the build";
+  shot("build-dialog");
+  ASSERT_TRUE(waitFor([&] { return text(progress) == "Font database has been built."; }, 300000));
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(build, IDOK)) != FALSE; }));
+  shot("build-dialog-done");
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+
+  PostMessageA(mainWindow(), 2305, 2305, WM_RBUTTONUP);
+  ASSERT_TRUE(waitFor([&] { return !topWindows(first_.id, "#32768").empty(); }));
+  pumpFor(500);
+  shot("tray-menu");
+  keybd_event(VK_ESCAPE, 0, 0, 0);
+  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+  ASSERT_TRUE(waitFor([&] { return topWindows(first_.id, "#32768").empty(); }));
+
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
+  HWND properties = findDialog(first_.id, "Q-Let 1.0 Properties");
+  ASSERT_NE(properties, nullptr);
+  pumpFor(500);
+  shot("properties");
+  press(properties, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(properties); }));
+  exitFirst();
 }
 
 }  // namespace

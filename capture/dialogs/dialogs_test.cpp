@@ -254,6 +254,10 @@ TEST_F(DialogsTest, DialogWithControls) {
   char title[100] = {};
   GetWindowTextA(dialog.handle(), title, sizeof title);
   EXPECT_STREQ(title, "Message Sample");
+  // The template's texts keep characters outside the ANSI code page.
+  wchar_t cancel[32] = {};
+  GetWindowTextW(GetDlgItem(dialog.handle(), IDCANCEL), cancel, 32);
+  EXPECT_STREQ(cancel, L"\u041e\u0442\u043c\u0435\u043d\u0430");
 
   CheckBox check(dialog, 101, true);
   EXPECT_TRUE(check.Checked());
@@ -404,6 +408,24 @@ TEST_F(DialogsTest, EmulationAnswersThePopup) {
   ResetEmulation();
   PopupMenu menu = MenuFromDescription("__One__Two_", {1, 2});
   EXPECT_EQ(menu.Track(100, 100, 0), 2);
+}
+
+TEST_F(DialogsTest, ScriptedMessageStandsInForTheLoopsNextMessage) {
+  // Step 1 waits for the popup; only then does the dialog's loop take the scripted OK.
+  std::ofstream(ini(), std::ios::binary)
+      << "[Emu]\r\nEntry=Run\r\n[Run]\r\n1C=Active\r\n1Match=POPUP\r\n1Arg=1\r\n"
+         "2C=Active\r\n2Match=MESSAGE\r\n2Arg=#32770,111,1,0\r\n";
+  ResetEmulation();
+  Dialog dialog(100);
+  ASSERT_TRUE(dialog.Running());
+  PostMessageA(dialog.handle(), WM_NULL, 0, 0);
+  EXPECT_EQ(dialog.WaitFor({WM_NULL}), UINT(WM_NULL));
+  EXPECT_EQ(MenuFromDescription("__One_", {1}).Track(100, 100, 0), 1);
+  EXPECT_EQ(dialog.WaitFor({WM_COMMAND}), UINT(WM_COMMAND));
+  EXPECT_EQ(dialog.event().wParam, WPARAM(IDOK));
+  EXPECT_FALSE(dialog.Running());
+  EXPECT_EQ(dialog.ExitCode(), IDOK);
+  dialog.Destroy();
 }
 
 TEST_F(DialogsTest, HelpRequestsAndTheirWarnings) {

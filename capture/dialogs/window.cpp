@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "capture/dialogs/dialogs_channels.h"
+#include "capture/dialogs/scripted_message.h"
 #include "capture/general/app_error.h"
 #include "capture/general/settings.h"
+#include "capture/general/ui_emulation.h"
 
 namespace qlet::dialogs {
 namespace {
@@ -349,6 +351,45 @@ void Window::Quit(int code) {
   keepRunning_ = false;
 }
 
+namespace {
+
+BOOL CALLBACK findChildOfClass(HWND child, LPARAM data) {
+  auto& search = *reinterpret_cast<std::pair<const char*, HWND>*>(data);
+  char name[256] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (lstrcmpiA(name, search.first) != 0) return TRUE;
+  search.second = child;
+  return FALSE;
+}
+
+}  // namespace
+
+// The message a script's "MESSAGE" step stands in with. Its window: the loop's own when the
+// class is the loop window's, else the first child of that class, else the first top-level
+// window of it. A step that cannot be read or names no window is the script's fault.
+MSG Window::scriptedMessage(const std::string& text) const {
+  const auto parsed = ParseScriptedMessage(text);
+  QLET_ASSERT(parsed.has_value());
+  const char* className = parsed->className.c_str();
+  char own[256] = {};
+  GetClassNameA(hwnd_, own, sizeof own);
+  std::pair<const char*, HWND> search{className, nullptr};
+  if (lstrcmpiA(own, className) == 0)
+    search.second = hwnd_;
+  else
+    EnumChildWindows(hwnd_, findChildOfClass, LPARAM(&search));
+  if (!search.second) search.second = FindWindowA(className, nullptr);
+  QLET_ASSERT(search.second != nullptr);
+  MSG msg{};
+  msg.hwnd = search.second;
+  msg.message = parsed->message;
+  msg.wParam = WPARAM(parsed->wParam);
+  msg.lParam = LPARAM(parsed->lParam);
+  msg.time = GetMessageTime();
+  GetCursorPos(&msg.pt);
+  return msg;
+}
+
 UINT Window::Next() {
   for (;;) {
     if (!hwnd_ || !IsWindow(hwnd_)) {
@@ -363,6 +404,8 @@ UINT Window::Next() {
       reflected = true;
     } else if (PeekMessageA(&msg, hwnd_, kReflectOffset, kReflectLast, PM_REMOVE)) {
       reflected = takeReflection(msg);
+    } else if (auto scripted = ScriptedAnswer("MESSAGE")) {
+      msg = scriptedMessage(*scripted);
     } else {
       const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
       if (got == 0) {
@@ -442,7 +485,9 @@ Dialog::Dialog(int resource, HINSTANCE instance) {
   const HWND owner = CurrentOwner();
   createWith(
       [&] {
-        const HWND handle = CreateDialogParamA(instance, MAKEINTRESOURCEA(resource), owner,
+        // A Unicode dialog: the template's texts keep every character (the build dialog's
+        // "Отмена"), whatever the system's ANSI code page.
+        const HWND handle = CreateDialogParamW(instance, MAKEINTRESOURCEW(resource), owner,
                                                &WindowProcedure::dialog, 0);
         if (!handle) channels::windowsLastError.Print("DDia::createWindowIf error %d\n", int(GetLastError()));
         return handle;

@@ -164,7 +164,8 @@ class Window {
   // GetLastError" and leaves no window (Running() is false).
   void Create(const WindowDescription& description);
   // The next event of this window (or its controls, or the thread); returns its message.
-  // Blocks until there is one. kWindowGone once the window no longer exists.
+  // Blocks until there is one. kWindowGone once the window no longer exists. An emulation
+  // script's "MESSAGE" step, when due, stands in for the thread's next message.
   UINT Next();
   // Takes events until one of `messages` arrives and returns it. The window's end before
   // that (kWindowGone not among `messages`) is an internal error.
@@ -198,6 +199,7 @@ class Window {
   void link();
   void unlink();
   void gone();
+  MSG scriptedMessage(const std::string& text) const;
 
   HWND hwnd_ = nullptr;
   bool dialog_ = false;

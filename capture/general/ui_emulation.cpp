@@ -80,9 +80,9 @@ std::optional<Step> current() {
   return std::nullopt;
 }
 
-void record(std::string_view name, int answer) {
+void record(std::string_view name, std::string_view answer) {
   if (settingsAvailable() && ReadInt("=Log|EmuRecord", 0) != 0)
-    WriteLog(channels::emulation, Format("%s %d\n", name, answer));
+    WriteLog(channels::emulation, Format("%s %s\n", name, answer));
 }
 
 std::string boxName(unsigned type, std::string_view text) {
@@ -130,8 +130,17 @@ int EmulatedEvent(std::string_view name, const std::function<int()>& show) {
   } else {
     answer = show();
   }
-  record(name, answer);
+  record(name, Format("%d", answer));
   return answer;
+}
+
+std::optional<std::string> ScriptedAnswer(std::string_view name) {
+  RunPassiveSteps();
+  auto step = current();
+  if (!step || step->command != "Active" || step->match != name) return std::nullopt;
+  ++emulation().step;
+  record(name, step->arg);
+  return step->arg;
 }
 
 int EmulatedMessageBox(unsigned type, std::string_view text, std::string_view title) {

@@ -6,9 +6,10 @@
 // and NId. Commands: Active (the next event must have the name in Match; Arg is its answer
 // instead of the box, menu or key), Passive (runs the handler registered under Id with
 // Arg), Nop, Repeat (the following steps run Arg times), Off or empty (the end). Events:
-// "MESBOX <type in hex> <text, line feeds as \n>", "POPUP", "HOTKEY", "ASSERT". With
+// "MESBOX <type in hex> <text, line feeds as \n>", "POPUP", "HOTKEY", "ASSERT", "MESSAGE". With
 // "=Log|EmuRecord" non-zero every event and its answer go to the "Emulation log" channel.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ int EmulatedMessageBox(unsigned type, std::string_view text, std::string_view ti
 
 // Any other event: `show` is the real interaction, run when no script answers.
 int EmulatedEvent(std::string_view name, const std::function<int()>& show);
+
+// An event that a script may stand in for but need not: when the script's current step is an
+// active one for `name`, the step is taken and its Arg text is the answer; otherwise nothing,
+// and the program goes on with the real event ("MESSAGE": the next message of a flow loop).
+std::optional<std::string> ScriptedAnswer(std::string_view name);
 
 // Runs the passive steps that come before the next active one (the program's idle time).
 void RunPassiveSteps();

@@ -59,6 +59,17 @@ TEST_F(EmulationTest, RepeatRunsTheFollowingSteps) {
   EXPECT_EQ(-1, EmulatedEvent("HOTKEY", [] { return -1; }));
 }
 
+TEST_F(EmulationTest, ScriptedAnswersStandInOnlyWhenTheirStepIsDue) {
+  script(
+      "[Emu]\r\nEntry=Run1\r\n[Run1]\r\n1C=Active\r\n1Match=POPUP\r\n1Arg=12\r\n"
+      "2C=Active\r\n2Match=MESSAGE\r\n2Arg=#32770,111,1,0\r\n");
+  // Before its step the loops take real messages, and the popup's step stays due.
+  EXPECT_EQ(std::nullopt, ScriptedAnswer("MESSAGE"));
+  EXPECT_EQ(12, EmulatedEvent("POPUP", [] { return 0; }));
+  EXPECT_EQ(std::optional<std::string>("#32770,111,1,0"), ScriptedAnswer("MESSAGE"));
+  EXPECT_EQ(std::nullopt, ScriptedAnswer("MESSAGE"));
+}
+
 TEST_F(EmulationTest, AnEventOtherThanTheScriptsIsAnInternalError) {
   script("[Emu]\r\nEntry=S\r\n[S]\r\n1C=Active\r\n1Match=POPUP\r\n1Arg=1\r\n");
   EXPECT_THROW(EmulatedEvent("HOTKEY", [] { return 0; }), AppError);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "capture/general/end_guard.h"
 #include "capture/general/error_internal.h"
 #include "capture/general/handoff.h"
 #include "capture/general/settings.h"
@@ -40,6 +41,7 @@ namespace {
 [[noreturn]] void endProcess(int code) {
   gNesting = 0;
   gInFlight.reset();
+  RunEndGuards();
   Host().endProcess(code);
   std::abort();  // endProcess does not return
 }

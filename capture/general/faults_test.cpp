@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "capture/general/end_guard.h"
 #include "capture/general/test_host.h"
 
 namespace qlet {
@@ -28,12 +29,25 @@ TEST(Faults, SignalAndExceptionNames) {
 TEST(Faults, AFaultIsPromptedAndEndsTheProcess) {
   testing::TestHost host;
   SystemHost* previous = SetSystemHost(&host);
-  try {
-    ReportAccessFaultAndEnd("Integer divide by 0", 0x401000);
-    ADD_FAILURE() << "the process went on";
-  } catch (const testing::ProcessEnded& end) {
-    EXPECT_EQ(4, end.code);
+  // The desktop changes of the moment are undone before the end, newest first, once.
+  std::string undone;
+  {
+    EndGuard older([&] { undone += "older "; });
+    EndGuard newer([&] { undone += "newer "; });
+    try {
+      ReportAccessFaultAndEnd("Integer divide by 0", 0x401000);
+      ADD_FAILURE() << "the process went on";
+    } catch (const testing::ProcessEnded& end) {
+      EXPECT_EQ(4, end.code);
+    }
+    EXPECT_EQ(undone, "newer older ");
   }
+  EXPECT_EQ(undone, "newer older ");
+  {
+    EndGuard scoped([&] { undone += "scoped "; });
+  }
+  RunEndGuards();
+  EXPECT_EQ(undone, "newer older ") << "a guard that went out of scope ran";
   SetSystemHost(previous);
   ASSERT_EQ(1u, host.boxes.size());
   EXPECT_EQ(

@@ -1,8 +1,5 @@
 #include "capture/app/capture_actions.h"
 
-#include "capture/app/commands.h"
-#include "capture/general/app_error.h"
-
 namespace qlet::app {
 
 std::vector<std::unique_ptr<CaptureAction>> MakeCaptureActions(const CommandSink&) {
@@ -11,11 +8,6 @@ std::vector<std::unique_ptr<CaptureAction>> MakeCaptureActions(const CommandSink
        {"Control", "Copy", "Fontex", "Search", "InetBrowse", "InetMail", "Count", "Sum", "Email", "Save", "Ad", "Dict"})
     actions.push_back(std::make_unique<CaptureAction>(name));
   return actions;
-}
-
-std::unique_ptr<Selection> CreateSelection(int mode) {
-  QLET_ASSERT(mode >= kFirstSelectionMode && mode <= kLastSelectionMode);
-  return nullptr;
 }
 
 void AnnounceFeature(std::string_view) {}

@@ -27,19 +27,19 @@ class CaptureAction {
 // Sum, Email, Save, Ad, Dict. The popup's main-action list is configured from "Action|Main%d%s".
 std::vector<std::unique_ptr<CaptureAction>> MakeCaptureActions(const CommandSink& sink);
 
-// A running selection: it covers the screen, grabs and recognises, and opens the popup.
+// A running selection: it covers the screen, grabs and recognises, and opens the popup
+// (CreateSelection, selection.h).
 class Selection {
  public:
   virtual ~Selection() = default;
-  // Runs the selection to its end.
+  // Runs the selection(s) until the user cancels or the popup ends.
   virtual void Run() = 0;
-  // Ends a selection that is still in its hover phase (the hot key released).
-  virtual void CancelHover() = 0;
+  // Ends a selection that is still in its hover phase (the hot key released); nothing once a
+  // button was pressed.
+  virtual void CancelIfHovering() = 0;
+  // Ends the selection in any phase, without a popup (the program is asked to end).
+  virtual void Cancel() = 0;
 };
-
-// The selection of `mode` (1..6; any other value is an internal error). Null while the
-// selection modes are not part of the program.
-std::unique_ptr<Selection> CreateSelection(int mode);
 
 // Announces a feature that the program does not have yet ("Pdf", "Scanned", "Automation").
 void AnnounceFeature(std::string_view name);

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "capture/general/settings.h"
+
 namespace qlet::app {
 namespace {
 
@@ -110,6 +112,12 @@ int HighlightIndex(std::uint32_t value) {
   const auto it = std::find_if(std::begin(kHighlights), std::end(kHighlights),
                                [value](const HighlightChoice& c) { return c.value == value; });
   return it == std::end(kHighlights) ? -1 : int(it - std::begin(kHighlights));
+}
+
+std::uint32_t ReadHighlightMode() {
+  std::uint32_t value = kDefaultHighlight;
+  ReadBytes("Options|Hilight Mode", &value, sizeof value);
+  return value;
 }
 
 }  // namespace qlet::app

@@ -78,5 +78,7 @@ std::span<const HighlightChoice> HighlightChoices();
 inline constexpr std::uint32_t kDefaultHighlight = 0x207F7F7F;
 // The list index of a value; -1 when the value is not in the list.
 int HighlightIndex(std::uint32_t value);
+// The stored value (four bytes), kDefaultHighlight when there is none.
+std::uint32_t ReadHighlightMode();
 
 }  // namespace qlet::app

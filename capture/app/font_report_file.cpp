@@ -3,20 +3,13 @@
 #include <fstream>
 
 #include "capture/app/font_report.h"
+#include "capture/app/system_paths.h"
 #include "capture/engine/qkle.h"
 #include "capture/general/app_error.h"
 #include "capture/general/file_errors.h"
 
 namespace qlet::app {
 namespace {
-
-std::string temporaryDirectory() {
-  char path[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(sizeof path, path);
-  std::string directory(path, length);
-  if (!directory.empty() && directory.back() != '\\') directory += '\\';
-  return directory;
-}
 
 long fileLength(const std::string& path) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -30,7 +23,7 @@ std::string WriteFontReport(QKle& engine, const std::string& windowsVersion) {
   QLET_ASSERT(engine.level() == QKle::kLoaded);
   const std::string text = FontReportText(windowsVersion, engine.databasePath(), fileLength(engine.databasePath()),
                                           engine.database().fontTable());
-  const std::string path = temporaryDirectory() + "Q-Let Font Report.txt";
+  const std::string path = TemporaryDirectory() + "Q-Let Font Report.txt";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) FileErrors(path).Raise(file_error::kCreate);
   out.write(text.data(), std::streamsize(text.size()));

@@ -23,12 +23,6 @@ constexpr char kHotKey[] = "Options|Hot Key";
 constexpr char kCapturePopup[] = "Options|Capture Popup";
 constexpr char kHilightMode[] = "Options|Hilight Mode";
 
-std::uint32_t readHighlight() {
-  std::uint32_t value = kDefaultHighlight;
-  ReadBytes(kHilightMode, &value, sizeof value);
-  return value;
-}
-
 // One item of the highlight list: a 10 x 10 swatch of the value's colour, 2 pixels from the
 // left and centred, then the name, in the selected or the window colours.
 void drawHighlightItem(const DRAWITEMSTRUCT& item) {
@@ -72,7 +66,7 @@ void PropertiesDialog(const CommandSink& sink, const std::string& windowsVersion
   const HWND hilight = GetDlgItem(dialog.handle(), IDC_HILIGHT);
   for (const HighlightChoice& choice : HighlightChoices())
     SendMessageA(hilight, CB_ADDSTRING, 0, LPARAM(std::string(choice.name).c_str()));
-  const int current = HighlightIndex(readHighlight());
+  const int current = HighlightIndex(ReadHighlightMode());
   SendMessageA(hilight, CB_SETCURSEL, WPARAM(current < 0 ? 0 : current), 0);
   dialog.On(WM_DRAWITEM, [hilight](dialogs::Event& event) {
     const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(event.lParam);
@@ -129,7 +123,7 @@ void PropertiesDialog(const CommandSink& sink, const std::string& windowsVersion
     const LRESULT chosen = SendMessageA(hilight, CB_GETCURSEL, 0, 0);
     const auto choices = HighlightChoices();
     const std::uint32_t value =
-        chosen >= 0 && std::size_t(chosen) < choices.size() ? choices[std::size_t(chosen)].value : readHighlight();
+        chosen >= 0 && std::size_t(chosen) < choices.size() ? choices[std::size_t(chosen)].value : ReadHighlightMode();
     WriteBytes(kHilightMode, &value, sizeof value);
     const int keyIndex = hotKey.Selected();
     WriteInt(kHotKey, kHotKeyChoices[keyIndex < 0 ? 3 : keyIndex]);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -191,6 +193,17 @@ HWND findMessageBox(DWORD process, const std::string& part) {
 
 void press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+
+void pressKey(WORD key) {
+  keybd_event(BYTE(key), 0, 0, 0);
+  keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
+}
+
+// The window that covers the screen while the program selects.
+HWND coat(DWORD process) {
+  const std::vector<HWND> found = topWindows(process, "Coat");
+  return found.empty() ? nullptr : found.front();
 }
 
 void check(HWND dialog, int id) {
@@ -455,13 +468,18 @@ TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
   press(properties, IDCANCEL);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(properties); }));
 
-  // The toggle: on (and a capture), then off; a mode command stores its mode.
+  // The toggle: on (and a capture, cancelled by Escape), then off; a mode command stores its
+  // mode and starts a selection in it; Exit ends a running selection.
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdToggleDefaultMode, 0);
   EXPECT_TRUE(waitFor([] { return setting("Options", "Use Default Selection Mode") == "1"; }));
+  ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; })) << "the toggle started no selection";
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(waitFor([&] { return coat(first_.id) == nullptr; })) << "Escape did not end the selection";
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdToggleDefaultMode, 0);
   EXPECT_TRUE(waitFor([] { return setting("Options", "Use Default Selection Mode") == "0"; }));
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdScrollingSelect, 0);
   EXPECT_TRUE(waitFor([] { return setting("Options", "Selection Mode") == "6"; }));
+  ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
   exitFirst();
 }
 
@@ -713,6 +731,258 @@ TEST_F(QLetExe, LinkItemsOpenTheirAddressesMailAndHelp) {
   PostMessageA(mainWindow(), MsgRemoteCommand, 101, 0);
   pumpFor(1000);
   EXPECT_TRUE(browser.opened().empty()) << browser.opened();
+  exitFirst();
+}
+
+}  // namespace
+
+namespace {
+
+// ----- capturing from the screen
+
+// Lines drawn by this test in the test database's face and size, black on white.
+constexpr const char* kShownLines[] = {"Hello from the test window", "Second line: 12345 + 678"};
+constexpr int kTextLeft = 120, kTextTop = 140, kTextWidth = 420, kTextHeight = 120;
+
+HFONT testFont() {
+  // Tahoma at 8 points on a 96 dpi screen.
+  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Tahoma");
+  return font;
+}
+
+LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ previous = SelectObject(dc, testFont());
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    int y = 20;
+    for (const char* line : kShownLines) {
+      TextOutA(dc, 20, y, line, int(std::strlen(line)));
+      y += 20;
+    }
+    SelectObject(dc, previous);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A window of known text on the screen for as long as it lives.
+class TextWindow {
+ public:
+  TextWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = textWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "QLetTestText";
+    RegisterClassA(&windowClass);
+    window_.reset(CreateWindowExA(WS_EX_TOPMOST, "QLetTestText", "", WS_POPUP | WS_VISIBLE, kTextLeft, kTextTop,
+                                  kTextWidth, kTextHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    UpdateWindow(window_.get());
+    pumpFor(300);
+  }
+  HWND handle() const { return window_.get(); }
+
+ private:
+  win32::UniqueWindow window_;
+};
+
+// A list box of `count` numbered lines that shows ten at a time.
+class ScrollingList {
+ public:
+  explicit ScrollingList(int count) {
+    window_.reset(CreateWindowExA(WS_EX_TOPMOST, "LISTBOX", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_BORDER, 600,
+                                  140, 300, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    SendMessageA(window_.get(), WM_SETFONT, WPARAM(testFont()), TRUE);
+    for (int i = 1; i <= count; ++i) {
+      lines_.push_back("List line number " + std::to_string(i));
+      SendMessageA(window_.get(), LB_ADDSTRING, 0, LPARAM(lines_.back().c_str()));
+    }
+    const int item = int(SendMessageA(window_.get(), LB_GETITEMHEIGHT, 0, 0));
+    RECT frame{0, 0, 300, 10 * item};
+    AdjustWindowRectEx(&frame, WS_POPUP | WS_VSCROLL | WS_BORDER, FALSE, WS_EX_TOPMOST);
+    SetWindowPos(window_.get(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    pumpFor(300);
+  }
+  HWND handle() const { return window_.get(); }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  win32::UniqueWindow window_;
+  std::vector<std::string> lines_;
+};
+
+void sendMouse(DWORD flags, int x = 0, int y = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if (flags & MOUSEEVENTF_MOVE) {
+    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = LONG((x * 65536LL + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = LONG((y * 65536LL + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN));
+  }
+  SendInput(1, &input, sizeof input);
+  pumpFor(40);
+}
+
+// Moves the pointer to (x, y) in steps, as a hand would.
+void glideTo(int x, int y) {
+  POINT from;
+  GetCursorPos(&from);
+  for (int step = 1; step <= 5; ++step)
+    sendMouse(MOUSEEVENTF_MOVE, from.x + (x - from.x) * step / 5, from.y + (y - from.y) * step / 5);
+}
+
+void clickAt(int x, int y) {
+  glideTo(x, y);
+  sendMouse(MOUSEEVENTF_LEFTDOWN);
+  sendMouse(MOUSEEVENTF_LEFTUP);
+}
+
+void dragFromTo(int x1, int y1, int x2, int y2) {
+  glideTo(x1, y1);
+  sendMouse(MOUSEEVENTF_LEFTDOWN);
+  glideTo(x2, y2);
+  sendMouse(MOUSEEVENTF_LEFTUP);
+}
+
+// The clipboard's text; "<none>" when it holds no text.
+std::string clipboardText() {
+  std::string text = "<none>";
+  if (!OpenClipboard(nullptr)) return "<closed>";
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+      text = bytes;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void emptyClipboard() {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+}
+
+class QLetCapture : public QLetExe {
+ protected:
+  // The program with a script that answers every capture popup with "Copy text".
+  void startCapturing() {
+    ensureDatabase();
+    setSetting("Emu", "Entry", "Copy");
+    setSetting("Copy", "1C", "Repeat");
+    setSetting("Copy", "1Arg", "50");
+    setSetting("Copy", "2C", "Active");
+    setSetting("Copy", "2Match", "POPUP");
+    setSetting("Copy", "2Arg", "1");
+    startFirst();
+  }
+
+  // Starts a selection in `mode`, lets `select` work the mouse and returns what was copied.
+  std::string capture(int mode, const std::function<void()>& select) {
+    emptyClipboard();
+    glideTo(20, 20);
+    PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + mode), 0);
+    HWND covering = nullptr;
+    if (!waitFor([&] { return (covering = coat(first_.id)) != nullptr; })) return "<no selection>";
+    pumpFor(200);
+    select();
+    // Not only hidden (the scrolling copy hides it while it scrolls): gone.
+    if (!waitFor([&] { return !IsWindow(covering); }, 60000)) return "<selection still open>";
+    return clipboardText();
+  }
+
+  static std::string shownText() { return std::string(kShownLines[0]) + "\r\n" + kShownLines[1]; }
+};
+
+TEST_F(QLetCapture, RectangleWindowAndNativeSelectionsReadTheDrawnText) {
+  TextWindow window;
+  startCapturing();
+  // Rectangle: a drag around both lines.
+  EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),
+            shownText());
+  // Window: one click on it.
+  EXPECT_EQ(capture(4, [] { clickAt(kTextLeft + 200, kTextTop + 60); }), shownText());
+  // Native text: from the first character to past the end of the second line.
+  EXPECT_EQ(capture(2, [] { dragFromTo(kTextLeft + 21, kTextTop + 24, kTextLeft + 380, kTextTop + 46); }),
+            shownText());
+  // Graphics: a picture only, no text.
+  EXPECT_EQ(capture(5, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }), "");
+  exitFirst();
+}
+
+TEST_F(QLetCapture, ClickStartsARectangleThatASecondClickEnds) {
+  TextWindow window;
+  startCapturing();
+  EXPECT_EQ(capture(3,
+                    [] {
+                      clickAt(kTextLeft + 5, kTextTop + 5);
+                      glideTo(kTextLeft + 400, kTextTop + 90);
+                      clickAt(kTextLeft + 400, kTextTop + 90);
+                    }),
+            shownText());
+  // Escape during the drag ends the selection without a popup.
+  EXPECT_EQ(capture(3,
+                    [] {
+                      glideTo(kTextLeft + 5, kTextTop + 5);
+                      sendMouse(MOUSEEVENTF_LEFTDOWN);
+                      glideTo(kTextLeft + 300, kTextTop + 60);
+                      pressKey(VK_ESCAPE);
+                      pumpFor(300);
+                      sendMouse(MOUSEEVENTF_LEFTUP);
+                    }),
+            "<none>");
+  exitFirst();
+}
+
+TEST_F(QLetCapture, ScrollingSelectionReadsEveryLineOnceInOrder) {
+  ScrollingList list(30);
+  startCapturing();
+  RECT area;
+  GetWindowRect(list.handle(), &area);
+  std::string expected;
+  for (const std::string& line : list.lines()) expected += (expected.empty() ? "" : "\r\n") + line;
+  EXPECT_EQ(capture(6, [&] { clickAt(area.left + 100, area.top + 40); }), expected);
+  // The list is back at its top.
+  EXPECT_EQ(SendMessageA(list.handle(), LB_GETTOPINDEX, 0, 0), 0);
+  exitFirst();
+}
+
+TEST_F(QLetCapture, SaveBitmapWritesTheGrab) {
+  TextWindow window;
+  setSetting("Debug", "SaveBitmap", "1");
+  const std::string pattern = temporaryDirectory() + "*.Bmp";
+  WIN32_FIND_DATAA found;
+  for (HANDLE search = FindFirstFileA(pattern.c_str(), &found); search != INVALID_HANDLE_VALUE;) {
+    DeleteFileA((temporaryDirectory() + found.cFileName).c_str());
+    if (!FindNextFileA(search, &found)) {
+      FindClose(search);
+      break;
+    }
+  }
+  startCapturing();
+  EXPECT_EQ(capture(4, [] { clickAt(kTextLeft + 200, kTextTop + 60); }), shownText());
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no grab saved in " << temporaryDirectory();
+  FindClose(search);
+  // The grab is the window's client area.
+  const std::string saved = readFile(temporaryDirectory() + found.cFileName);
+  ASSERT_GT(saved.size(), 54u);
+  std::int32_t width = 0, height = 0;
+  std::memcpy(&width, saved.data() + 18, 4);
+  std::memcpy(&height, saved.data() + 22, 4);
+  EXPECT_EQ(width, kTextWidth);
+  EXPECT_EQ(std::abs(height), kTextHeight);
   exitFirst();
 }
 

@@ -49,7 +49,7 @@ class NearFlag {
  public:
   void press(int coordinate);
   void move(int coordinate);
-  bool near() const { return near_; }
+  bool isNear() const { return near_; }
 
  private:
   int origin_ = 0;

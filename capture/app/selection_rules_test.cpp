@@ -44,10 +44,10 @@ TEST(SelectionRules, NearFlagFollowsDistanceAndCrossings) {
   };
   NearFlag flag;
   flag.press(50);
-  EXPECT_TRUE(flag.near());
+  EXPECT_TRUE(flag.isNear());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     flag.move(50 + steps[i].offset);
-    EXPECT_EQ(flag.near(), steps[i].near) << "step " << i << " offset " << steps[i].offset;
+    EXPECT_EQ(flag.isNear(), steps[i].near) << "step " << i << " offset " << steps[i].offset;
   }
 }
 

@@ -1,13 +1,14 @@
-#include "capture/app/dialog_faces.h"
 #include "capture/app/tray_app.h"
 
 #include "capture/app/app_channels.h"
 #include "capture/app/app_ids.h"
 #include "capture/app/build_dialog.h"
 #include "capture/app/commands.h"
+#include "capture/app/dialog_faces.h"
 #include "capture/app/font_report.h"
 #include "capture/app/path_merge.h"
 #include "capture/app/properties_dialog.h"
+#include "capture/app/selection.h"
 #include "capture/dialogs/help.h"
 #include "capture/dialogs/popup_menu.h"
 #include "capture/engine/qkle.h"
@@ -79,7 +80,7 @@ TrayApp::TrayApp(QKle& engine, ProgramPaths paths) : engine_(engine), paths_(std
   hotKey_ = MakeHotKey(
       paths_.hookLibrary, [this] { Dispatch(CmdCapture); },
       [this] {
-        if (selection_) selection_->CancelHover();
+        if (selection_) selection_->CancelIfHovering();
       });
 
   trayIcon_ = std::make_unique<TrayIcon>(main_, Format("%s!", ReadString("Version|Name")), programIcon(IDI_TRAY, 16),
@@ -196,6 +197,7 @@ bool TrayApp::Dispatch(int code) {
     case 21:
       return true;
     case CmdExit:
+      if (selection_) selection_->Cancel();
       PostMessageA(main_.handle(), WM_CLOSE, 0, 0);
       return true;
     case CmdProperties:
@@ -234,7 +236,7 @@ void TrayApp::startSelection(int code) {
     Dispatch(CmdBuildDatabase);
     return;
   }
-  selection_ = CreateSelection(int(ReadInt(kSelectionMode, kDefaultSelectionMode)));
+  selection_ = CreateSelection(int(ReadInt(kSelectionMode, kDefaultSelectionMode)), engine_);
   if (selection_) selection_->Run();
   selection_.reset();
 }

@@ -945,6 +945,78 @@ TEST_F(QLetCapture, ClickStartsARectangleThatASecondClickEnds) {
   exitFirst();
 }
 
+TEST_F(QLetCapture, SmartSelectionDecidesByWhatLiesUnderThePress) {
+  TextWindow window;
+  setSetting("Options", "Selection Mode", "1");
+  startCapturing();
+  // A press on text selects text; a drag from an empty place draws a rectangle; two clicks on
+  // one empty place select the window.
+  EXPECT_EQ(capture(0, [] { dragFromTo(kTextLeft + 21, kTextTop + 24, kTextLeft + 380, kTextTop + 46); }),
+            shownText());
+  EXPECT_EQ(capture(0, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 100); }),
+            shownText());
+  EXPECT_EQ(capture(0,
+                    [] {
+                      clickAt(kTextLeft + 300, kTextTop + 95);
+                      clickAt(kTextLeft + 300, kTextTop + 95);
+                    }),
+            shownText());
+  exitFirst();
+}
+
+// Font smoothing as the registry holds it: "2" with a type, or "0".
+std::string storedSmoothing() {
+  const std::string on = readRegistry(HKEY_CURRENT_USER, "Control Panel\\Desktop", "FontSmoothing");
+  DWORD type = 0, size = sizeof type;
+  RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "FontSmoothingType", RRF_RT_REG_DWORD, nullptr, &type,
+               &size);
+  return on + "/" + std::to_string(type);
+}
+
+// ClearType switched on for one test, and off again afterwards (the other tests need it off).
+class ClearTypeOn {
+ public:
+  ClearTypeOn() {
+    SystemParametersInfoA(SPI_SETFONTSMOOTHINGTYPE, 0, reinterpret_cast<void*>(UINT_PTR(FE_FONTSMOOTHINGCLEARTYPE)),
+                          SPIF_UPDATEINIFILE);
+    SystemParametersInfoA(SPI_SETFONTSMOOTHING, TRUE, nullptr, SPIF_UPDATEINIFILE);
+  }
+  ~ClearTypeOn() {
+    SystemParametersInfoA(SPI_SETFONTSMOOTHING, FALSE, nullptr, SPIF_UPDATEINIFILE);
+    SystemParametersInfoA(SPI_SETFONTSMOOTHINGTYPE, 0, reinterpret_cast<void*>(UINT_PTR(FE_FONTSMOOTHINGSTANDARD)),
+                          SPIF_UPDATEINIFILE);
+  }
+};
+
+TEST_F(QLetCapture, SmoothingIsOffWhileSelectingAndComesBackAfterAnError) {
+  TextWindow window;
+  ClearTypeOn clearType;
+  ASSERT_EQ(storedSmoothing().substr(0, 1), "2");
+  const std::string before = storedSmoothing();
+  // A highlight mode that cannot be: the selection fails when it highlights the characters.
+  setSetting("Options", "Hilight Mode", "0004 00 00 00 30");
+  startCapturing();
+  PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + 3), 0);
+  ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
+  EXPECT_EQ(storedSmoothing().substr(0, 1), "0") << "smoothing stayed on while selecting";
+  dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90);
+  // The internal error's prompts: no debugger, no report.
+  for (int box = 0; box < 6; ++box) {
+    HWND prompt = nullptr;
+    if (!waitFor([&] {
+          const std::vector<HWND> boxes = topWindows(first_.id, "#32770");
+          prompt = boxes.empty() ? nullptr : boxes.front();
+          return prompt != nullptr || first_.exited();
+        }, 5000) || !prompt)
+      break;
+    const int answer = GetDlgItem(prompt, IDNO) ? IDNO : GetDlgItem(prompt, IDCANCEL) ? IDCANCEL : IDOK;
+    press(prompt, answer);
+    waitFor([&] { return !IsWindow(prompt); });
+  }
+  EXPECT_TRUE(waitFor([&] { return coat(first_.id) == nullptr; }));
+  EXPECT_EQ(storedSmoothing(), before) << "smoothing was not put back";
+}
+
 TEST_F(QLetCapture, ScrollingSelectionReadsEveryLineOnceInOrder) {
   ScrollingList list(30);
   startCapturing();

@@ -263,7 +263,13 @@ int LiveSelection::event(EventKind kind, POINT p, bool press) {
     nearY_.move(p.y);
   }
   if (mode_ != kNative) eraseHighlight();
-  if (initialMode_ == kSmart && kind == kFinish && nearX_.isNear() && nearY_.isNear()) mode_ = kWindow;
+  if (initialMode_ == kSmart && kind == kFinish && nearX_.isNear() && nearY_.isNear()) {
+    // A smart selection that never left the press point takes the window under it.
+    mode_ = kWindow;
+    const WindowUnder under = FindWindowUnder(p);
+    target_ = under.window;
+    selectionRect_ = under.client;
+  }
   switch (mode_) {
     case kSmart:
     case kNative:

@@ -6,7 +6,9 @@
 # 'qlet recognize' and prints each recognised line with the fonts it was drawn in.
 # Then it starts the capture program Q-Let.exe under Wine: the program builds its database
 # through its build dialog (OK pressed by the user-interface emulation), opens its tray menu
-# and its Properties dialog, and screenshots of each are saved under build/demo/q-let/.
+# and its Properties dialog, then a rectangle selection over a window of text is driven by the
+# script and the captured text printed beside what was drawn; screenshots of each step are
+# saved under build/demo/q-let/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -94,7 +96,7 @@ wine_session_start
 show build/demo/win64 "$root/scripts/wine-run" "$root/build/win64/tools/qlet/qlet.exe"
 
 echo
-echo "=== Q-Let.exe (win64 under wine64): build dialog, tray menu, Properties"
+echo "=== Q-Let.exe (win64 under wine64): build dialog, tray menu, Properties, a live capture"
 shots=build/demo/q-let
 rm -rf "$shots"
 mkdir -p "$shots"
@@ -102,7 +104,7 @@ export QLET_DEMO_SHOTS
 QLET_DEMO_SHOTS="Z:$(printf '%s' "$root/$shots" | tr / '\\')"  # the folder as Wine's Z: drive names it
 # The program's own test driver walks it; at each NAME.shot it writes, the screen is taken.
 "$root/scripts/wine-run" "$root/build/win64/capture/app/q_let_exe_test.exe" \
-  --gtest_also_run_disabled_tests --gtest_filter='*DemoTour' >"$shots/tour.log" 2>&1 &
+  --gtest_also_run_disabled_tests --gtest_filter='*DemoTour:*DemoCapture' >"$shots/tour.log" 2>&1 &
 tour=$!
 while kill -0 "$tour" 2>/dev/null; do
   for marker in "$shots"/*.shot; do
@@ -115,6 +117,8 @@ while kill -0 "$tour" 2>/dev/null; do
   sleep 0.2
 done
 if wait "$tour"; then
+  echo "--- the rectangle selection over the demo's window of text gave:"
+  sed -n '/^drawn:/,/^\[/p' "$shots/tour.log" | grep -v '^\[' | tr -d '\r'
   echo "--- the tour ran through; the screenshots are in $shots/"
 else
   echo "--- the tour failed; its output:"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -1066,15 +1067,21 @@ namespace {
 // At each moment worth seeing it writes NAME.shot there and waits until the script, having
 // taken a screenshot, removes it. The database is built through the build dialog, its OK
 // pressed by the emulation's scripted message.
-TEST_F(QLetExe, DISABLED_DemoTour) {
+std::string demoShots() {
   char shots[MAX_PATH] = {};
-  ASSERT_NE(GetEnvironmentVariableA("QLET_DEMO_SHOTS", shots, MAX_PATH), 0u) << "QLET_DEMO_SHOTS is not set";
-  const std::string folderOfShots = std::string(shots) + "\\";
-  const auto shot = [&](const char* name) {
-    const std::string marker = folderOfShots + name + ".shot";
-    std::ofstream(marker) << name;
-    EXPECT_TRUE(waitFor([&] { return !fileExists(marker); }, 30000)) << "no screenshot of " << name;
-  };
+  if (GetEnvironmentVariableA("QLET_DEMO_SHOTS", shots, MAX_PATH) == 0) return "";
+  return std::string(shots) + "\\";
+}
+
+void shot(const char* name) {
+  const std::string marker = demoShots() + name + ".shot";
+  std::ofstream(marker) << name;
+  EXPECT_TRUE(waitFor([&] { return !fileExists(marker); }, 30000)) << "no screenshot of " << name;
+}
+
+TEST_F(QLetExe, DISABLED_DemoTour) {
+  const std::string folderOfShots = demoShots();
+  ASSERT_FALSE(folderOfShots.empty()) << "QLET_DEMO_SHOTS is not set";
   const std::string database = folderOfShots + "Q-Let.Pat";
   DeleteFileA(database.c_str());
   setSetting("Options", "Database Path", database);
@@ -1118,6 +1125,40 @@ TEST_F(QLetExe, DISABLED_DemoTour) {
   shot("properties");
   press(properties, IDCANCEL);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(properties); }));
+  exitFirst();
+}
+
+}  // namespace
+
+namespace {
+
+// The live capture for scripts/demo.sh: a rectangle drawn over a window of text, the screen
+// taken while the highlight and the popup are up, "Copy text" chosen from the keyboard, and
+// the clipboard printed beside what was drawn.
+TEST_F(QLetCapture, DISABLED_DemoCapture) {
+  ASSERT_FALSE(demoShots().empty()) << "QLET_DEMO_SHOTS is not set";
+  TextWindow window;
+  ensureDatabase();
+  startFirst();
+  emptyClipboard();
+  PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdRectangleSelect), 0);
+  ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
+  const HWND covering = coat(first_.id);
+  pumpFor(300);
+  glideTo(kTextLeft + 8, kTextTop + 8);
+  sendMouse(MOUSEEVENTF_LEFTDOWN);
+  glideTo(kTextLeft + 300, kTextTop + 60);
+  shot("selecting");
+  glideTo(kTextLeft + 400, kTextTop + 90);
+  sendMouse(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(waitFor([&] { return !topWindows(first_.id, "#32768").empty(); }));
+  pumpFor(300);
+  shot("captured");
+  pressKey(VK_DOWN);
+  pressKey(VK_RETURN);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(covering); }));
+  std::printf("drawn:\n%s\ncaptured:\n%s\n", shownText().c_str(), clipboardText().c_str());
+  EXPECT_EQ(clipboardText(), shownText());
   exitFirst();
 }
 

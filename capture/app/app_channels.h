@@ -1,9 +1,10 @@
 #pragma once
 
-// The log channels of the capture program: the tray menus as they are shown (TRAY), and the
-// help requests with where they went (HELP).
+// The log channels of the capture program: the tray menus as they are shown (TRAY), the
+// help requests with where they went (HELP), and every message of the hot-key library with
+// what it did (HOTKEY: "down 11", "down 10 press", "up 12 ignored").
 #include "capture/general/log.h"
 
 namespace qlet::channels {
-extern LogChannel trayMenu, helpRequest;
+extern LogChannel trayMenu, helpRequest, hotKey;
 }  // namespace qlet::channels

@@ -5,9 +5,11 @@
 // notification-area records; a probe program stands in for the web browser.
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -106,8 +108,9 @@ struct Process {
   }
 };
 
-Process start(const std::string& arguments = "") {
-  std::string commandLine = "\"" + exePath() + "\"";
+// Starts the program at `exe` (the one built beside this test unless told otherwise).
+Process start(const std::string& arguments = "", const std::string& exe = exePath()) {
+  std::string commandLine = "\"" + exe + "\"";
   if (!arguments.empty()) commandLine += " " + arguments;
   std::vector<char> buffer(commandLine.begin(), commandLine.end());
   buffer.push_back('\0');
@@ -115,7 +118,8 @@ Process start(const std::string& arguments = "") {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   Process process;
-  if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder().c_str(), &startup,
+  const std::string directory = exe.substr(0, exe.rfind('\\') + 1);
+  if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
                      &info)) {
     CloseHandle(info.hThread);
     process.handle.reset(info.hProcess);
@@ -210,6 +214,74 @@ HWND coat(DWORD process) {
 void check(HWND dialog, int id) {
   // A click on a radio button of a group: the box answers it as the user's click would.
   SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+// ----- the log, the keyboard and the program's modules
+
+// The lines of the program's log (beside `exe`) that carry `tag`, without the tag, from byte
+// `from` on.
+std::vector<std::string> logLines(const std::string& tag, std::size_t from = 0, const std::string& exe = exePath()) {
+  const std::string log = readFile(exe.substr(0, exe.rfind('.')) + ".Log");
+  std::vector<std::string> lines;
+  for (std::size_t at = log.find(tag, std::min(from, log.size())); at != std::string::npos; at = log.find(tag, at + 1)) {
+    if (at != 0 && log[at - 1] != '\n') continue;
+    const std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) break;
+    std::string line = log.substr(at + tag.size(), end - at - tag.size());
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+std::size_t logSize(const std::string& exe = exePath()) {
+  return readFile(exe.substr(0, exe.rfind('.')) + ".Log").size();
+}
+
+// Keys pressed through the system's input, as a user's would be; whatever is still held is
+// let go at the end, so a failed check leaves no modifier stuck.
+class Keyboard {
+ public:
+  ~Keyboard() {
+    for (WORD key : held_) send(key, false);
+  }
+  void down(WORD key) {
+    send(key, true);
+    held_.insert(key);
+  }
+  void up(WORD key) {
+    send(key, false);
+    held_.erase(key);
+  }
+
+ private:
+  static void send(WORD key, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+  }
+  std::set<WORD> held_;
+};
+
+// Whether the process has a module of this file name loaded.
+bool hasModule(DWORD process, const char* name) {
+  win32::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process));
+  if (!snapshot) {
+    ADD_FAILURE() << "no module list of process " << process;
+    return false;
+  }
+  MODULEENTRY32 module{};
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32First(snapshot.get(), &module); more; more = Module32Next(snapshot.get(), &module))
+    if (_stricmp(module.szModule, name) == 0) return true;
+  return false;
+}
+
+std::string winIni(const char* section, const char* key) {
+  char value[256] = {};
+  GetProfileStringA(section, key, "<missing>", value, sizeof value);
+  return value;
 }
 
 // ----- the shell stand-ins
@@ -514,15 +586,13 @@ TEST_F(QLetExe, PropertiesOkWritesTheSettingsAndRunValues) {
   check(dialog, IDC_CAPTURE_POPUP);
   SendMessageA(GetDlgItem(dialog, IDC_HILIGHT), CB_SETCURSEL, 6, 0);
   press(dialog, IDOK);
-  // No hook library yet: the hot key cannot be had, the program says so and resets it.
-  HWND box = findMessageBox(first_.id, "hot key library could not be loaded");
-  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(waitFor([] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Q-Let") == exePath(); }));
   EXPECT_EQ(setting("Options", "Auto Start"), "1");
   EXPECT_EQ(setting("Options", "Capture Popup"), "1");
   EXPECT_EQ(setting("Options", "Hilight Mode"), "0004 FF 00 00 00");
-  press(box, IDOK);
-  EXPECT_TRUE(waitFor([] { return setting("Options", "Hot Key") == "0"; }));
-  EXPECT_TRUE(waitFor([] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Q-Let") == exePath(); }));
+  // The hook library beside the program takes the hot key.
+  EXPECT_EQ(setting("Options", "Hot Key"), "4624");
+  EXPECT_TRUE(topWindows(first_.id, "#32770").empty()) << "a box after OK";
   EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Q-Let"), "");
 
   // Auto start off: both values stay, empty.
@@ -536,6 +606,156 @@ TEST_F(QLetExe, PropertiesOkWritesTheSettingsAndRunValues) {
   EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Q-Let"), "");
   EXPECT_EQ(setting("Options", "Auto Start"), "0");
   exitFirst();
+}
+
+// The hot key end to end: keys pressed through the system's input reach the hook library,
+// which posts them to the main window. Without a database a capture offers the build first,
+// so the build dialog is what a capture started by the hot key shows here.
+TEST_F(QLetExe, HotKeyPairStartsACaptureUntilNoneSwitchesTheHookOff) {
+  setSetting("Options", "Database Path", folder() + "q_let_exe_test_none.Pat");
+  setSetting("Options", "Hot Key", "4368");
+  // Hard: every line is flushed as it is written. The log is made again at the first line.
+  setSetting("Log", "Hot Key", "Hard");
+  DeleteFileA((folder() + "Q-Let.Log").c_str());
+  startFirst();
+  const HWND main = mainWindow();
+  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  press(build, IDCANCEL);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  // The library learnt where to post, and is loaded.
+  EXPECT_EQ(winIni("Bright Fold", "Hotkey HWND"), std::to_string(HandleToLong(main)));
+  EXPECT_EQ(winIni("Bright Fold", "Hotkey Message"), "1161");
+  EXPECT_TRUE(hasModule(first_.id, "Q-LHook.dll"));
+  EXPECT_EQ(setting("Options", "Hot Key"), "4368");
+
+  // Ctrl, then a third modifier, then Shift: the capture starts with Shift; letting Shift go
+  // ends the hot key's press while the capture is still open.
+  std::size_t known = logSize();
+  {
+    Keyboard keys;
+    keys.down(VK_LCONTROL);
+    keys.down(VK_LMENU);
+    keys.down(VK_LSHIFT);
+    build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
+    EXPECT_NE(build, nullptr) << "the hot key started no capture";
+    keys.up(VK_LSHIFT);
+    keys.up(VK_LMENU);
+    keys.up(VK_LCONTROL);
+  }
+  const std::vector<std::string> expected = {"down 11", "down 12 ignored", "down 10 press",
+                                             "up 10 release", "up 12 ignored", "up 11"};
+  EXPECT_TRUE(waitFor([&] { return logLines("HOTKEY ", known).size() >= expected.size(); }));
+  EXPECT_EQ(logLines("HOTKEY ", known), expected);
+  if (build) {
+    press(build, IDCANCEL);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  }
+
+  // None in Properties: the hook is switched off and the library unloaded; the keys do nothing.
+  PostMessageA(main, MsgRemoteCommand, CmdProperties, 0);
+  HWND dialog = findDialog(first_.id, "Q-Let 1.0 Properties");
+  ASSERT_NE(dialog, nullptr);
+  check(dialog, IDC_HOTKEY_NONE);
+  press(dialog, IDOK);
+  EXPECT_TRUE(waitFor([&] { return !hasModule(first_.id, "Q-LHook.dll"); }));
+  EXPECT_EQ(setting("Options", "Hot Key"), "0");
+  known = logSize();
+  {
+    Keyboard keys;
+    keys.down(VK_LCONTROL);
+    keys.down(VK_LSHIFT);
+    pumpFor(1000);
+  }
+  pumpFor(500);
+  EXPECT_EQ(logLines("HOTKEY ", known), std::vector<std::string>{});
+  EXPECT_TRUE(topWindows(first_.id, "#32770").empty()) << "a capture without a hot key";
+  exitFirst();
+}
+
+// Q-Let.exe copied into a folder of its own, alone or with a stand-in for the hook library.
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(const char* library) : folder_(temporaryDirectory() + "q_let_hot_key\\") {
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    remove();
+    ready_ = CopyFileA(exePath().c_str(), exe().c_str(), FALSE) &&
+             (!library || CopyFileA((folder() + library).c_str(), (folder_ + "Q-LHook.dll").c_str(), FALSE));
+  }
+  ~ProgramCopy() {
+    remove();
+    RemoveDirectoryA(folder_.c_str());
+  }
+  bool ready() const { return ready_; }
+  std::string exe() const { return folder_ + "Q-Let.exe"; }
+
+ private:
+  void remove() const {
+    for (const char* name : {"Q-Let.exe", "Q-LHook.dll", "Q-Let.Log"}) DeleteFileA((folder_ + name).c_str());
+  }
+  std::string folder_;
+  bool ready_ = false;
+};
+
+TEST_F(QLetExe, HotKeyWithoutAUsableLibraryIsSaidOnceAndReset) {
+  ensureDatabase();
+  const std::string box = "MESBOX <30> <" + setting("Message", "HotkeyCannotLoadText1") + "\\n" +
+                          setting("Message", "HotkeyCannotLoadText2") + "\\n" +
+                          setting("Message", "HotkeyCannotLoadText3") + ">";
+  struct Case {
+    const char* library;  // copied as Q-LHook.dll; nullptr: none
+    bool staysMapped;     // a library that loads but lacks its entry stays until the keys are 0
+  } cases[] = {{nullptr, false}, {"hook_without_entry.dll", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library ? c.library : "no library");
+    prepareSettings();
+    ProgramCopy copy(c.library);
+    ASSERT_TRUE(copy.ready());
+    setSetting("Options", "Hot Key", "4368");
+    setSetting("Log", "EmuRecord", "1");
+    setSetting("Log", "Emulation log", "Hard");
+    // The script answers the box; a box it does not expect would be an internal error.
+    setSetting("Emu", "Entry", "HotKeyBox");
+    for (const char* step : {"1", "2"}) {
+      setSetting("HotKeyBox", (std::string(step) + "C").c_str(), "Active");
+      setSetting("HotKeyBox", (std::string(step) + "Match").c_str(), box);
+      setSetting("HotKeyBox", (std::string(step) + "Arg").c_str(), "1");
+    }
+    const auto boxes = [&] { return logLines("UIMU   ", 0, copy.exe()); };
+    first_ = start("", copy.exe());
+    ASSERT_TRUE(first_.handle);
+    ASSERT_TRUE(waitFor([] { return mainWindow() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !boxes().empty(); }));
+    EXPECT_EQ(boxes(), std::vector<std::string>{box + " 1"});
+    EXPECT_EQ(setting("Options", "Hot Key"), "0");
+    EXPECT_EQ(hasModule(first_.id, "Q-LHook.dll"), c.staysMapped);
+
+    // Properties' OK with Shift-Ctrl tries again, unless the failed library is still mapped.
+    PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
+    HWND dialog = findDialog(first_.id, "Q-Let 1.0 Properties");
+    ASSERT_NE(dialog, nullptr);
+    check(dialog, IDC_HOTKEY_SHIFT_CTRL);
+    press(dialog, IDOK);
+    if (c.staysMapped) {
+      EXPECT_TRUE(waitFor([] { return setting("Options", "Hot Key") == "4368"; }));
+      pumpFor(1000);
+      EXPECT_EQ(boxes().size(), 1u);
+      EXPECT_EQ(setting("Options", "Hot Key"), "4368");
+      // Keys 0 release it.
+      PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
+      dialog = findDialog(first_.id, "Q-Let 1.0 Properties");
+      ASSERT_NE(dialog, nullptr);
+      check(dialog, IDC_HOTKEY_NONE);
+      press(dialog, IDOK);
+      EXPECT_TRUE(waitFor([&] { return !hasModule(first_.id, "Q-LHook.dll"); }));
+    } else {
+      EXPECT_TRUE(waitFor([&] { return boxes().size() == 2; }));
+      EXPECT_EQ(boxes(), (std::vector<std::string>{box + " 1", box + " 1"}));
+      EXPECT_EQ(setting("Options", "Hot Key"), "0");
+    }
+    EXPECT_TRUE(topWindows(first_.id, "#32770").empty()) << "a box the script did not answer";
+    exitFirst();
+  }
 }
 
 TEST_F(QLetExe, PropertiesExitButtonEndsTheProgram) {

@@ -13,6 +13,7 @@
 #include "capture/dialogs/popup_menu.h"
 #include "capture/engine/qkle.h"
 #include "capture/general/app_error.h"
+#include "capture/general/error_frame.h"
 #include "capture/general/format.h"
 #include "capture/general/handoff.h"
 #include "capture/general/settings.h"
@@ -77,8 +78,9 @@ TrayApp::TrayApp(QKle& engine, ProgramPaths paths) : engine_(engine), paths_(std
     Dispatch(code);
   });
 
-  hotKey_ = MakeHotKey(
-      paths_.hookLibrary, [this] { Dispatch(CmdCapture); },
+  hotKey_ = std::make_unique<HotKey>();
+  hotKey_->Create(
+      main_, paths_.hookLibrary, [this] { Dispatch(CmdCapture); },
       [this] {
         if (selection_) selection_->CancelIfHovering();
       });
@@ -93,7 +95,6 @@ TrayApp::~TrayApp() {
   actions_.clear();
   sink_ = nullptr;
   trayIcon_.reset();
-  if (hotKey_) hotKey_->Uninstall();
   hotKey_.reset();
   main_.Destroy();
 }
@@ -160,9 +161,19 @@ int TrayApp::ShowTrayMenu(bool right, int x, int y) {
 }
 
 void TrayApp::InstallHotKeyAndAutoStart() {
-  if (!hotKey_->Install(ReadInt("Options|Hot Key", 0))) {
+  bool cannotLoad = false;
+  {
+    ErrorFrame frame;
+    if (!frame.Try([&] { hotKey_->SetKeys(ReadInt("Options|Hot Key", 0)); })) {
+      if (!frame.error().is(kCannotLoadHotkey)) frame.Rethrow();
+      cannotLoad = true;
+    }
+  }
+  // The box runs a message loop: shown once the frame is closed, so nothing that happens
+  // meanwhile counts as an error in this error's handling.
+  if (cannotLoad) {
     WriteInt("Options|Hot Key", 0);
-    ShowMessage(mb::kIconExclamation, "Message|HotkeyCannotLoad%s", paths_.hookLibrary);
+    ShowMessage(mb::kIconExclamation, "Message|HotkeyCannotLoad%s");
   }
   const std::string name = ReadString("?Version|Name|");
   const long autoStart = ReadInt("Options|Auto Start", 0);

@@ -1238,6 +1238,44 @@ TEST_F(QLetCapture, SmoothingIsOffWhileSelectingAndComesBackAfterAnError) {
   EXPECT_EQ(storedSmoothing(), before) << "smoothing was not put back";
 }
 
+TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection) {
+  TextWindow window;
+  setSetting("Options", "Hot Key", "4368");
+  setSetting("Options", "Selection Mode", "3");
+  startCapturing();
+  emptyClipboard();
+  glideTo(kTextLeft + 5, kTextTop + 5);
+  {
+    Keyboard keys;
+    keys.down(VK_LCONTROL);
+    keys.down(VK_LSHIFT);
+    HWND covering = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (covering = coat(first_.id)) != nullptr; })) << "the hot key started nothing";
+    keys.up(VK_LSHIFT);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(covering); })) << "releasing the key while hovering did not cancel";
+  }
+  EXPECT_EQ(clipboardText(), "<none>");
+  {
+    Keyboard keys;
+    keys.down(VK_LCONTROL);
+    keys.down(VK_LSHIFT);
+    HWND covering = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (covering = coat(first_.id)) != nullptr; }));
+    pumpFor(200);
+    sendMouse(MOUSEEVENTF_LEFTDOWN);
+    glideTo(kTextLeft + 200, kTextTop + 50);
+    keys.up(VK_LSHIFT);
+    keys.up(VK_LCONTROL);
+    pumpFor(300);
+    EXPECT_TRUE(IsWindow(covering)) << "releasing the key during the drag ended the selection";
+    glideTo(kTextLeft + 400, kTextTop + 90);
+    sendMouse(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(covering); }));
+  }
+  EXPECT_EQ(clipboardText(), shownText());
+  exitFirst();
+}
+
 TEST_F(QLetCapture, ScrollingSelectionReadsEveryLineOnceInOrder) {
   ScrollingList list(30);
   startCapturing();

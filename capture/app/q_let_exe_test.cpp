@@ -1276,6 +1276,26 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
   exitFirst();
 }
 
+TEST_F(QLetCapture, CapturePopupStandsInForTheTopWindowDuringTheSelection) {
+  TextWindow window;  // the topmost window, as an open popup menu would be
+  setSetting("Options", "Capture Popup", "1");
+  startCapturing();
+  RECT shown{};
+  GetWindowRect(window.handle(), &shown);
+  const std::string copied = capture(4, [&] {
+    std::vector<HWND> stand = topWindows(first_.id, "PopupSubst");
+    ASSERT_EQ(stand.size(), 1u) << "no stand-in for the top window";
+    RECT at{};
+    GetWindowRect(stand.front(), &at);
+    EXPECT_TRUE(EqualRect(&at, &shown));
+    // The window's own picture is what a selection of it reads.
+    clickAt(kTextLeft + 200, kTextTop + 60);
+  });
+  EXPECT_EQ(copied, shownText());
+  EXPECT_TRUE(topWindows(first_.id, "PopupSubst").empty()) << "the stand-in outlived the selection";
+  exitFirst();
+}
+
 TEST_F(QLetCapture, ScrollingSelectionReadsEveryLineOnceInOrder) {
   ScrollingList list(30);
   startCapturing();

@@ -14,6 +14,7 @@
 #include "capture/app/capture_popup.h"
 #include "capture/app/commands.h"
 #include "capture/app/font_smoothing.h"
+#include "capture/app/popup_substitute.h"
 #include "capture/app/screen_snapshot.h"
 #include "capture/app/selection_rules.h"
 #include "capture/app/system_paths.h"
@@ -106,6 +107,7 @@ class LiveSelection : public Selection {
   bool hovering_ = false;
 
   std::unique_ptr<ScreenSnapshot> snapshot_;
+  std::unique_ptr<PopupSubstitute> popupSubstitute_;
   ScreenRect coatArea_;
   dialogs::Window coat_;
   win32::WindowDc coatDc_;
@@ -153,6 +155,7 @@ void LiveSelection::Cancel() {
 
 void LiveSelection::openCoat() {
   coatArea_ = snapshot_->area();
+  if (ReadInt("Options|Capture Popup", 0) != 0) popupSubstitute_ = std::make_unique<PopupSubstitute>();
   const long height = ReadInt("Debug|CoatHeight", 0);
   if (height > 0) coatArea_.bottom = coatArea_.top + int(height);
   dialogs::WindowDescription d = dialogs::WindowDescription::OfKind("Coat");
@@ -163,6 +166,10 @@ void LiveSelection::openCoat() {
   coat_.On(WM_ERASEBKGND, [](dialogs::Event& e) {
     e.result = 1;
     e.handled = true;
+  });
+  coat_.On(WM_ACTIVATE, [this](dialogs::Event& e) {
+    if (popupSubstitute_ && (LOWORD(e.wParam) == WA_ACTIVE || LOWORD(e.wParam) == WA_CLICKACTIVE))
+      popupSubstitute_->show(*snapshot_);
   });
   coat_.On(WM_SETCURSOR, [](dialogs::Event& e) {
     e.result = TRUE;  // the selection sets the cursor itself
@@ -193,6 +200,7 @@ void LiveSelection::closeCoat() {
   ReleaseCapture();
   coatDc_.reset();
   coat_.Destroy();
+  popupSubstitute_.reset();
 }
 
 POINT LiveSelection::pointOf(const dialogs::Event& event) const {

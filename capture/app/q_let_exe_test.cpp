@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -553,6 +554,11 @@ TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdScrollingSelect, 0);
   EXPECT_TRUE(waitFor([] { return setting("Options", "Selection Mode") == "6"; }));
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
+  // A selection asked for while one runs does nothing.
+  PostMessageA(mainWindow(), MsgRemoteCommand, CmdRectangleSelect, 0);
+  pumpFor(500);
+  EXPECT_EQ(setting("Options", "Selection Mode"), "6");
+  EXPECT_EQ(topWindows(first_.id, "Coat").size(), 1u);
   exitFirst();
 }
 
@@ -965,10 +971,13 @@ namespace {
 constexpr const char* kShownLines[] = {"Hello from the test window", "Second line: 12345 + 678"};
 constexpr int kTextLeft = 120, kTextTop = 140, kTextWidth = 420, kTextHeight = 120;
 
-HFONT testFont() {
-  // Tahoma at 8 points on a 96 dpi screen.
-  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Tahoma");
+// Tahoma at `height` pixels: 8 points are 11 pixels on a 96 dpi screen, 13 at 120 dpi.
+HFONT testFont(int height = 11) {
+  static std::map<int, HFONT> fonts;
+  HFONT& font = fonts[height];
+  if (!font)
+    font = CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Tahoma");
   return font;
 }
 
@@ -979,7 +988,8 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     RECT client;
     GetClientRect(window, &client);
     FillRect(dc, &client, HBRUSH(GetStockObject(WHITE_BRUSH)));
-    HGDIOBJ previous = SelectObject(dc, testFont());
+    const int height = int(GetWindowLongPtrA(window, GWLP_USERDATA));
+    HGDIOBJ previous = SelectObject(dc, testFont(height > 0 ? height : 11));
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     int y = 20;
@@ -997,7 +1007,7 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // A window of known text on the screen for as long as it lives.
 class TextWindow {
  public:
-  TextWindow() {
+  explicit TextWindow(int fontHeight = 11) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = textWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -1005,6 +1015,8 @@ class TextWindow {
     RegisterClassA(&windowClass);
     window_.reset(CreateWindowExA(WS_EX_TOPMOST, "QLetTestText", "", WS_POPUP | WS_VISIBLE, kTextLeft, kTextTop,
                                   kTextWidth, kTextHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    SetWindowLongPtrA(window_.get(), GWLP_USERDATA, fontHeight);
+    InvalidateRect(window_.get(), nullptr, TRUE);
     UpdateWindow(window_.get());
     pumpFor(300);
   }
@@ -1293,6 +1305,56 @@ TEST_F(QLetCapture, CapturePopupStandsInForTheTopWindowDuringTheSelection) {
   });
   EXPECT_EQ(copied, shownText());
   EXPECT_TRUE(topWindows(first_.id, "PopupSubst").empty()) << "the stand-in outlived the selection";
+  exitFirst();
+}
+
+// The prefix's screen resolution for the programs started while it lives.
+class ScreenDpi {
+ public:
+  explicit ScreenDpi(DWORD dpi) {
+    DWORD size = sizeof previous_;
+    had_ = RegGetValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &previous_, &size) ==
+           ERROR_SUCCESS;
+    set(dpi);
+  }
+  ~ScreenDpi() {
+    if (had_)
+      set(previous_);
+    else
+      RegDeleteKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels");
+  }
+
+ private:
+  static constexpr char kDesktopKey[] = "Control Panel\\Desktop";
+  static void set(DWORD dpi) {
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", REG_DWORD, &dpi, sizeof dpi);
+  }
+  DWORD previous_ = 96;
+  bool had_ = false;
+};
+
+TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
+  ScreenDpi dpi(120);
+  TextWindow window(13);  // 8 points at 120 dpi
+  const std::string database = folder() + "q_let_exe_test_120.Pat";
+  DeleteFileA(database.c_str());
+  setSetting("Options", "Database Path", database);
+  startFirst();
+  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(build, IDOK)) &&
+                                   !IsWindowEnabled(GetDlgItem(build, IDCANCEL)); }, 120000));
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  exitFirst();
+  setSetting("Emu", "Entry", "Copy");
+  setSetting("Copy", "1C", "Active");
+  setSetting("Copy", "1Match", "POPUP");
+  setSetting("Copy", "1Arg", "1");
+  startFirst();
+  EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),
+            shownText());
   exitFirst();
 }
 

@@ -13,8 +13,9 @@
 #define IDC_SELECT_FIRST 130
 #define IDC_SELECT_LAST 138
 #define IDC_LINK_HAND 178
-// The about picture of the Properties dialog.
-#define IDB_ABOUT 1234
+// The XOR pattern of the selection frame, and the about picture of the Properties dialog.
+#define IDB_FRAME_PATTERN 1234
+#define IDB_ABOUT 1235
 
 // The build dialog.
 #define IDD_BUILD 1100

@@ -47,11 +47,22 @@ ScreenSnapshot::~ScreenSnapshot() {
   if (previous_) SelectObject(dc_.get(), previous_);
 }
 
-void ScreenSnapshot::paint(HDC dc, POINT dcOrigin, const ScreenRect& screen) const {
-  const ScreenRect part = Intersection(screen, area_);
+namespace {
+
+void paintPart(HDC dc, POINT dcOrigin, const ScreenRect& part, HDC picture, const ScreenRect& area, DWORD rop) {
   if (part.empty()) return;
-  BitBlt(dc, part.left - dcOrigin.x, part.top - dcOrigin.y, part.width(), part.height(), dc_.get(),
-         part.left - area_.left, part.top - area_.top, SRCCOPY);
+  BitBlt(dc, part.left - dcOrigin.x, part.top - dcOrigin.y, part.width(), part.height(), picture,
+         part.left - area.left, part.top - area.top, rop);
+}
+
+}  // namespace
+
+void ScreenSnapshot::paint(HDC dc, POINT dcOrigin, const ScreenRect& screen) const {
+  paintPart(dc, dcOrigin, Intersection(screen, area_), dc_.get(), area_, SRCCOPY);
+}
+
+void ScreenSnapshot::paintInverted(HDC dc, POINT dcOrigin, const ScreenRect& screen) const {
+  paintPart(dc, dcOrigin, Intersection(screen, area_), dc_.get(), area_, NOTSRCCOPY);
 }
 
 QBitmap ScreenSnapshot::grab(const ScreenRect& screen) const {

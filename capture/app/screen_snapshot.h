@@ -28,6 +28,8 @@ class ScreenSnapshot {
   // Paints the part `screen` of the picture into `dc`, whose origin is the screen point
   // `dcOrigin`.
   void paint(HDC dc, POINT dcOrigin, const ScreenRect& screen) const;
+  // The same with every pixel's colour inverted.
+  void paintInverted(HDC dc, POINT dcOrigin, const ScreenRect& screen) const;
   // The part `screen` of the picture (clipped to the screen) as a 3-bytes-per-pixel bitmap;
   // empty when a side of what is left is below 5 pixels.
   QBitmap grab(const ScreenRect& screen) const;

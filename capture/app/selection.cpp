@@ -187,7 +187,7 @@ void LiveSelection::openCoat() {
   coat_.Create(d);
   QLET_ASSERT(coat_.Running());
   coatDc_ = win32::WindowDc(coat_.handle());
-  frameBitmap_.reset(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_ABOUT)));
+  frameBitmap_.reset(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FRAME_PATTERN)));
   frameBrush_.reset(frameBitmap_ ? CreatePatternBrush(frameBitmap_.get()) : CreateSolidBrush(RGB(255, 255, 255)));
   SetWindowPos(coat_.handle(), HWND_TOPMOST, coatArea_.left, coatArea_.top, coatArea_.width(), coatArea_.height(),
                SWP_SHOWWINDOW);
@@ -481,7 +481,9 @@ void LiveSelection::highlightCharacter(HDC dc, const QOutChar& c) {
       return;
     }
     case HighlightMode::Kind::Reverse:
-      PatBlt(dc, x, y, c.width, c.height, DSTINVERT);
+      // The still picture inverted, not the screen: boxes of neighbours that overlap stay
+      // inverted once, and drawing a box again changes nothing.
+      snapshot_->paintInverted(dc, coatOrigin(), {c.x, c.y, c.x + c.width, c.y + c.height});
       return;
     case HighlightMode::Kind::None:
       return;
@@ -492,16 +494,25 @@ void LiveSelection::highlightCharacter(HDC dc, const QOutChar& c) {
 
 // Characters leaving the set get their picture back from the still picture; characters
 // entering it are highlighted. (The frame is always erased before the characters, so a
-// restored box never takes frame pixels with it.)
+// restored box never takes frame pixels with it.) Only what changes is drawn.
 void LiveSelection::setHighlighted(std::vector<QOutChar> chars) {
   const HighlightChange change = HighlightDifference(highlighted_, chars);
   const POINT origin = coatOrigin();
-  for (const QOutChar& c : change.leaving)
-    snapshot_->paint(coatDc_.get(), origin, {c.x, c.y, c.x + c.width, c.y + c.height});
-  for (const QOutChar& c : change.entering) highlightCharacter(coatDc_.get(), c);
+  const auto box = [](const QOutChar& c) { return ScreenRect{c.x, c.y, c.x + c.width, c.y + c.height}; };
+  for (const QOutChar& c : change.leaving) snapshot_->paint(coatDc_.get(), origin, box(c));
   highlighted_.clear();
   for (const QOutChar& c : chars)
     if (c.isCharacter()) highlighted_.push_back(c);
+  // Drawing a highlight again changes nothing, so the characters that stay are drawn again
+  // where a restored neighbour's box took part of them.
+  for (const QOutChar& c : highlighted_) {
+    const bool touched = std::any_of(change.leaving.begin(), change.leaving.end(),
+                                     [&](const QOutChar& gone) { return !Intersection(box(c), box(gone)).empty(); });
+    const bool entering = std::any_of(change.entering.begin(), change.entering.end(), [&](const QOutChar& e) {
+      return e.x == c.x && e.y == c.y && e.code == c.code && e.fontNumber == c.fontNumber;
+    });
+    if (touched || entering) highlightCharacter(coatDc_.get(), c);
+  }
 }
 
 void LiveSelection::eraseHighlight() {

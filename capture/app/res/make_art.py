@@ -6,7 +6,9 @@ tray.ico (2)           16x16: the capture frame with a text line, for the notifi
 build1..3.ico (170..172) 32x32: the build dialog's pictures: a letter, its pixels, a database.
 select0..8.cur (130..138) 32x32 cross-hair cursors of the selection modes, each with its mark.
 hand.cur (178)         32x32: the pointing hand over link buttons.
-about.bmp (1234)       96x48, 24 bits: the picture of the Properties dialog.
+frame.bmp (1234)       8x8, 24 bits: the XOR pattern of the selection frame: white dashes four
+                       pixels long on black, diagonal, so that every row and column is dashed.
+about.bmp (1235)       96x48, 24 bits: the picture of the Properties dialog.
 
 Run from this folder: python3 make_art.py. The files are committed beside it.
 """
@@ -135,20 +137,27 @@ def write_icons(path, images, cursor_hotspot=None):
     open(path, 'wb').write(bytes(out))
 
 
-def write_bmp(path, width, height):
+def about_pixel(x, y, width, height):
+    inside = 8 <= x < width - 8 and 8 <= y < height - 8
+    line = inside and (y - 12) % 8 < 2 and x < width - 16 - (y % 3) * 8
+    if line:
+        return (0, 0, 0)
+    if inside:
+        return (255, 255, 255)
+    return (210, 90, 30)  # blue, as BGR
+
+
+def frame_pixel(x, y, width, height):
+    return (255, 255, 255) if (x + y) // 4 % 2 == 0 else (0, 0, 0)
+
+
+def write_bmp(path, width, height, pixel):
     stride = (width * 3 + 3) & ~3
     pixels = bytearray()
     for y in reversed(range(height)):
         row = bytearray()
         for x in range(width):
-            inside = 8 <= x < width - 8 and 8 <= y < height - 8
-            line = inside and (y - 12) % 8 < 2 and x < width - 16 - (y % 3) * 8
-            if line:
-                row += bytes((0, 0, 0))
-            elif inside:
-                row += bytes((255, 255, 255))
-            else:
-                row += bytes((210, 90, 30))  # blue, as BGR
+            row += bytes(pixel(x, y, width, height))
         row += bytes(stride - len(row))
         pixels += row
     header = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
@@ -163,4 +172,5 @@ for n in range(3):
 for mode in range(9):
     write_icons('select%d.cur' % mode, [select_cursor(mode)], cursor_hotspot=(15, 15))
 write_icons('hand.cur', [hand()], cursor_hotspot=(7, 0))
-write_bmp('about.bmp', 96, 48)
+write_bmp('frame.bmp', 8, 8, frame_pixel)
+write_bmp('about.bmp', 96, 48, about_pixel)

@@ -1,16 +1,28 @@
 #include "capture/app/capture_actions.h"
 
+#include "capture/general/app_error.h"
+
 namespace qlet::app {
 
-std::vector<std::unique_ptr<CaptureAction>> MakeCaptureActions(const CommandSink&) {
-  std::vector<std::unique_ptr<CaptureAction>> actions;
-  for (std::string_view name :
-       {"Control", "Copy", "Fontex", "Search", "InetBrowse", "InetMail", "Count", "Sum", "Email", "Save", "Ad", "Dict"})
-    actions.push_back(std::make_unique<CaptureAction>(name));
-  return actions;
+std::string CaptureAction::Label(std::string_view, std::string_view, const Capture&) {
+  return "+";
 }
 
-void AnnounceFeature(std::string_view) {}
+void CaptureAction::Prepare(Capture&, std::string_view) {}
+
+void CaptureAction::Execute(Capture&, std::string_view) {
+  QLET_ASSERT(false);  // an action that can be chosen does something
+}
+
+bool CaptureAction::CountsAsUse(std::string_view) {
+  return true;
+}
+
+CaptureAction* FindAction(const CaptureActions& actions, std::string_view name) {
+  for (const auto& action : actions)
+    if (action && action->name() == name) return action.get();
+  return nullptr;
+}
 
 bool UninstallCommand(std::string_view) {
   return false;

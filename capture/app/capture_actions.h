@@ -24,7 +24,8 @@ using CommandSink = std::function<void(int code)>;
 struct Capture {
   std::vector<QOutChar> records;  // the selected records, screen coordinates (may be empty)
   const QBitmap* picture = nullptr;  // the grabbed picture (empty for areas below 5 x 5)
-  ScreenRect area;                   // the selection rectangle on the screen
+  ScreenRect pictureArea;            // where the picture lies on the screen
+  ScreenRect area;                   // the selection rectangle on the screen (within pictureArea)
   std::string text;                  // the records as plain text, lines separated by "\n"
   const QFontTable* fonts = nullptr;  // the loaded database's font table (RTF, fonts); may be null
   bool selectAgain = false;          // set by an action's Prepare: another selection follows

@@ -1,19 +1,39 @@
 #pragma once
 
-// The popup that opens after a selection, next to it. This first form offers "Copy text" (the
-// records as plain text on the clipboard) and "Cancel"; the full menu of actions replaces it.
-#include <span>
+// The popup that opens next to a finished selection: the menu of the settings' "Action"
+// section (CaptureMenu), the chosen action's Prepare while the selection is on screen and its
+// Execute once it has gone. One per TrayApp; the menu is read at the first popup.
+#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "capture/recognition/out_char.h"
+#include "capture/app/capture_actions.h"
+#include "capture/app/capture_menu.h"
 
 namespace qlet::app {
 
-inline constexpr int kPopupCopyText = 1, kPopupCancel = 2;
+class CapturePopups {
+ public:
+  explicit CapturePopups(const CaptureActions& actions) : actions_(actions) {}
 
-// Shows the popup at the screen point (x, y) for the selected records; true asks for another
-// selection.
-bool ShowCapturePopup(std::span<const QOutChar> records, int x, int y);
+  // Shows the popup for `capture` at the screen point (x, y). A choice records the item's use
+  // (when its action counts it) and runs the action's Prepare. Returns the select-again flag.
+  // An earlier popup still kept is dropped first, without its Execute.
+  bool ShowCapturePopup(Capture capture, int x, int y);
+  // Runs the chosen action's Execute (when something was chosen) and drops the popup.
+  void FinishCapturePopup();
+
+ private:
+  struct Popup {
+    Capture capture;
+    std::uint32_t created = 0;
+    CaptureAction* action = nullptr;
+    std::string argument;
+  };
+  const CaptureActions& actions_;
+  std::optional<CaptureMenu> menu_;
+  std::optional<Popup> popup_;
+};
 
 // Puts `text` on the clipboard as CF_TEXT; false when the clipboard cannot be had.
 bool CopyTextToClipboard(const std::string& text);

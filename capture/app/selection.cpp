@@ -27,6 +27,7 @@
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qsize.h"
+#include "capture/recognition/out_text.h"
 #include "common/win32/unique_handle.h"
 
 namespace qlet::app {
@@ -51,6 +52,10 @@ enum Slot {
 };
 constexpr int kProbeDown[kSlots] = {5, 10, 10, 0, 0, 0, 0, 0, 5};
 
+// Escape reaches the coat as a hot key too: a selection started by the hot key or a remote
+// command runs while another program keeps the foreground and the keyboard focus.
+constexpr int kEscapeHotKey = 0x5153;
+
 POINT below(POINT p, Slot slot) {
   return {p.x, p.y + kProbeDown[slot]};
 }
@@ -64,7 +69,8 @@ void settle(HWND window) {
 
 class LiveSelection : public Selection {
  public:
-  LiveSelection(int mode, QKle& engine) : initialMode_(mode), mode_(mode), engine_(engine) {}
+  LiveSelection(int mode, QKle& engine, CapturePopups& popups)
+      : initialMode_(mode), mode_(mode), engine_(engine), popups_(popups) {}
   ~LiveSelection() override = default;
 
   void Run() override;
@@ -90,6 +96,8 @@ class LiveSelection : public Selection {
   void grabAndRecognise(const ScreenRect& area);
   QBitmap scrollingCopy(const ScreenRect& area);
   void saveForDebugging(const QBitmap& bitmap) const;
+  // The popup for the selected records; true when the user asks for another selection.
+  bool popup(std::vector<QOutChar> records, POINT p);
   void shiftToScreen(const ScreenRect& area);
 
   // The highlight on the coat: the XOR frame and the characters.
@@ -103,6 +111,7 @@ class LiveSelection : public Selection {
   const int initialMode_;
   int mode_;
   QKle& engine_;
+  CapturePopups& popups_;
   bool stop_ = false;
   bool hovering_ = false;
 
@@ -139,6 +148,7 @@ void LiveSelection::Run() {
   mouseLoop();
   eraseHighlight();
   closeCoat();
+  popups_.FinishCapturePopup();
   results_.clear();
   bitmap_.release();
 }
@@ -194,9 +204,11 @@ void LiveSelection::openCoat() {
   UpdateWindow(coat_.handle());
   SetForegroundWindow(coat_.handle());
   SetCapture(coat_.handle());
+  RegisterHotKey(coat_.handle(), kEscapeHotKey, 0, VK_ESCAPE);
 }
 
 void LiveSelection::closeCoat() {
+  UnregisterHotKey(coat_.handle(), kEscapeHotKey);
   ReleaseCapture();
   coatDc_.reset();
   coat_.Destroy();
@@ -213,7 +225,8 @@ void LiveSelection::showCursor(Slot slot) {
 }
 
 bool LiveSelection::cancels(UINT message) const {
-  return message == WM_RBUTTONUP || (message == WM_KEYDOWN && coat_.event().wParam == VK_ESCAPE);
+  return message == WM_RBUTTONUP || (message == WM_KEYDOWN && coat_.event().wParam == VK_ESCAPE) ||
+         (message == WM_HOTKEY && coat_.event().wParam == WPARAM(kEscapeHotKey));
 }
 
 // Hover until a press, drag until the release (a click drags on until the next release),
@@ -327,7 +340,7 @@ int LiveSelection::smartOrNative(EventKind kind, POINT p) {
     setHighlighted(nativeChosen_);
     return kContinue;
   }
-  const bool again = ShowCapturePopup(nativeChosen_, std::max(press_.x, p.x) + 1, std::max(press_.y, p.y) + 1);
+  const bool again = popup(std::move(nativeChosen_), p);
   setHighlighted({});
   nativeChosen_.clear();
   if (initialMode_ == kSmart) mode_ = kSmart;
@@ -374,7 +387,7 @@ int LiveSelection::finish(POINT p) {
   }
   showFrame(area);
   setHighlighted(results_);
-  const bool again = ShowCapturePopup(results_, std::max(press_.x, p.x) + 1, std::max(press_.y, p.y) + 1);
+  const bool again = popup(results_, p);
   if (initialMode_ == kSmart) mode_ = kSmart;
   return again ? kSelectAgain : kStop;
 }
@@ -423,6 +436,18 @@ QBitmap LiveSelection::scrollingCopy(const ScreenRect& area) {
   for (const QBitmap& page : pages) stack.push_back(&page);
   joined.stackVertically(stack);
   return joined;
+}
+
+bool LiveSelection::popup(std::vector<QOutChar> records, POINT p) {
+  Capture capture;
+  capture.text = RecordsToText(records, "\n");
+  capture.records = std::move(records);
+  capture.picture = &bitmap_;
+  capture.pictureArea = grabRect_;
+  capture.area = selectionRect_;
+  capture.fonts = &engine_.database().fontTable();
+  // At the corner of the press point and the last pointer position, one pixel beyond.
+  return popups_.ShowCapturePopup(std::move(capture), std::max(press_.x, p.x) + 1, std::max(press_.y, p.y) + 1);
 }
 
 void LiveSelection::saveForDebugging(const QBitmap& bitmap) const {
@@ -522,9 +547,9 @@ void LiveSelection::eraseHighlight() {
 
 }  // namespace
 
-std::unique_ptr<Selection> CreateSelection(int mode, QKle& engine) {
+std::unique_ptr<Selection> CreateSelection(int mode, QKle& engine, CapturePopups& popups) {
   QLET_ASSERT(mode >= kFirstSelectionMode && mode <= kLastSelectionMode);
-  return std::make_unique<LiveSelection>(mode, engine);
+  return std::make_unique<LiveSelection>(mode, engine, popups);
 }
 
 }  // namespace qlet::app

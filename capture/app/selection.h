@@ -11,9 +11,11 @@ class QKle;
 
 namespace qlet::app {
 
+class CapturePopups;
+
 // The selection of `mode` (1 smart, 2 native text, 3 rectangle, 4 window, 5 graphics
 // rectangle, 6 window with scrolling; any other value is an internal error). The engine must
-// be loaded (level 5) while it runs.
-std::unique_ptr<Selection> CreateSelection(int mode, QKle& engine);
+// be loaded (level 5) while it runs; each finished pass opens a popup of `popups`.
+std::unique_ptr<Selection> CreateSelection(int mode, QKle& engine, CapturePopups& popups);
 
 }  // namespace qlet::app

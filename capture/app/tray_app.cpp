@@ -247,7 +247,7 @@ void TrayApp::startSelection(int code) {
     Dispatch(CmdBuildDatabase);
     return;
   }
-  selection_ = CreateSelection(int(ReadInt(kSelectionMode, kDefaultSelectionMode)), engine_);
+  selection_ = CreateSelection(int(ReadInt(kSelectionMode, kDefaultSelectionMode)), engine_, popups_);
   if (selection_) selection_->Run();
   selection_.reset();
 }

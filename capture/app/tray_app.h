@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/app/capture_actions.h"
+#include "capture/app/capture_popup.h"
 #include "capture/app/hot_key.h"
 #include "capture/app/tray_icon.h"
 #include "capture/dialogs/window.h"
@@ -67,7 +68,8 @@ class TrayApp {
   bool building_ = false;
   std::unique_ptr<Selection> selection_;
   CommandSink sink_;
-  std::vector<std::unique_ptr<CaptureAction>> actions_;
+  CaptureActions actions_;
+  CapturePopups popups_{actions_};
   std::unique_ptr<HotKey> hotKey_;
   std::unique_ptr<TrayIcon> trayIcon_;
 };

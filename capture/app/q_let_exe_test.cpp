@@ -1358,6 +1358,37 @@ TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
   exitFirst();
 }
 
+TEST_F(QLetCapture, PopupChoicesSelectAgainCancelAndRecordTheirUse) {
+  TextWindow window;
+  ensureDatabase();
+  // No promotion, so that the codes stay those of the shipped menu: 1 Copy Text, 9 Select
+  // Again, 10 Cancel.
+  setSetting("Action", "Main0Prize", "0");
+  setSetting("Emu", "Entry", "Popups");
+  const char* answers[] = {"9", "1", "10"};
+  for (int step = 0; step < 3; ++step) {
+    const std::string n = std::to_string(step + 1);
+    setSetting("Popups", (n + "C").c_str(), "Active");
+    setSetting("Popups", (n + "Match").c_str(), "POPUP");
+    setSetting("Popups", (n + "Arg").c_str(), answers[step]);
+  }
+  startFirst();
+  // Select Again: the coat stays for a second selection, whose Copy Text copies.
+  const std::string copied = capture(3, [&] {
+    dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 200, kTextTop + 30);
+    pumpFor(500);
+    EXPECT_NE(coat(first_.id), nullptr) << "Select Again ended the selection";
+    EXPECT_EQ(clipboardText(), "<none>");
+    dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90);
+  });
+  EXPECT_EQ(copied, shownText());
+  EXPECT_NE(setting("Action", "Main1Time"), "<missing>") << "the use of Copy Text was not recorded";
+  EXPECT_EQ(setting("Action", "Main9Time"), "<missing>") << "a Control item recorded its use";
+  // Cancel: nothing copied.
+  EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }), "<none>");
+  exitFirst();
+}
+
 TEST_F(QLetCapture, ScrollingSelectionReadsEveryLineOnceInOrder) {
   ScrollingList list(30);
   startCapturing();

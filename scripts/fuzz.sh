@@ -5,6 +5,7 @@
 # Usage: scripts/fuzz.sh TARGET [SECONDS]
 #   bmp    BMP loading, from the BMP test pictures
 #   patdb  loading and look-ups of pattern database files, from the small seed databases
+#   install_log  the uninstaller's reading of installation logs, from capture/app/testdata
 #
 # One build of its own in build/fuzz (clang, QLET_FUZZ=ON, no tests). The corpus grows in
 # build/fuzz/TARGET_corpus across runs; inputs that crash land in build/fuzz/TARGET_findings.
@@ -16,6 +17,7 @@ usage() {
 Usage: scripts/fuzz.sh TARGET [SECONDS]
   TARGET   bmp    BMP loading
            patdb  pattern database files: loading and look-ups
+           install_log  installation logs: what the uninstaller would remove
   SECONDS  how long to fuzz (default 60)
 EOF
   exit 2
@@ -34,6 +36,11 @@ case $target in
   patdb)
     seeds=(capture/patterns/testdata/*.Pat)
     max_len=8192
+    ;;
+  install_log)
+    seeds=(capture/app/testdata/*.0)
+    max_len=16384
+    folder=capture/app
     ;;
   *)
     echo "fuzz: unknown target '$target'" >&2
@@ -72,5 +79,5 @@ for seed in "${seeds[@]}"; do
   [ -e "$corpus/${seed##*/}" ] || cp "$seed" "$corpus/"
 done
 echo "=== fuzzing $target for $seconds s (${#seeds[@]} seed files)"
-"$build/capture/patterns/${target}_fuzzer" "$corpus" -max_total_time="$seconds" -max_len="$max_len" \
+"$build/${folder:-capture/patterns}/${target}_fuzzer" "$corpus" -max_total_time="$seconds" -max_len="$max_len" \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/"

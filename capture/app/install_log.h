@@ -7,10 +7,10 @@
 // dropped, so that it can never be read as a line of its own).
 //
 // The log is outside input that deletes files and registry keys, so every operand is checked
-// before it is planned: files, trees and directories must be absolute paths ("C:\...";
-// a network path cannot survive the folding of doubled backslashes) without ".." components, and must not name a drive root or the Windows
-// or system directory; registry keys must have a parent key (never a bare top-level key) and
-// no empty or ".." component. A refused line is kept with its reason for the trace; the
+// before it is planned: files, trees and directories must be absolute paths ("C:\..."; a
+// network path cannot survive the folding of doubled backslashes) without ".." components,
+// and must not name a drive root or the Windows or system directory; registry keys must have
+// a parent key (never a bare top-level key) and no empty or ".." component. A refused line is kept with its reason for the trace; the
 // removal goes on with the next line.
 #include <string>
 #include <string_view>

@@ -90,7 +90,6 @@ class LiveSelection : public Selection {
   void grabAndRecognise(const ScreenRect& area);
   QBitmap scrollingCopy(const ScreenRect& area);
   void saveForDebugging(const QBitmap& bitmap) const;
-  void shiftToScreen(const ScreenRect& area);
 
   // The highlight on the coat: the XOR frame and the characters.
   void drawFrame(HDC dc, const ScreenRect& frame) const;
@@ -370,7 +369,7 @@ int LiveSelection::finish(POINT p) {
   results_.clear();
   if (mode_ != kGraphics && !bitmap_.isEmpty()) {
     results_ = engine_.recognize(bitmap_);
-    shiftToScreen(area);
+    ShiftToScreen(results_, area.left, area.top);
   }
   showFrame(area);
   setHighlighted(results_);
@@ -386,14 +385,8 @@ void LiveSelection::grabAndRecognise(const ScreenRect& area) {
   results_.clear();
   if (bitmap_.isEmpty()) return;
   results_ = engine_.recognize(bitmap_);
-  shiftToScreen(Intersection(area, snapshot_->area()));
-}
-
-void LiveSelection::shiftToScreen(const ScreenRect& area) {
-  for (QOutChar& r : results_) {
-    r.x += area.left;
-    r.y += area.top;
-  }
+  const ScreenRect grabbed = Intersection(area, snapshot_->area());
+  ShiftToScreen(results_, grabbed.left, grabbed.top);
 }
 
 // The scrolling copy takes its pages from the live screen: meanwhile the coat has a hole over

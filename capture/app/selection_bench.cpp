@@ -202,13 +202,26 @@ void pumpFor(DWORD ms) {
 
 // ----- timing
 
-enum Stage { kGrab, kRecognise, kShift, kHighlight, kTotal, kStages };
-constexpr const char* kStageNames[kStages] = {"grab", "recognise", "shift", "highlight", "total"};
+// The stages up to the popup and their total; then taking the highlight off again, which the
+// selection does later (not in the total).
+enum Stage { kGrab, kRecognise, kShift, kHighlight, kTotal, kRestore, kStages };
+constexpr const char* kStageNames[kStages] = {"grab",      "recognise", "shift",
+                                              "highlight", "total",     "(restore)"};
 
 using Clock = std::chrono::steady_clock;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The calling thread's processor time (user and kernel) in milliseconds: what the work costs
+// whatever else the machine runs. Wine counts it in ticks of 10 ms, so only sums over many
+// runs say something.
+double threadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return double(ticks(kernel) + ticks(user)) / 10000;
 }
 
 double median(std::vector<double> values) {
@@ -261,7 +274,9 @@ int run(int runs) {
   std::vector<double> times[kStages];
   std::vector<QOutChar> records;
   bool highlightShown = false, highlightRestored = false;
+  double cpuFrom = 0;
   for (int i = 0; i < runs; ++i) {
+    if (i == 1) cpuFrom = threadCpuMs();  // the first run has the screen checks too
     const Clock::time_point t0 = Clock::now();
     const QBitmap bitmap = snapshot.grab(client);
     const Clock::time_point t1 = Clock::now();
@@ -287,9 +302,11 @@ int run(int runs) {
       highlightShown = !CopyLiveScreen(client).equals(snapshot.grab(client));
     }
     // The highlight goes as the selection takes it off: the picture comes back under each box.
+    const Clock::time_point t5 = Clock::now();
     for (const QOutChar& c : change.entering)
       snapshot.paint(coatDc.get(), origin, {c.x, c.y, c.x + c.width, c.y + c.height});
     GdiFlush();
+    times[kRestore].push_back(msBetween(t5, Clock::now()));
     if (i == 0) {
       pumpFor(100);
       highlightRestored = CopyLiveScreen(client).equals(snapshot.grab(client));
@@ -297,6 +314,7 @@ int run(int runs) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
   }
+  const double cpuPerRun = runs > 1 ? (threadCpuMs() - cpuFrom) / (runs - 1) : 0;
 
   const std::size_t recognised = std::size_t(
       std::count_if(records.begin(), records.end(), [](const QOutChar& r) { return r.isCharacter(); }));
@@ -319,6 +337,9 @@ int run(int runs) {
                 *std::min_element(times[s].begin(), times[s].end()));
   std::printf("recognition share of the median total: %.0f%%\n",
               100 * median(times[kRecognise]) / median(times[kTotal]));
+  if (runs > 1)
+    std::printf("processor time of the bench thread per run (restore included, runs 2 to %d): %.1f ms\n",
+                runs, cpuPerRun);
   std::printf("characters recognised: %zu of %zu; text read back exactly: %s (%zu of %zu lines)\n",
               recognised, drawnCharacters, allExact ? "yes" : "no", exact, text.lines.size());
   std::printf("highlight on the screen: %s; taken off exactly: %s\n", highlightShown ? "yes" : "no",

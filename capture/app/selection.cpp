@@ -98,7 +98,6 @@ class LiveSelection : public Selection {
   void saveForDebugging(const QBitmap& bitmap) const;
   // The popup for the selected records; true when the user asks for another selection.
   bool popup(std::vector<QOutChar> records, POINT p);
-  void shiftToScreen(const ScreenRect& area);
 
   // The highlight on the coat: the XOR frame and the characters.
   void drawFrame(HDC dc, const ScreenRect& frame) const;
@@ -383,7 +382,7 @@ int LiveSelection::finish(POINT p) {
   results_.clear();
   if (mode_ != kGraphics && !bitmap_.isEmpty()) {
     results_ = engine_.recognize(bitmap_);
-    shiftToScreen(area);
+    ShiftToScreen(results_, area.left, area.top);
   }
   showFrame(area);
   setHighlighted(results_);
@@ -399,14 +398,8 @@ void LiveSelection::grabAndRecognise(const ScreenRect& area) {
   results_.clear();
   if (bitmap_.isEmpty()) return;
   results_ = engine_.recognize(bitmap_);
-  shiftToScreen(Intersection(area, snapshot_->area()));
-}
-
-void LiveSelection::shiftToScreen(const ScreenRect& area) {
-  for (QOutChar& r : results_) {
-    r.x += area.left;
-    r.y += area.top;
-  }
+  const ScreenRect grabbed = Intersection(area, snapshot_->area());
+  ShiftToScreen(results_, grabbed.left, grabbed.top);
 }
 
 // The scrolling copy takes its pages from the live screen: meanwhile the coat has a hole over

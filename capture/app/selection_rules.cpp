@@ -58,6 +58,13 @@ bool PointOnText(std::span<const QOutChar> records, int x, int y) {
   return false;
 }
 
+void ShiftToScreen(std::span<QOutChar> records, int left, int top) {
+  for (QOutChar& r : records) {
+    r.x += left;
+    r.y += top;
+  }
+}
+
 HighlightMode ParseHighlightMode(std::uint32_t value) {
   if (value < 0x1000000) return {HighlightMode::Kind::Colour, value};
   switch (value >> 24) {

@@ -64,6 +64,10 @@ std::optional<ScreenRect> SmartProbeBox(int x, int y, const ScreenRect& client);
 // 3/2 of its width wide and 2/5 of its height high. Records in screen coordinates.
 bool PointOnText(std::span<const QOutChar> records, int x, int y);
 
+// Moves records of a grab to the screen: adds the grab's top-left corner (`left`, `top`) to the
+// position of every record, line marks and blanks included.
+void ShiftToScreen(std::span<QOutChar> records, int left, int top);
+
 // "Options|Hilight Mode".
 struct HighlightMode {
   enum class Kind { Colour, None, Reverse, Invalid };

@@ -143,6 +143,22 @@ TEST(SelectionRules, NativeRangeRunsFromTheEarlierPointToTheLater) {
         << c.pressX << "," << c.pressY << " to " << c.x << "," << c.y;
 }
 
+// A grab on a monitor left of the primary one: every record, line marks included, lands at the
+// screen point of what it stands for, so the screen-coordinate queries find it there.
+TEST(SelectionRules, ShiftToScreenMovesEveryRecordByTheGrabCorner) {
+  const std::vector<QOutChar> grabbed = twoRows();
+  std::vector<QOutChar> screen = grabbed;
+  ShiftToScreen(screen, -1280, 200);
+  ASSERT_EQ(screen.size(), grabbed.size());
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    EXPECT_EQ(screen[i].x, grabbed[i].x - 1280) << i;
+    EXPECT_EQ(screen[i].y, grabbed[i].y + 200) << i;
+  }
+  EXPECT_TRUE(PointOnText(screen, -1280 + 15, 200 + 18));
+  EXPECT_FALSE(PointOnText(screen, 15, 18));
+  EXPECT_EQ(codes(NativeRange(screen, -1280 + 11, 200 + 12, -1280 + 21, 200 + 32)), "[ab][c]");
+}
+
 TEST(SelectionRules, HighlightDifferenceNamesOnlyWhatChanged) {
   const QOutChar a = character(0, 0, 8, 10, 'a'), b = character(8, 0, 8, 10, 'b'), c = character(16, 0, 8, 10, 'c');
   const HighlightChange change = HighlightDifference(std::vector<QOutChar>{a, b}, std::vector<QOutChar>{b, c});

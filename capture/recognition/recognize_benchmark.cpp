@@ -27,7 +27,7 @@
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/pat_file.h"
-#include "capture/recognition/out_text.h"
+#include "capture/recognition/recognised_rows.h"
 #include "capture/recognition/recognize.h"
 #include "capture/recognition/tegra.h"
 
@@ -212,22 +212,6 @@ const Picture& capture() {
   return picture;
 }
 
-// The recognised rows, leading blanks and empty lines dropped.
-std::vector<std::string> textRows(const std::vector<QOutChar>& records) {
-  const std::string text = RecordsToText(records, "\n");
-  std::vector<std::string> rows;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string row = text.substr(start, end - start);
-    row.erase(0, row.find_first_not_of(' '));
-    if (!row.empty()) rows.push_back(row);
-    start = end + 1;
-  }
-  return rows;
-}
-
 // Counts the database look-ups and the verification renders, and the time spent in them.
 class CountingSource : public GlyphSource {
  public:
@@ -265,7 +249,7 @@ void runRecognition(benchmark::State& state, const Picture& picture, const char*
   }
   if (const char* dir = std::getenv("QLET_BENCH_SAVE"))
     picture.bitmap.saveBmp(std::string(dir) + "/" + name + ".bmp");
-  const std::vector<std::string> rows = textRows(records);
+  const std::vector<std::string> rows = RecognisedRows(records);
   std::size_t exact = 0;
   for (std::size_t i = 0; i < picture.rows.size(); ++i) {
     if (i < rows.size() && rows[i] == picture.rows[i])

@@ -2,5 +2,5 @@
 
 namespace qlet::channels {
 LogChannel trayMenu("Tray Menu", "TRAY   "), helpRequest("Help Request", "HELP   "),
-    hotKey("Hot Key", "HOTKEY ");
+    hotKey("Hot Key", "HOTKEY "), uninstall("Uninstall", "UNINST ");
 }  // namespace qlet::channels

@@ -2,9 +2,10 @@
 
 // The log channels of the capture program: the tray menus as they are shown (TRAY), the
 // help requests with where they went (HELP), and every message of the hot-key library with
-// what it did (HOTKEY: "down 11", "down 10 press", "up 12 ignored").
+// what it did (HOTKEY: "down 11", "down 10 press", "up 12 ignored"), and the uninstaller's
+// steps (UNINST: "DeleteFile(C:\Q-Let\Q-Let.Exe) -> DONE!").
 #include "capture/general/log.h"
 
 namespace qlet::channels {
-extern LogChannel trayMenu, helpRequest, hotKey;
+extern LogChannel trayMenu, helpRequest, hotKey, uninstall;
 }  // namespace qlet::channels

@@ -24,8 +24,4 @@ CaptureAction* FindAction(const CaptureActions& actions, std::string_view name) 
   return nullptr;
 }
 
-bool UninstallCommand(std::string_view) {
-  return false;
-}
-
 }  // namespace qlet::app

@@ -68,10 +68,6 @@ CaptureAction* FindAction(const CaptureActions& actions, std::string_view name);
 // the Ad action's Execute.
 void AnnounceFeature(std::string_view name);
 
-// The uninstaller's command line ("/u", "2u:PATH", "pu:PATH"): true when it was accepted and
-// handled. No switch is accepted while the uninstaller is not part of the program.
-bool UninstallCommand(std::string_view commandLine);
-
 // A running selection: it covers the screen, grabs and recognises, and opens the popup
 // (CreateSelection, selection.h).
 class Selection {

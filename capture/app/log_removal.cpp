@@ -4,6 +4,17 @@
 
 namespace qlet::app {
 
+UninstallSwitch ParseUninstallSwitch(std::string_view line) {
+  if (line.size() < 2 || line[0] != '/') return {};
+  const auto lowered = [&](std::size_t i) { return i < line.size() ? char(line[i] | 0x20) : '\0'; };
+  if (lowered(1) == 'u') return {UninstallSwitch::Kind::FirstStage, ""};
+  if (line.size() >= 4 && line[3] == ':' && lowered(2) == 'u') {
+    if (line[1] == '2') return {UninstallSwitch::Kind::SecondStage, std::string(line.substr(4))};
+    if (lowered(1) == 'p') return {UninstallSwitch::Kind::QuietSecondStage, std::string(line.substr(4))};
+  }
+  return {};
+}
+
 void LogRemoval::message(std::string_view icon, const std::string& text) {
   if (!quiet_) system_.message(icon, text);
 }

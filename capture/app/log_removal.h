@@ -40,6 +40,15 @@ class RemovalSystem {
   virtual void trace(const std::string& line) = 0;
 };
 
+// The uninstaller's command-line switches, after the leading blanks: "/u..." (only the letter
+// after the slash counts) the first stage; "/2u:LOG" the second stage; "/pu:LOG" the quiet
+// second stage. Letters in either case; anything else is no switch of the uninstaller.
+struct UninstallSwitch {
+  enum class Kind { None, FirstStage, SecondStage, QuietSecondStage } kind = Kind::None;
+  std::string logPath;
+};
+UninstallSwitch ParseUninstallSwitch(std::string_view commandLine);
+
 // A file held by another program is tried again this many times before it is reported.
 inline constexpr int kDeleteTries = 50;
 

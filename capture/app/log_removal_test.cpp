@@ -71,6 +71,28 @@ class FakeSystem : public RemovalSystem {
   void trace(const std::string& line) override { traces.push_back(line); }
 };
 
+TEST(UninstallSwitches, AreReadInEitherCase) {
+  using Kind = UninstallSwitch::Kind;
+  struct Case {
+    const char* line;
+    Kind kind;
+    const char* log;
+  } cases[] = {
+      {"/u", Kind::FirstStage, ""},         {"/U", Kind::FirstStage, ""},
+      {"/uninstall", Kind::FirstStage, ""}, {"/2u:C:\\Q-Let\\Q-Let.0", Kind::SecondStage, "C:\\Q-Let\\Q-Let.0"},
+      {"/2U:C:\\x.0", Kind::SecondStage, "C:\\x.0"}, {"/pu:C:\\x.0", Kind::QuietSecondStage, "C:\\x.0"},
+      {"/PU:", Kind::QuietSecondStage, ""}, {"u", Kind::None, ""},
+      {"/x", Kind::None, ""},               {"/", Kind::None, ""},
+      {"/2u", Kind::None, ""},              {"/2x:C:\\x.0", Kind::None, ""},
+      {"-u", Kind::None, ""},
+  };
+  for (const Case& c : cases) {
+    const UninstallSwitch parsed = ParseUninstallSwitch(c.line);
+    EXPECT_EQ(parsed.kind, c.kind) << c.line;
+    EXPECT_EQ(parsed.logPath, c.log) << c.line;
+  }
+}
+
 const ProtectedPlaces kPlaces{"C:\\Windows", "C:\\Windows\\system32"};
 constexpr char kLog[] = "C:\\Q-Let\\Q-Let.0";
 

@@ -11,6 +11,7 @@
 #include "capture/app/help_guide.h"
 #include "capture/app/path_merge.h"
 #include "capture/app/tray_app.h"
+#include "capture/app/uninstaller.h"
 #include "capture/dialogs/help.h"
 #include "capture/dialogs/window.h"
 #include "capture/engine/engine_settings.h"
@@ -102,7 +103,7 @@ int runProgram(const char* commandLine) {
 
             const std::string line = skipBlanks(commandLine);
             if (!line.empty()) {
-              if (!UninstallCommand(line)) ShowMessage(mb::kIconHand, "Message|EUnknownCLine%s", line);
+              if (!UninstallCommand(line, alreadyRunning)) ShowMessage(mb::kIconHand, "Message|EUnknownCLine%s", line);
               return;
             }
             if (alreadyRunning) {

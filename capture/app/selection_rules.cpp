@@ -87,8 +87,10 @@ std::vector<QOutChar> NativeRange(std::span<const QOutChar> results, int pressX,
 
 namespace {
 
+// By value: references to the packed record's fields would be misaligned.
 auto key(const QOutChar& r) {
-  return std::make_tuple(r.x, r.y, r.code, r.fontNumber, r.width, r.height);
+  return std::make_tuple(std::int32_t{r.x}, std::int32_t{r.y}, int{r.code}, int{r.fontNumber}, int{r.width},
+                         int{r.height});
 }
 
 std::vector<QOutChar> charactersSorted(std::span<const QOutChar> records) {

@@ -1,7 +1,7 @@
 #include "capture/app/saved_file.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "capture/patterns/file_io.h"
@@ -49,8 +49,9 @@ void AppendFileSafely(const std::string& path, std::string_view text, const File
 }
 
 bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+  // stat, like fopen, takes the name in the program's own code page.
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace qlet::app

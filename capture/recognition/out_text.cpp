@@ -254,14 +254,15 @@ struct HtmlStyle {
   bool operator==(const HtmlStyle&) const = default;
 };
 
-void appendHtmlText(std::string& out, std::string_view face) {
-  for (char c : face) {
+// `quote`: also the apostrophe, for text inside a quoted style value (a face name).
+void appendHtmlText(std::string& out, std::string_view text, bool quote = false) {
+  for (char c : text) {
     switch (c) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '&': out += "&amp;"; break;
       case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
+      case '\'': out += quote ? "&#39;" : "'"; break;
       default: out += Cp1252ToUtf8(static_cast<std::uint8_t>(c));
     }
   }
@@ -269,7 +270,7 @@ void appendHtmlText(std::string& out, std::string_view face) {
 
 std::string openSpan(const HtmlStyle& style) {
   std::string out = "<span style=\"font-family:'";
-  appendHtmlText(out, style.face);
+  appendHtmlText(out, style.face, true);
   append(out, "';font-size:%d%spt;color:#%06X", style.halfPoints / 2, style.halfPoints % 2 ? ".5" : "",
          static_cast<unsigned>(style.colour & 0xFFFFFF));
   if (style.bold) out += ";font-weight:bold";

@@ -195,8 +195,8 @@ TEST(RecordsToHtml, FragmentKeepsStylesBreaksAndEscapes) {
   } cases[] = {
       {"reserved characters and code page 1252",
        {styled('<', 0, 10, 0), styled('&', 0, 10, 0), styled('"', 0, 10, 0), styled('>', 0, 10, 0),
-        styled(0xE9, 0, 10, 0), styled(0x80, 0, 10, 0), styled(0x93, 0, 10, 0)},
-       "<span style=\"font-family:'Arial';font-size:10pt;color:#000000\">&lt;&amp;&quot;&gt;\xC3\xA9\xE2\x82\xAC"
+        styled('\'', 0, 10, 0), styled(0xE9, 0, 10, 0), styled(0x80, 0, 10, 0), styled(0x93, 0, 10, 0)},
+       "<span style=\"font-family:'Arial';font-size:10pt;color:#000000\">&lt;&amp;&quot;&gt;'\xC3\xA9\xE2\x82\xAC"
        "\xE2\x80\x9C</span>"},
       // Bold italic underline by the font, the half-point size codes, and a colour that differs
       // only in low bits staying in its run.

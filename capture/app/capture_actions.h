@@ -3,6 +3,7 @@
 // What a capture offers: the named action objects behind the items of the capture popup, the
 // finished capture they work on, and the feature announcements of the menus. The main window
 // owns the actions for the whole run and a selection for one capture.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ struct Capture {
   ScreenRect area;                   // the selection rectangle on the screen (within pictureArea)
   std::string text;                  // the records as plain text, lines separated by "\n"
   const QFontTable* fonts = nullptr;  // the loaded database's font table (RTF, fonts); may be null
+  std::int64_t created = 0;          // when the popup opened, seconds since 1970 (0: not known)
   bool selectAgain = false;          // set by an action's Prepare: another selection follows
 };
 

@@ -1,6 +1,12 @@
 #pragma once
 
 // The Copy and Save actions of the capture popup.
+//
+// Copy puts the selection on the clipboard as plain text, RTF (with HTML beside it) and a
+// bitmap, or appends it to what it copied before while the clipboard still holds that. The
+// clipboard is opened for the main window (the handle it publishes in "Run|MainWindow").
+// Save writes the selection or the picture to a file named by "Options|Save Capture As", or
+// to one chosen in a Save As dialog.
 #include <memory>
 
 #include "capture/app/capture_actions.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <utility>
 #include <vector>
@@ -439,6 +440,7 @@ bool LiveSelection::popup(std::vector<QOutChar> records, POINT p) {
   capture.pictureArea = grabRect_;
   capture.area = selectionRect_;
   capture.fonts = &engine_.database().fontTable();
+  capture.created = std::int64_t(std::time(nullptr));
   // At the corner of the press point and the last pointer position, one pixel beyond.
   return popups_.ShowCapturePopup(std::move(capture), std::max(press_.x, p.x) + 1, std::max(press_.y, p.y) + 1);
 }

@@ -220,3 +220,127 @@ RtfFontLookup rtfFontLookup(const QFontTable& fonts) {
     return f;
   };
 }
+
+std::string Cp1252ToUtf8(std::uint8_t byte) {
+  // 0x80..0x9F; 0 where the code page has no character there.
+  static constexpr std::uint16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  unsigned code = byte;
+  if (byte >= 0x80 && byte < 0xA0 && kHigh[byte - 0x80] != 0) code = kHigh[byte - 0x80];
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+namespace {
+
+// The look of a run of characters in HTML.
+struct HtmlStyle {
+  std::string face;
+  int halfPoints = 24;
+  std::uint32_t colour = 0;
+  bool bold = false, italic = false, underlined = false;
+  bool operator==(const HtmlStyle&) const = default;
+};
+
+// `quote`: also the apostrophe, for text inside a quoted style value (a face name).
+void appendHtmlText(std::string& out, std::string_view text, bool quote = false) {
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += quote ? "&#39;" : "'"; break;
+      default: out += Cp1252ToUtf8(static_cast<std::uint8_t>(c));
+    }
+  }
+}
+
+std::string openSpan(const HtmlStyle& style) {
+  std::string out = "<span style=\"font-family:'";
+  appendHtmlText(out, style.face, true);
+  append(out, "';font-size:%d%spt;color:#%06X", style.halfPoints / 2, style.halfPoints % 2 ? ".5" : "",
+         static_cast<unsigned>(style.colour & 0xFFFFFF));
+  if (style.bold) out += ";font-weight:bold";
+  if (style.italic) out += ";font-style:italic";
+  if (style.underlined) out += ";text-decoration:underline";
+  out += "\">";
+  return out;
+}
+
+std::string htmlFragment(std::span<const QOutChar> records, const RtfFontLookup& fonts) {
+  std::string out;
+  std::optional<HtmlStyle> current;
+  std::optional<std::uint32_t> colour;  // the colour of the run, kept while only low bits change
+  bool blankSeparates = false;          // a single blank here would collapse: write &nbsp;
+  for (const QOutChar& r : records) {
+    if (r.isLineStart()) {
+      for (int i = 0; i < r.breaks; ++i) out += "<br>\r\n";
+      blankSeparates = true;
+    } else if (r.isBlank()) {
+      out += blankSeparates ? "&nbsp;" : " ";
+      blankSeparates = true;
+    } else if (r.isCharacter()) {
+      HtmlStyle style;
+      style.face = "MS Sans Serif";
+      style.halfPoints = rtfHalfPoints(r.sizeCode);
+      const std::uint32_t own = r.colour;  // records are packed: copy before use
+      if (!colour || ((own ^ *colour) & kColourMask) != 0) colour = own;
+      style.colour = *colour;
+      if (r.sizeCode != 0 && fonts) {
+        if (std::optional<RtfFont> font = fonts(r.fontNumber)) {
+          style.face = font->faceName;
+          style.bold = font->weight >= 600;
+          style.italic = font->italic;
+          style.underlined = font->underlined;
+        }
+      }
+      if (!current || !(*current == style)) {
+        if (current) out += "</span>";
+        out += openSpan(style);
+        current = style;
+      }
+      char c = static_cast<char>(r.code);
+      appendHtmlText(out, std::string_view(&c, 1));
+      blankSeparates = false;
+    }
+  }
+  if (current) out += "</span>";
+  return out;
+}
+
+}  // namespace
+
+std::string RecordsToHtml(std::span<const QOutChar> records, const RtfFontLookup& fonts) {
+  if (records.empty()) return {};
+  static constexpr char kHeader[] =
+      "Version:0.9\r\nStartHTML:%010d\r\nEndHTML:%010d\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n";
+  static constexpr char kBefore[] =
+      "<html><head><meta charset=\"utf-8\"></head><body>\r\n<!--StartFragment-->";
+  static constexpr char kAfter[] = "<!--EndFragment-->\r\n</body></html>\r\n";
+  const std::string fragment = htmlFragment(records, fonts);
+  std::string header;
+  append(header, kHeader, 0, 0, 0, 0);  // the offsets have a fixed width
+  const int startHtml = static_cast<int>(header.size());
+  const int startFragment = startHtml + static_cast<int>(sizeof kBefore - 1);
+  const int endFragment = startFragment + static_cast<int>(fragment.size());
+  const int endHtml = endFragment + static_cast<int>(sizeof kAfter - 1);
+  std::string out;
+  append(out, kHeader, startHtml, endHtml, startFragment, endFragment);
+  out += kBefore;
+  out += fragment;
+  out += kAfter;
+  return out;
+}

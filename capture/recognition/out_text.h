@@ -51,3 +51,16 @@ int rtfHalfPoints(std::uint8_t sizeCode);
 std::string RecordsToRtf(std::span<const QOutChar> records, const RtfFontLookup& fonts,
                          std::optional<std::string_view> prefix = std::nullopt,
                          std::optional<std::string_view> suffix = std::nullopt);
+
+// The clipboard's "HTML Format" of the records: the header with the byte offsets of the
+// document (StartHTML, EndHTML) and of the fragment between "<!--StartFragment-->" and
+// "<!--EndFragment-->" (StartFragment, EndFragment), then the document. The text is in the
+// same fonts, sizes and colours as the RTF, one span per change of style; characters are
+// taken as code page 1252 and written in UTF-8, with <, >, & and " escaped, line breaks as
+// <br>, and a blank after a blank or at a line's start as &nbsp; so that indentation shows.
+// No records give the empty string.
+std::string RecordsToHtml(std::span<const QOutChar> records, const RtfFontLookup& fonts);
+
+// The UTF-8 form of a code page 1252 byte (bytes the code page leaves undefined keep their
+// own value as a code point, as Windows converts them).
+std::string Cp1252ToUtf8(std::uint8_t byte);

@@ -152,3 +152,65 @@ TEST(RecordsToRtf, HalfPointsOfSizeCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The offsets of a clipboard HTML header, by name.
+std::map<std::string, std::size_t> htmlOffsets(const std::string& html) {
+  std::map<std::string, std::size_t> offsets;
+  for (const char* name : {"StartHTML", "EndHTML", "StartFragment", "EndFragment"}) {
+    const std::size_t at = html.find(std::string(name) + ":");
+    if (at != std::string::npos) offsets[name] = std::stoul(html.substr(at + std::string(name).size() + 1, 10));
+  }
+  return offsets;
+}
+
+}  // namespace
+
+TEST(RecordsToHtml, HeaderOffsetsFrameTheDocumentAndTheFragment) {
+  const std::vector<QOutChar> records = {lineStart(0), styled('a', 0, 10, 0x112233), lineEnd(0)};
+  const std::string html = RecordsToHtml(records, testFont);
+  ASSERT_TRUE(html.starts_with("Version:0.9\r\n")) << html;
+  const auto offsets = htmlOffsets(html);
+  ASSERT_EQ(offsets.size(), 4u) << html;
+  EXPECT_EQ(html.compare(offsets.at("StartHTML"), 6, "<html>"), 0);
+  EXPECT_EQ(offsets.at("EndHTML"), html.size());
+  EXPECT_TRUE(html.substr(0, offsets.at("StartFragment")).ends_with("<!--StartFragment-->"));
+  EXPECT_EQ(html.compare(offsets.at("EndFragment"), 18, "<!--EndFragment-->"), 0);
+  EXPECT_EQ(html.substr(offsets.at("StartFragment"), offsets.at("EndFragment") - offsets.at("StartFragment")),
+            "<span style=\"font-family:'Arial';font-size:10pt;color:#112233\">a</span>");
+  EXPECT_EQ(RecordsToHtml({}, testFont), "");
+}
+
+TEST(RecordsToHtml, FragmentKeepsStylesBreaksAndEscapes) {
+  const auto fragmentOf = [](const std::vector<QOutChar>& records) {
+    const std::string html = RecordsToHtml(records, testFont);
+    const auto offsets = htmlOffsets(html);
+    return html.substr(offsets.at("StartFragment"), offsets.at("EndFragment") - offsets.at("StartFragment"));
+  };
+  struct Case {
+    const char* name;
+    std::vector<QOutChar> records;
+    std::string expected;
+  } cases[] = {
+      {"reserved characters and code page 1252",
+       {styled('<', 0, 10, 0), styled('&', 0, 10, 0), styled('"', 0, 10, 0), styled('>', 0, 10, 0),
+        styled('\'', 0, 10, 0), styled(0xE9, 0, 10, 0), styled(0x80, 0, 10, 0), styled(0x93, 0, 10, 0)},
+       "<span style=\"font-family:'Arial';font-size:10pt;color:#000000\">&lt;&amp;&quot;&gt;'\xC3\xA9\xE2\x82\xAC"
+       "\xE2\x80\x9C</span>"},
+      // Bold italic underline by the font, the half-point size codes, and a colour that differs
+      // only in low bits staying in its run.
+      {"styles",
+       {styled('b', 4, 1, 0xFF0000), styled('c', 4, 1, 0xF70A05), styled('i', 6, 2, 0xFF0000),
+        styled('u', 1, 2, 0xFF0000)},
+       "<span style=\"font-family:'Arial';font-size:7.5pt;color:#FF0000;font-weight:bold\">bc</span>"
+       "<span style=\"font-family:'MS Sans Serif';font-size:10.5pt;color:#FF0000;font-style:italic\">i</span>"
+       "<span style=\"font-family:'Arial';font-size:10.5pt;color:#FF0000;text-decoration:underline\">u</span>"},
+      // Breaks as <br>, the indentation and a run of blanks kept with &nbsp;.
+      {"rows and blanks",
+       {lineStart(0), styled('a', 0, 10, 0), blank(), styled('b', 0, 10, 0), blank(), blank(), styled('c', 0, 10, 0),
+        lineEnd(0), lineStart(2), blank(), styled('d', 0, 10, 0), lineEnd(2)},
+       "<span style=\"font-family:'Arial';font-size:10pt;color:#000000\">a b &nbsp;c<br>\r\n<br>\r\n&nbsp;d</span>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fragmentOf(c.records), c.expected) << c.name;
+}

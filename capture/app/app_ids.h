@@ -42,3 +42,30 @@
 #define IDC_HELP_CONTENTS 1049
 #define IDC_EXIT_PROGRAM 1050
 #define IDC_PICTURE 1051
+
+// The uninstaller's report pages: about (115), why the program goes (2601), what it should
+// do (2602). The codes each box adds to the report are in uninstaller.cpp.
+#define IDD_UNINSTALL_ABOUT 115
+#define IDC_UNINSTALL_PRODUCT 1235
+#define IDD_UNINSTALL_WHY 2601
+#define IDC_WHY_FEW_FUNCTIONS 208
+#define IDC_WHY_EXPENSIVE 210
+#define IDC_WHY_HOW_TO_USE 211
+#define IDC_WHY_FORGOT_IT 212
+#define IDC_WHY_NOT_TRIED 214
+#define IDC_WHY_SPACE 215
+#define IDC_WHY_FORGOT_PURPOSE 216
+#define IDC_WHY_USELESS 1012
+#define IDC_WHY_OTHER 1023
+#define IDD_UNINSTALL_WISH 2602
+#define IDC_WISH_PDF 1015
+#define IDC_WISH_HTML_RTF 1022
+#define IDC_WISH_MULTI_PAGE 1017
+#define IDC_WISH_SUBSCRIPT 1018
+#define IDC_WISH_TABLES 1019
+#define IDC_WISH_POPUP_MENUS 1020
+#define IDC_WISH_PASTE 1016
+#define IDC_WISH_SAVE_FORMAT 1026
+#define IDC_WISH_NEWS 1024
+#define IDC_WISH_NO_MAIL 1025
+#define IDC_WISH_OTHER 1013

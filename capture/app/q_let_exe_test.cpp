@@ -870,6 +870,99 @@ TEST_F(QLetExe, TooManyFontsDropTheSecondListBeforeTheBuild) {
   exitFirst();
 }
 
+// ----- the uninstaller's second stage
+
+// A scratch installation under the temporary directory: files, a help tree with a
+// subdirectory, an empty directory, and a registry key with values, all named by a log.
+class ScratchInstallation {
+ public:
+  ScratchInstallation() : root_(temporaryDirectory() + "q_let_installed") {
+    remove();
+    for (const std::string& directory : {root_, root_ + "\\Help", root_ + "\\Help\\Sub", root_ + "\\Empty"})
+      CreateDirectoryA(directory.c_str(), nullptr);
+    for (const std::string& file : {root_ + "\\Q-Let.txt", root_ + "\\Help\\a.hlp", root_ + "\\Help\\b.hlp",
+                                    root_ + "\\Help\\mine.txt", root_ + "\\Help\\Sub\\c.hlp"})
+      std::ofstream(file) << "x";
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Q-Let Test\\Product", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
+    for (const char* name : {"Path", "Keep"}) RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+    RegCloseKey(key);
+    std::ofstream(log()) << "File Copy: " << root_ << "\\Q-Let.txt\n"
+                         << "File Tree: " << root_ << "\\Help\\*.hlp\n"
+                         << "Made Dir: " << root_ << "\\Empty\n"
+                         << "Made Dir: " << root_ << "\\Help\n"
+                         << "RegDB Key: Software\\Q-Let Test\\Product\n"
+                         << "RegDB Name: Path\n"
+                         << "Made Dir: C:\\windows\n"
+                         << "File Copy: " << root_ << "\\..\\outside.txt\n";
+  }
+  ~ScratchInstallation() { remove(); }
+  std::string root() const { return root_; }
+  std::string log() const { return temporaryDirectory() + "q_let_installed.0"; }
+  static bool keyExists(const char* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+  }
+
+ private:
+  void remove() const {
+    for (const std::string& file : {root_ + "\\Q-Let.txt", root_ + "\\Help\\a.hlp", root_ + "\\Help\\b.hlp",
+                                    root_ + "\\Help\\mine.txt", root_ + "\\Help\\Sub\\c.hlp", log()})
+      DeleteFileA(file.c_str());
+    for (const std::string& directory : {root_ + "\\Help\\Sub", root_ + "\\Help", root_ + "\\Empty", root_})
+      RemoveDirectoryA(directory.c_str());
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Q-Let Test");
+  }
+  std::string root_;
+};
+
+TEST_F(QLetExe, QuietSecondStageRemovesWhatTheLogNamesAndNothingElse) {
+  ScratchInstallation installed;
+  const std::string root = installed.root();
+  first_ = start("/pu:" + installed.log());
+  ASSERT_TRUE(first_.waitExit());
+  EXPECT_EQ(first_.exitCode(), 0u);
+  EXPECT_TRUE(topWindows(first_.id, "#32770").empty());
+  EXPECT_FALSE(fileExists(root + "\\Q-Let.txt"));
+  EXPECT_FALSE(fileExists(root + "\\Help\\a.hlp"));
+  EXPECT_TRUE(fileExists(root + "\\Help\\mine.txt")) << "a file the log does not name went";
+  EXPECT_TRUE(fileExists(root + "\\Help\\Sub\\c.hlp")) << "the tree was descended into";
+  EXPECT_FALSE(fileExists(root + "\\Empty"));
+  EXPECT_TRUE(fileExists(root + "\\Help")) << "a directory with files in it was removed";
+  EXPECT_FALSE(ScratchInstallation::keyExists("Software\\Q-Let Test\\Product"));
+  EXPECT_TRUE(ScratchInstallation::keyExists("Software\\Q-Let Test"));
+  // A missing log: nothing said, the program still ends normally.
+  first_ = start("/PU:" + root + "\\missing.0");
+  ASSERT_TRUE(first_.waitExit());
+  EXPECT_EQ(first_.exitCode(), 0u);
+}
+
+TEST_F(QLetExe, SecondStageSaysItIsDoneAndTheDeleterRemovesTheCopy) {
+  ScratchInstallation installed;
+  ProgramCopy copy(nullptr);
+  ASSERT_TRUE(copy.ready());
+  ASSERT_TRUE(CopyFileA((folder() + "Q-LDel.exe").c_str(), (temporaryDirectory() + "Q-LDel.exe").c_str(), FALSE));
+  // The boxes: the help directory keeps the user's file, then the end.
+  setSetting("Emu", "Entry", "Done");
+  setSetting("Done", "1C", "Active");
+  setSetting("Done", "1Match", "MESBOX <30> <Can not remove directory " + installed.root() + "\\Help>");
+  setSetting("Done", "1Arg", "1");
+  setSetting("Done", "2C", "Active");
+  setSetting("Done", "2Match", "MESBOX <40> <Program successfully uninstalled.>");
+  setSetting("Done", "2Arg", "1");
+  first_ = start("/2u:" + installed.log(), copy.exe());
+  ASSERT_TRUE(first_.waitExit());
+  EXPECT_EQ(first_.exitCode(), 0u);
+  EXPECT_FALSE(fileExists(installed.root() + "\\Q-Let.txt"));
+  // The deleter takes the running copy once it has ended, and the settings file.
+  EXPECT_TRUE(waitFor([&] { return !fileExists(copy.exe()); })) << "the copy is still there";
+  EXPECT_TRUE(waitFor([&] { return !fileExists(iniPath()); })) << "the settings file is still there";
+  DeleteFileA((temporaryDirectory() + "Q-LDel.exe").c_str());
+}
+
 // The probe registered as the web browser (or the mail program: `key`) while the test runs;
 // the program registered before comes back afterwards.
 class BrowserProbe {
@@ -1132,6 +1225,8 @@ class QLetCapture : public QLetExe {
     select();
     // Not only hidden (the scrolling copy hides it while it scrolls): gone.
     if (!waitFor([&] { return !IsWindow(covering); }, 60000)) return "<selection still open>";
+    // The copy may come a moment after the selection has gone.
+    waitFor([] { return clipboardText() != "<none>"; }, 2000);
     return clipboardText();
   }
 
@@ -1149,8 +1244,8 @@ TEST_F(QLetCapture, RectangleWindowAndNativeSelectionsReadTheDrawnText) {
   // Native text: from the first character to past the end of the second line.
   EXPECT_EQ(capture(2, [] { dragFromTo(kTextLeft + 21, kTextTop + 24, kTextLeft + 380, kTextTop + 46); }),
             shownText());
-  // Graphics: a picture only, no text.
-  EXPECT_EQ(capture(5, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }), "");
+  // Graphics: a picture only, no text to copy.
+  EXPECT_EQ(capture(5, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }), "<none>");
   exitFirst();
 }
 
@@ -1361,11 +1456,14 @@ TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
 TEST_F(QLetCapture, PopupChoicesSelectAgainCancelAndRecordTheirUse) {
   TextWindow window;
   ensureDatabase();
-  // No promotion, so that the codes stay those of the shipped menu: 1 Copy Text, 9 Select
-  // Again, 10 Cancel.
+  // A popup of three items, without promotion: 1 Select Again, 2 Copy Text, 3 Cancel.
   setSetting("Action", "Main0Prize", "0");
+  setSetting("Action", "Main1", "Select Again;Control;SReselect");
+  setSetting("Action", "Main2", "Copy Text;Copy;PlainText");
+  setSetting("Action", "Main3", "Cancel;Control;SCancel");
+  setSetting("Action", "Main4", "");
   setSetting("Emu", "Entry", "Popups");
-  const char* answers[] = {"9", "1", "10"};
+  const char* answers[] = {"1", "2", "3"};
   for (int step = 0; step < 3; ++step) {
     const std::string n = std::to_string(step + 1);
     setSetting("Popups", (n + "C").c_str(), "Active");
@@ -1382,8 +1480,8 @@ TEST_F(QLetCapture, PopupChoicesSelectAgainCancelAndRecordTheirUse) {
     dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90);
   });
   EXPECT_EQ(copied, shownText());
-  EXPECT_NE(setting("Action", "Main1Time"), "<missing>") << "the use of Copy Text was not recorded";
-  EXPECT_EQ(setting("Action", "Main9Time"), "<missing>") << "a Control item recorded its use";
+  EXPECT_NE(setting("Action", "Main2Time"), "<missing>") << "the use of Copy Text was not recorded";
+  EXPECT_EQ(setting("Action", "Main1Time"), "<missing>") << "a Control item recorded its use";
   // Cancel: nothing copied.
   EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }), "<none>");
   exitFirst();

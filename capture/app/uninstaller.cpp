@@ -3,14 +3,22 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "capture/app/app_channels.h"
+#include "capture/app/app_ids.h"
 #include "capture/app/log_removal.h"
 #include "capture/app/path_merge.h"
 #include "capture/app/system_paths.h"
+#include "capture/dialogs/controls.h"
+#include "capture/dialogs/window.h"
 #include "capture/general/app_error.h"
 #include "capture/general/format.h"
+#include "capture/general/handoff.h"
 #include "capture/general/settings.h"
 #include "capture/general/system_host.h"
 #include "capture/general/ui_emulation.h"
@@ -21,6 +29,25 @@ namespace {
 
 constexpr char kProgramName[] = "Q-Let.Exe";
 constexpr char kDeleterName[] = "Q-LDel.exe";
+constexpr char kLogName[] = "Q-Let.0";
+constexpr unsigned kQuitLoop = 0xFFFF;  // ends a running instance's message loop
+// What the report says of this build.
+constexpr char kProduct[] = "Q-Let", kProductVersion[] = "1.0", kEdition[] = "Standard", kBuildDate[] = __DATE__;
+
+// The boxes of the report pages, in the order their codes are written.
+struct ReportBox {
+  int control;
+  int page;  // 2 or 3
+  const char* code;
+};
+constexpr ReportBox kReportBoxes[] = {
+    {IDC_WHY_FEW_FUNCTIONS, 2, "1,"},   {IDC_WHY_EXPENSIVE, 2, "2,"},     {IDC_WHY_HOW_TO_USE, 2, "3,"},
+    {IDC_WHY_FORGOT_IT, 2, "4,"},       {IDC_WHY_NOT_TRIED, 2, "5,"},     {IDC_WHY_SPACE, 2, "6,"},
+    {IDC_WHY_FORGOT_PURPOSE, 2, "7,"},  {IDC_WHY_USELESS, 2, "8,"},       {IDC_WISH_PDF, 3, "9,"},
+    {IDC_WISH_HTML_RTF, 3, "10,"},      {IDC_WISH_MULTI_PAGE, 3, "11,"},  {IDC_WISH_SUBSCRIPT, 3, "12,"},
+    {IDC_WISH_TABLES, 3, "13,"},        {IDC_WISH_POPUP_MENUS, 3, "14,"}, {IDC_WISH_PASTE, 3, "15,"},
+    {IDC_WISH_SAVE_FORMAT, 3, "16,"},   {IDC_WISH_NEWS, 3, "kn,"},        {IDC_WISH_NO_MAIL, 3, "ns,"},
+};
 constexpr REGSAM kParentAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
 std::string windowsDirectory() {
@@ -145,13 +172,92 @@ void secondStage(const std::string& logPath, bool quiet) {
 
 }  // namespace
 
+namespace {
+
+// One report page: its boxes' states and its free text. False when it was cancelled.
+bool showPage(int resource, int page, int textControl, std::string& answer, std::string& text,
+              const std::function<void(dialogs::Dialog&)>& prepare = {}) {
+  dialogs::Dialog dialog(resource);
+  QLET_ASSERT(dialog.Running());
+  std::vector<std::pair<const ReportBox*, std::unique_ptr<dialogs::CheckBox>>> boxes;
+  for (const ReportBox& box : kReportBoxes)
+    if (box.page == page) boxes.emplace_back(&box, std::make_unique<dialogs::CheckBox>(dialog, box.control, box.control == IDC_WISH_NEWS));
+  if (prepare) prepare(dialog);
+  while (dialog.Running())
+    if (dialog.Next() == dialogs::kWindowGone) break;
+  if (dialog.ExitCode() != IDOK) return false;
+  for (const auto& [box, check] : boxes)
+    if (check->Checked()) answer += box->code;
+  if (textControl) {
+    char buffer[1024] = {};
+    GetDlgItemTextA(dialog.handle(), textControl, buffer, sizeof buffer);
+    text = buffer;
+  }
+  dialog.Destroy();
+  return true;
+}
+
+// Copies a file of the program directory into the temporary directory.
+void copyToTemporary(const std::string& name) {
+  const std::string from = PathMerge(Host().executablePath(), name), to = TemporaryDirectory() + name;
+  if (GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES) Raise("File %s not found!", from);
+  if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) Raise("Error %d, Unable to copy %s to %s", int(GetLastError()), from, to);
+}
+
+// The first stage, run by the installed program.
+void firstStage(bool alreadyRunning) {
+  std::string answer = Format("f2 %s %s %s %s a:", kProduct, kProductVersion, kEdition, kBuildDate);
+  std::string why, wish;
+  const std::string product = Format("%s %s", kProduct, kProductVersion);
+  const auto about = [&](dialogs::Dialog& dialog) {
+    dialogs::Static(dialog, IDC_UNINSTALL_PRODUCT)
+        .SetText(Format("%s\n%s %s\n\n%s\ne-mail: %s\n\n%s", product, ReadString("Version|Copyright"), "Bright Fold",
+                        ReadString("Internet|WHome"), ReadString("Internet|MHome"), ReadString("`Message|Description")));
+  };
+  std::string unused;
+  if (!showPage(IDD_UNINSTALL_ABOUT, 1, 0, answer, unused, about)) return;
+  if (!showPage(IDD_UNINSTALL_WHY, 2, IDC_WHY_OTHER, answer, why)) return;
+  if (!showPage(IDD_UNINSTALL_WISH, 3, IDC_WISH_OTHER, answer, wish)) return;
+
+  const std::string settings = windowsDirectory() + "\\" + PathMerge(PathMerge(Host().executablePath(), ".Ini"), "|/");
+  if (MailAvailable(4)) {
+    SendMail(20, ReadString("Internet|MHome"), answer, Format("#1: %s\r\n#2: %s\r\n", why, wish), {settings});
+  } else {
+    if (!why.empty()) answer += Format("#1:%s,", why);
+    if (!wish.empty()) answer += Format("#2:%s,", wish);
+    MailTo(ReadString("Internet|MHome|"), answer);
+  }
+
+  SetDefaultCaption(ReadString("Message|UninstTitle"));
+  if (ShowMessage(mb::kOkCancel | mb::kIconExclamation, "Message|UninstQuest%s") != mb::kIdOk) return;
+  if (alreadyRunning) {
+    if (ShowMessage(mb::kOkCancel | mb::kIconExclamation, "Message|UninstUnload%s") != mb::kIdOk) {
+      ShowMessage(mb::kIconHand, "Message|UninstExit%s");
+      return;
+    }
+    const HWND running = FindWindowA(ReadString("Version|ClassName").c_str(), "");
+    if (!running) {
+      ShowMessage(mb::kIconExclamation, "Message|UninstUnableToUnload%s");
+      return;
+    }
+    PostMessageA(running, kQuitLoop, 0, 0);
+  }
+  copyToTemporary(kDeleterName);
+  copyToTemporary(kProgramName);
+  const std::string copy = TemporaryDirectory() + kProgramName;
+  const std::string log = PathMerge(Host().executablePath(), kLogName);
+  runOrRaise(Format("\"%s\" /2u:%s", copy, log), PathMerge(Host().executablePath(), kProgramName));
+}
+
+}  // namespace
+
 bool UninstallCommand(std::string_view commandLine, bool alreadyRunning) {
   const UninstallSwitch parsed = ParseUninstallSwitch(commandLine);
   switch (parsed.kind) {
     case UninstallSwitch::Kind::None:
       return false;
     case UninstallSwitch::Kind::FirstStage:
-      (void)alreadyRunning;
+      firstStage(alreadyRunning);
       return true;
     case UninstallSwitch::Kind::SecondStage:
       secondStage(parsed.logPath, false);

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "capture/general/expect_assertion.h"
-#include "capture/general/scratch_settings_test.h"
-#include "capture/general/test_host.h"
+#include "capture/general/scratch_handoff_test.h"
 #include "capture/patterns/font_table.h"
 
 namespace qlet::app {
@@ -71,19 +71,8 @@ Capture captureOf(std::string_view text) {
   return capture;
 }
 
-class TextActionsTest : public testing::ScratchSettingsTest {
+class TextActionsTest : public testing::ScratchHandOffTest {
  protected:
-  void SetUp() override {
-    ScratchSettingsTest::SetUp();
-    previousHost_ = SetSystemHost(&host_);
-    previousHandOff_ = SetHandOffSystem(&handOff_);
-  }
-  void TearDown() override {
-    SetHandOffSystem(previousHandOff_);
-    SetSystemHost(previousHost_);
-    ScratchSettingsTest::TearDown();
-  }
-
   // The item's label for `text`, and what choosing the item handed over.
   std::string choose(CaptureAction& action, std::string_view text, std::string_view label = "",
                      std::string_view argument = "") {
@@ -95,11 +84,7 @@ class TextActionsTest : public testing::ScratchSettingsTest {
   }
   std::string lastUrl() const { return handOff_.urls.empty() ? "" : handOff_.urls.back(); }
 
-  qlet::testing::TestHost host_;
-  qlet::testing::RecordingHandOff handOff_;
   FakeTextActions system_;
-  SystemHost* previousHost_ = nullptr;
-  HandOffSystem* previousHandOff_ = nullptr;
 };
 
 TEST_F(TextActionsTest, BrowseFindsTheAddressInTheFirstWord) {
@@ -234,6 +219,23 @@ TEST_F(TextActionsTest, SumReadsTheNumbersWithTheLocalesPunctuation) {
     EXPECT_EQ(choose(*action, c.text), c.label) << c.text;
     EXPECT_EQ(system_.clipboard, std::vector<std::string>{std::string(c.clipboard)}) << c.text;
   }
+}
+
+// The program runs in the C library locale of the user's language; the numbers, once their
+// decimal comma is a point, must still read whole.
+TEST_F(TextActionsTest, SumReadsPointsInAProgramLocaleWithADecimalComma) {
+  struct RestoreNumbers {
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ~RestoreNumbers() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+  } restore;
+  if (!std::setlocale(LC_NUMERIC, "German") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    GTEST_SKIP() << "no German locale on this system";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  system_.punctuation = {".", ","};
+  auto action = MakeSumAction(system_);
+  EXPECT_EQ(choose(*action, "1.234,50 and 0,25"), "+Sum of 2 nums = 1234.75");
+  EXPECT_EQ(system_.clipboard, std::vector<std::string>{"1234.50 +0.25\r\n= 1234.75"});
+  EXPECT_STREQ(std::localeconv()->decimal_point, ",");  // the program's locale is left as it was
 }
 
 TEST_F(TextActionsTest, SumWithoutNumbersIsGreyedAndCopiesNothing) {

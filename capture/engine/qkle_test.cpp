@@ -8,7 +8,7 @@
 #include <string>
 
 #include "capture/general/error_frame.h"
-#include "capture/general/scratch_settings_test.h"
+#include "capture/general/scratch_handoff_test.h"
 #include "capture/general/settings.h"
 #include "capture/general/test_host.h"
 #include "capture/patterns/bitmap.h"
@@ -175,24 +175,7 @@ TEST(QKle, EnsureLoadedBuildsWhenThereIsNoDatabase) {
 // A broken precondition deep in the engine is an internal error of the program: the trap
 // prompt shows it with its source, the report goes out, and the facade's error display gets
 // it like any other error.
-class QKleAssertion : public qlet::testing::ScratchSettingsTest {
- protected:
-  void SetUp() override {
-    ScratchSettingsTest::SetUp();
-    previousHost_ = qlet::SetSystemHost(&host_);
-    previousHandOff_ = qlet::SetHandOffSystem(&handOff_);
-  }
-  void TearDown() override {
-    qlet::SetHandOffSystem(previousHandOff_);
-    qlet::SetSystemHost(previousHost_);
-    ScratchSettingsTest::TearDown();
-  }
-
-  qlet::testing::TestHost host_;
-  qlet::testing::RecordingHandOff handOff_;
-  qlet::SystemHost* previousHost_ = nullptr;
-  qlet::HandOffSystem* previousHandOff_ = nullptr;
-};
+using QKleAssertion = qlet::testing::ScratchHandOffTest;
 
 TEST_F(QKleAssertion, IsPromptedReportedAndShown) {
   qlet::WriteString("Internet|MHome", "support@example.com");

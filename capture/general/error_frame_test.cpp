@@ -4,8 +4,7 @@
 
 #include "capture/general/handoff.h"
 #include "capture/general/settings.h"
-#include "capture/general/test_host.h"
-#include "capture/general/scratch_settings_test.h"
+#include "capture/general/scratch_handoff_test.h"
 
 namespace qlet {
 namespace {
@@ -16,24 +15,7 @@ using testing::TestHost;
 
 constexpr char kCannotLoad[] = "Cannot load hotkey DLL %s";
 
-class ErrorTest : public testing::ScratchSettingsTest {
- protected:
-  void SetUp() override {
-    ScratchSettingsTest::SetUp();
-    previousHost_ = SetSystemHost(&host_);
-    previousHandOff_ = SetHandOffSystem(&handOff_);
-  }
-  void TearDown() override {
-    SetHandOffSystem(previousHandOff_);
-    SetSystemHost(previousHost_);
-    ScratchSettingsTest::TearDown();
-  }
-
-  TestHost host_;
-  RecordingHandOff handOff_;
-  SystemHost* previousHost_ = nullptr;
-  HandOffSystem* previousHandOff_ = nullptr;
-};
+using ErrorTest = testing::ScratchHandOffTest;
 
 TEST_F(ErrorTest, FramesCatchOnceAndRethrowOutward) {
   ErrorFrame outer;

@@ -145,9 +145,39 @@ class SystemRemoval : public RemovalSystem {
   std::string caption_;
 };
 
-// WinExec's answers that the uninstaller reports.
+// Starts a program shown normally and answers like WinExec (above 31: started; 0 out of
+// memory, 2 and 3 not found, 11 not a program), without WinExec's wait of up to 30 seconds for
+// the new process to become idle.
+UINT startProgram(const std::string& commandLine) {
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION started{};
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return 33;
+  }
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+      return ERROR_FILE_NOT_FOUND;
+    case ERROR_PATH_NOT_FOUND:
+      return ERROR_PATH_NOT_FOUND;
+    case ERROR_BAD_EXE_FORMAT:
+      return ERROR_BAD_FORMAT;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return 0;
+    default:
+      return 32;  // another failure: not among the answers the uninstaller reports
+  }
+}
+
 void runOrRaise(const std::string& commandLine, const std::string& program) {
-  const UINT result = WinExec(commandLine.c_str(), SW_SHOW);
+  const UINT result = startProgram(commandLine);
   if (result == 0) Raise("Can not execute %s\nThe system is out of memory or resources", program);
   if (result == ERROR_BAD_FORMAT)
     Raise("Can not execute %s\nThe .EXE file is invalid (non-Win32 .EXE or error in .EXE image)", program);
@@ -167,7 +197,7 @@ void secondStage(const std::string& logPath, bool quiet) {
   runOrRaise(Format("\"%s\" %s", deleter, self), deleter);
   const std::string settings = windowsDirectory() + "\\" + PathMerge(PathMerge(self, ".Ini"), "|/");
   if (GetFileAttributesA(settings.c_str()) != INVALID_FILE_ATTRIBUTES)
-    WinExec(Format("\"%s\" %s", deleter, settings).c_str(), SW_SHOW);
+    startProgram(Format("\"%s\" %s", deleter, settings));
 }
 
 }  // namespace

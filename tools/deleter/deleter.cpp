@@ -34,6 +34,9 @@ std::string pathArgument() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Idle at once: whoever started us with WinExec waits until we look for input.
+  MSG message;
+  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
   const std::string path = pathArgument();
   if (path.empty()) return 1;
   for (int tries = 0; tries < kTries; ++tries) {

@@ -151,8 +151,9 @@ TEST(SelectionRules, ShiftToScreenMovesEveryRecordByTheGrabCorner) {
   ShiftToScreen(screen, -1280, 200);
   ASSERT_EQ(screen.size(), grabbed.size());
   for (std::size_t i = 0; i < screen.size(); ++i) {
-    EXPECT_EQ(screen[i].x, grabbed[i].x - 1280) << i;
-    EXPECT_EQ(screen[i].y, grabbed[i].y + 200) << i;
+    // Copies: the packed fields cannot be bound to references.
+    EXPECT_EQ(int{screen[i].x}, grabbed[i].x - 1280) << i;
+    EXPECT_EQ(int{screen[i].y}, grabbed[i].y + 200) << i;
   }
   EXPECT_TRUE(PointOnText(screen, -1280 + 15, 200 + 18));
   EXPECT_FALSE(PointOnText(screen, 15, 18));

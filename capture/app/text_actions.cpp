@@ -326,7 +326,7 @@ class FontexAction : public CaptureAction {
     if (first == capture.records.end() || !capture.fonts || first->fontNumber >= capture.fonts->count())
       return ".No Font Used";
     text_ = Format("%s %s, Color %06X", capture.fonts->record(first->fontNumber).desc.name(),
-                   sizeText(first->sizeCode), first->colour);
+                   sizeText(first->sizeCode), std::uint32_t{first->colour});
     return Format("+&Font %s", text_);
   }
 

@@ -265,6 +265,7 @@ TEST_F(TextActionsTest, FontexNamesTheFontSizeAndColourOfTheFirstCharacter) {
   record.desc.logFont.setFace("Terminal");
   record.desc.logFont.weight = 400;
   const std::uint16_t terminal = fonts.add(record);
+  fonts.pad();  // as a loaded table is: every record readable whole
 
   struct Case {
     std::uint16_t font;

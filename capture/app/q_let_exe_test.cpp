@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <set>
@@ -74,6 +75,24 @@ std::string setting(const char* section, const char* key) {
 }
 void setSetting(const char* section, const char* key, const std::string& value) {
   WritePrivateProfileStringA(section, key, value.c_str(), iniPath().c_str());
+}
+
+// One step of a user-interface emulation script: command ("Active", "Repeat"), the event it
+// answers and the answer (or the repeat count).
+struct ScriptStep {
+  const char* command;
+  std::string match, arg;
+};
+// Writes the script `name` into the settings and makes it the one the program runs.
+void emulationScript(const std::string& name, std::initializer_list<ScriptStep> steps) {
+  setSetting("Emu", "Entry", name);
+  int n = 0;
+  for (const ScriptStep& step : steps) {
+    const std::string number = std::to_string(++n);
+    setSetting(name.c_str(), (number + "C").c_str(), step.command);
+    if (!step.match.empty()) setSetting(name.c_str(), (number + "Match").c_str(), step.match);
+    setSetting(name.c_str(), (number + "Arg").c_str(), step.arg);
+  }
 }
 
 // ----- pumping and processes
@@ -531,10 +550,7 @@ TEST_F(QLetExe, TrayMenusShowModesChecksAndBusyItems) {
 TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
   ensureDatabase();
   // The emulation answers the right menu with Properties.
-  setSetting("Emu", "Entry", "Run1");
-  setSetting("Run1", "1C", "Active");
-  setSetting("Run1", "1Match", "POPUP");
-  setSetting("Run1", "1Arg", std::to_string(CmdProperties));
+  emulationScript("Run1", {{"Active", "POPUP", std::to_string(CmdProperties)}});
   startFirst();
   PostMessageA(mainWindow(), 2305, 2305, WM_RBUTTONUP);
   HWND properties = findDialog(first_.id, "Q-Let 1.0 Properties");
@@ -547,6 +563,7 @@ TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdToggleDefaultMode, 0);
   EXPECT_TRUE(waitFor([] { return setting("Options", "Use Default Selection Mode") == "1"; }));
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; })) << "the toggle started no selection";
+  pumpFor(200);
   pressKey(VK_ESCAPE);
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) == nullptr; })) << "Escape did not end the selection";
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdToggleDefaultMode, 0);
@@ -721,12 +738,7 @@ TEST_F(QLetExe, HotKeyWithoutAUsableLibraryIsSaidOnceAndReset) {
     setSetting("Log", "EmuRecord", "1");
     setSetting("Log", "Emulation log", "Hard");
     // The script answers the box; a box it does not expect would be an internal error.
-    setSetting("Emu", "Entry", "HotKeyBox");
-    for (const char* step : {"1", "2"}) {
-      setSetting("HotKeyBox", (std::string(step) + "C").c_str(), "Active");
-      setSetting("HotKeyBox", (std::string(step) + "Match").c_str(), box);
-      setSetting("HotKeyBox", (std::string(step) + "Arg").c_str(), "1");
-    }
+    emulationScript("HotKeyBox", {{"Active", box, "1"}, {"Active", box, "1"}});
     const auto boxes = [&] { return logLines("UIMU   ", 0, copy.exe()); };
     first_ = start("", copy.exe());
     ASSERT_TRUE(first_.handle);
@@ -946,13 +958,8 @@ TEST_F(QLetExe, SecondStageSaysItIsDoneAndTheDeleterRemovesTheCopy) {
   ASSERT_TRUE(copy.ready());
   ASSERT_TRUE(CopyFileA((folder() + "Q-LDel.exe").c_str(), (temporaryDirectory() + "Q-LDel.exe").c_str(), FALSE));
   // The boxes: the help directory keeps the user's file, then the end.
-  setSetting("Emu", "Entry", "Done");
-  setSetting("Done", "1C", "Active");
-  setSetting("Done", "1Match", "MESBOX <30> <Can not remove directory " + installed.root() + "\\Help>");
-  setSetting("Done", "1Arg", "1");
-  setSetting("Done", "2C", "Active");
-  setSetting("Done", "2Match", "MESBOX <40> <Program successfully uninstalled.>");
-  setSetting("Done", "2Arg", "1");
+  emulationScript("Done", {{"Active", "MESBOX <30> <Can not remove directory " + installed.root() + "\\Help>", "1"},
+                           {"Active", "MESBOX <40> <Program successfully uninstalled.>", "1"}});
   first_ = start("/2u:" + installed.log(), copy.exe());
   ASSERT_TRUE(first_.waitExit());
   EXPECT_EQ(first_.exitCode(), 0u);
@@ -1205,12 +1212,7 @@ class QLetCapture : public QLetExe {
   // The program with a script that answers every capture popup with "Copy text".
   void startCapturing() {
     ensureDatabase();
-    setSetting("Emu", "Entry", "Copy");
-    setSetting("Copy", "1C", "Repeat");
-    setSetting("Copy", "1Arg", "50");
-    setSetting("Copy", "2C", "Active");
-    setSetting("Copy", "2Match", "POPUP");
-    setSetting("Copy", "2Arg", "1");
+    emulationScript("Copy", {{"Repeat", "", "50"}, {"Active", "POPUP", "1"}});
     startFirst();
   }
 
@@ -1379,6 +1381,8 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
     sendMouse(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(covering); }));
   }
+  // The copy comes a moment after the selection has gone.
+  waitFor([] { return clipboardText() != "<none>"; }, 2000);
   EXPECT_EQ(clipboardText(), shownText());
   exitFirst();
 }
@@ -1443,10 +1447,7 @@ TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
   press(build, IDOK);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
   exitFirst();
-  setSetting("Emu", "Entry", "Copy");
-  setSetting("Copy", "1C", "Active");
-  setSetting("Copy", "1Match", "POPUP");
-  setSetting("Copy", "1Arg", "1");
+  emulationScript("Copy", {{"Active", "POPUP", "1"}});
   startFirst();
   EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),
             shownText());
@@ -1462,14 +1463,7 @@ TEST_F(QLetCapture, PopupChoicesSelectAgainCancelAndRecordTheirUse) {
   setSetting("Action", "Main2", "Copy Text;Copy;PlainText");
   setSetting("Action", "Main3", "Cancel;Control;SCancel");
   setSetting("Action", "Main4", "");
-  setSetting("Emu", "Entry", "Popups");
-  const char* answers[] = {"1", "2", "3"};
-  for (int step = 0; step < 3; ++step) {
-    const std::string n = std::to_string(step + 1);
-    setSetting("Popups", (n + "C").c_str(), "Active");
-    setSetting("Popups", (n + "Match").c_str(), "POPUP");
-    setSetting("Popups", (n + "Arg").c_str(), answers[step]);
-  }
+  emulationScript("Popups", {{"Active", "POPUP", "1"}, {"Active", "POPUP", "2"}, {"Active", "POPUP", "3"}});
   startFirst();
   // Select Again: the coat stays for a second selection, whose Copy Text copies.
   const std::string copied = capture(3, [&] {
@@ -1560,10 +1554,7 @@ TEST_F(QLetExe, DISABLED_DemoTour) {
     GetPrivateProfileStringA("Recognition", key, "", shipped, sizeof shipped, (folder() + "Q-Let.Ini").c_str());
     setSetting("Recognition", key, shipped);
   }
-  setSetting("Emu", "Entry", "Demo");
-  setSetting("Demo", "1C", "Active");
-  setSetting("Demo", "1Match", "MESSAGE");
-  setSetting("Demo", "1Arg", "#32770,111,1,0");
+  emulationScript("Demo", {{"Active", "MESSAGE", "#32770,111,1,0"}});
   SetCursorPos(900, 700);
   startFirst();
 
@@ -1626,6 +1617,7 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   pressKey(VK_DOWN);
   pressKey(VK_RETURN);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(covering); }));
+  waitFor([] { return clipboardText() != "<none>"; }, 2000);
   std::printf("drawn:\n%s\ncaptured:\n%s\n", shownText().c_str(), clipboardText().c_str());
   EXPECT_EQ(clipboardText(), shownText());
   exitFirst();

@@ -199,12 +199,12 @@ void LiveSelection::openCoat() {
   coatDc_ = win32::WindowDc(coat_.handle());
   frameBitmap_.reset(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FRAME_PATTERN)));
   frameBrush_.reset(frameBitmap_ ? CreatePatternBrush(frameBitmap_.get()) : CreateSolidBrush(RGB(255, 255, 255)));
+  RegisterHotKey(coat_.handle(), kEscapeHotKey, 0, VK_ESCAPE);  // before the coat shows: Escape works at once
   SetWindowPos(coat_.handle(), HWND_TOPMOST, coatArea_.left, coatArea_.top, coatArea_.width(), coatArea_.height(),
                SWP_SHOWWINDOW);
   UpdateWindow(coat_.handle());
   SetForegroundWindow(coat_.handle());
   SetCapture(coat_.handle());
-  RegisterHotKey(coat_.handle(), kEscapeHotKey, 0, VK_ESCAPE);
 }
 
 void LiveSelection::closeCoat() {

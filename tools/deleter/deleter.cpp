@@ -7,26 +7,17 @@
 
 #include <string>
 
+#include "common/win32/command_line.h"
+
 namespace {
 
 constexpr DWORD kPause = 200;
 constexpr int kTries = 300;  // a minute
 
 std::string pathArgument() {
-  std::string line = GetCommandLineA();
-  // The program's own name, quoted or not.
-  std::size_t at = 0;
-  if (!line.empty() && line[0] == '"') {
-    at = line.find('"', 1);
-    at = at == std::string::npos ? line.size() : at + 1;
-  } else {
-    at = line.find_first_of(" \t");
-    if (at == std::string::npos) at = line.size();
-  }
-  std::string path = line.substr(at);
-  const std::size_t first = path.find_first_not_of(" \t");
+  std::string path = win32::ArgumentsAfterProgramName(GetCommandLineA());
   const std::size_t last = path.find_last_not_of(" \t\r\n");
-  path = first == std::string::npos ? "" : path.substr(first, last - first + 1);
+  path = last == std::string::npos ? "" : path.substr(0, last + 1);
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
   return path;
 }

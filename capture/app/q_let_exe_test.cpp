@@ -1186,10 +1186,11 @@ void dragFromTo(int x1, int y1, int x2, int y2) {
   sendMouse(MOUSEEVENTF_LEFTUP);
 }
 
-// The clipboard's text; "<none>" when it holds no text.
+// The clipboard's text; "<none>" when it holds no text. The program may hold the clipboard
+// open for a moment while it copies.
 std::string clipboardText() {
   std::string text = "<none>";
-  if (!OpenClipboard(nullptr)) return "<closed>";
+  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return "<closed>";
   if (HANDLE data = GetClipboardData(CF_TEXT)) {
     if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
       text = bytes;
@@ -1201,7 +1202,7 @@ std::string clipboardText() {
 }
 
 void emptyClipboard() {
-  if (OpenClipboard(nullptr)) {
+  if (waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) {
     EmptyClipboard();
     CloseClipboard();
   }

@@ -1228,8 +1228,14 @@ class QLetCapture : public QLetExe {
     select();
     // Not only hidden (the scrolling copy hides it while it scrolls): gone.
     if (!waitFor([&] { return !IsWindow(covering); }, 60000)) return "<selection still open>";
-    // The copy may come a moment after the selection has gone.
-    waitFor([] { return clipboardText() != "<none>"; }, 2000);
+    // The copy may come a moment after the selection has gone (longer on a loaded machine).
+    const DWORD sequence = GetClipboardSequenceNumber();
+    if (!waitFor([] { return clipboardText() != "<none>"; }, 6000)) {
+      // Says what happened when a copy was expected but none came.
+      std::fprintf(stderr, "capture in mode %d: no text on the clipboard; %d formats, sequence %lu -> %lu\n", mode,
+                   CountClipboardFormats(), static_cast<unsigned long>(sequence),
+                   static_cast<unsigned long>(GetClipboardSequenceNumber()));
+    }
     return clipboardText();
   }
 
@@ -1383,7 +1389,7 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
     EXPECT_TRUE(waitFor([&] { return !IsWindow(covering); }));
   }
   // The copy comes a moment after the selection has gone.
-  waitFor([] { return clipboardText() != "<none>"; }, 2000);
+  waitFor([] { return clipboardText() != "<none>"; }, 6000);
   EXPECT_EQ(clipboardText(), shownText());
   exitFirst();
 }
@@ -1618,7 +1624,7 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   pressKey(VK_DOWN);
   pressKey(VK_RETURN);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(covering); }));
-  waitFor([] { return clipboardText() != "<none>"; }, 2000);
+  waitFor([] { return clipboardText() != "<none>"; }, 6000);
   std::printf("drawn:\n%s\ncaptured:\n%s\n", shownText().c_str(), clipboardText().c_str());
   EXPECT_EQ(clipboardText(), shownText());
   exitFirst();

@@ -2,29 +2,13 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
 #include "capture/dialogs/popup_menu.h"
-#include "common/win32/unique_handle.h"
 
 namespace qlet::app {
-
-bool CopyTextToClipboard(const std::string& text) {
-  win32::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, text.size() + 1));
-  if (!memory) return false;
-  void* bytes = GlobalLock(memory.get());
-  if (!bytes) return false;
-  std::memcpy(bytes, text.c_str(), text.size() + 1);
-  GlobalUnlock(memory.get());
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  const bool placed = SetClipboardData(CF_TEXT, memory.get()) != nullptr;
-  if (placed) memory.release();  // the clipboard owns it now
-  CloseClipboard();
-  return placed;
-}
 
 bool CapturePopups::ShowCapturePopup(Capture capture, int x, int y) {
   popup_.reset();
@@ -37,6 +21,11 @@ bool CapturePopups::ShowCapturePopup(Capture capture, int x, int y) {
   for (int code : shown.greyed) menu.Grey(code, true);
   const int chosen = menu.Track(x, y, TPM_RIGHTBUTTON);
   if (chosen <= 0 || std::size_t(chosen) > shown.items.size()) return false;
+  // A user cannot choose a greyed or disabled item; neither may a scripted answer.
+  const auto listed = [chosen](const std::vector<int>& codes) {
+    return std::find(codes.begin(), codes.end(), chosen) != codes.end();
+  };
+  if (listed(shown.disabled) || listed(shown.greyed)) return false;
   MenuItem& item = *shown.items[std::size_t(chosen) - 1];
   popup_->action = item.action;
   popup_->argument = item.argument;

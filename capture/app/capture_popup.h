@@ -35,7 +35,4 @@ class CapturePopups {
   std::optional<Popup> popup_;
 };
 
-// Puts `text` on the clipboard as CF_TEXT; false when the clipboard cannot be had.
-bool CopyTextToClipboard(const std::string& text);
-
 }  // namespace qlet::app

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "capture/general/settings.h"
+
 namespace qlet::app {
 
 UINT RtfClipboardFormat() {
@@ -13,6 +15,14 @@ UINT RtfClipboardFormat() {
 UINT HtmlClipboardFormat() {
   static const UINT format = RegisterClipboardFormatA("HTML Format");
   return format;
+}
+
+HWND ClipboardOwner() {
+  HWND window = static_cast<HWND>(LongToHandle(ReadInt("?Run|MainWindow", 0)));
+  DWORD process = 0;
+  if (!window || !IsWindow(window) || !GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId())
+    return nullptr;
+  return window;
 }
 
 ClipboardWriter::ClipboardWriter(HWND owner) : opened_(OpenClipboard(owner) != 0) {

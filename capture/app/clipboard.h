@@ -19,6 +19,10 @@ namespace qlet::app {
 UINT RtfClipboardFormat();
 UINT HtmlClipboardFormat();
 
+// The main window, when the handle in "Run|MainWindow" is a window of this process: the owner
+// of everything the program puts on the clipboard. Null otherwise.
+HWND ClipboardOwner();
+
 // The clipboard opened for writing, closed when the object goes. Placing data that the
 // clipboard refuses is not reported: the data is freed and the copy goes on.
 class ClipboardWriter {

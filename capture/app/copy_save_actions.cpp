@@ -23,15 +23,6 @@ RtfFontLookup fontsOf(const Capture& capture) {
   return capture.fonts ? rtfFontLookup(*capture.fonts) : RtfFontLookup();
 }
 
-// The main window, when the handle in "Run|MainWindow" is a window of this process.
-HWND clipboardOwner() {
-  HWND window = static_cast<HWND>(LongToHandle(ReadInt("?Run|MainWindow", 0)));
-  DWORD process = 0;
-  if (!window || !IsWindow(window) || !GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId())
-    return nullptr;
-  return window;
-}
-
 bool clipboardHolds(UINT format, std::uint32_t check) {
   const std::optional<std::string> text = ReadClipboardText(format);
   return text && ClipboardCheck(*text) == check;
@@ -53,7 +44,7 @@ class CopyAction : public CaptureAction {
   void Execute(Capture& capture, std::string_view argument) override {
     const CopyArgument& copy = FindCopyArgument(argument);
     copied_.take(copy, capture.records);
-    ClipboardWriter clipboard(clipboardOwner());
+    ClipboardWriter clipboard(ClipboardOwner());
     if (!clipboard.opened()) return;
     if (copy.rtf) {
       const RtfFontLookup fonts = fontsOf(capture);
@@ -119,7 +110,7 @@ std::optional<DialogChoice> askSaveAs(const SaveSpec& spec, std::string_view spe
 
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = clipboardOwner();
+  dialog.hwndOwner = ClipboardOwner();
   dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = name;
@@ -159,11 +150,13 @@ class SaveAction : public CaptureAction {
       WriteInt(Format("Action|Save%dTime", choice->typeNumber), long(now()));
     }
     const std::string target = targetOf(spec, capture);
-    const std::string text = RecordsToText(capture.records, "\r\n");
     if (spec.mode == SaveMode::Append) {
-      AppendFileSafely(target, text);
+      std::vector<QOutChar> records = capture.records;
+      if (FileHasContent(target)) StartOnNewLine(records, 0);
+      AppendFileSafely(target, RecordsToText(records, "\r\n"));
       return;
     }
+    const std::string text = RecordsToText(capture.records, "\r\n");
     switch (spec.format) {
       case SaveFormat::Text:
         WriteFileSafely(target, std::string_view(text));

@@ -1,5 +1,6 @@
 #include "capture/app/copy_save_rules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 
@@ -61,7 +62,16 @@ std::uint32_t ClipboardCheck(std::string_view text) {
 
 void AccumulatedCopy::take(const CopyArgument& argument, std::span<const QOutChar> selection) {
   if (!argument.appends) records.clear();
-  if (argument.text || argument.rtf) records.insert(records.end(), selection.begin(), selection.end());
+  if (!argument.text && !argument.rtf) return;
+  const std::size_t earlier = records.size();
+  records.insert(records.end(), selection.begin(), selection.end());
+  if (earlier > 0) StartOnNewLine(records, earlier);
+}
+
+void StartOnNewLine(std::vector<QOutChar>& records, std::size_t from) {
+  const auto firstRow = std::find_if(records.begin() + std::ptrdiff_t(std::min(from, records.size())), records.end(),
+                                     [](const QOutChar& record) { return record.isLineStart(); });
+  if (firstRow != records.end() && firstRow->breaks == 0) firstRow->breaks = 1;
 }
 
 char CopyLabelState(const CopyArgument& argument, long mode, bool hasText, bool textMatches, bool rtfMatches) {

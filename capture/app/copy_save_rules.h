@@ -42,6 +42,12 @@ struct AccumulatedCopy {
   void take(const CopyArgument& argument, std::span<const QOutChar> selection);
 };
 
+// A selection added after earlier text starts on a line of its own: the recognition puts no
+// line break before a capture's first row, so without this the last word of one capture and
+// the first of the next would run together. Gives the first row from `from` on one line
+// break when it has none.
+void StartOnNewLine(std::vector<QOutChar>& records, std::size_t from);
+
 // The state character of a Copy item. The append arguments are enabled while the clipboard
 // still holds our last copy (`textMatches`, `rtfMatches`: its CF_TEXT and "Rich Text Format"
 // contents have the stored check values); the others by the selection mode `mode` and whether

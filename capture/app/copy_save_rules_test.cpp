@@ -52,6 +52,19 @@ TEST(CopyArguments, ClipboardFormatsAndAccumulation) {
   EXPECT_ASSERTION(FindCopyArgument("plaintext"));
 }
 
+TEST(CopyArguments, AnAppendedCaptureStartsOnALineOfItsOwn) {
+  const auto firstRowBreaks = [](std::initializer_list<QOutChar> earlier, std::uint8_t selectionBreaks) {
+    AccumulatedCopy copy;
+    copy.records = earlier;
+    const QOutChar selection[] = {record(kOutLineStart, selectionBreaks), record('c'), record(kOutLineEnd)};
+    copy.take(FindCopyArgument("AppPlainText"), selection);
+    return int(copy.records[copy.records.size() - 3].breaks);
+  };
+  EXPECT_EQ(firstRowBreaks({}, 0), 0);  // nothing before: as read
+  EXPECT_EQ(firstRowBreaks({record(kOutLineStart), record('a'), record(kOutLineEnd)}, 0), 1);
+  EXPECT_EQ(firstRowBreaks({record(kOutLineStart), record('a'), record(kOutLineEnd)}, 2), 2);
+}
+
 TEST(CopyArguments, CheckValueIsTheArleCrcRegisterWithoutTheZero) {
   // The complement of the usual CRC-32 of "123456789" (0xCBF43926).
   EXPECT_EQ(ClipboardCheck("123456789"), ~0xCBF43926u);

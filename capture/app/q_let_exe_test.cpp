@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1081,6 +1082,8 @@ HFONT testFont(int height = 11) {
   return font;
 }
 
+constexpr char kSecondLineColour[] = "QLetSecondLineColour";
+
 LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
@@ -1090,10 +1093,11 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     FillRect(dc, &client, HBRUSH(GetStockObject(WHITE_BRUSH)));
     const int height = int(GetWindowLongPtrA(window, GWLP_USERDATA));
     HGDIOBJ previous = SelectObject(dc, testFont(height > 0 ? height : 11));
-    SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     int y = 20;
     for (const char* line : kShownLines) {
+      // The second line in the window's own colour, black unless given.
+      SetTextColor(dc, y == 20 ? RGB(0, 0, 0) : COLORREF(reinterpret_cast<std::uintptr_t>(GetPropA(window, kSecondLineColour))));
       TextOutA(dc, 20, y, line, int(std::strlen(line)));
       y += 20;
     }
@@ -1107,7 +1111,7 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // A window of known text on the screen for as long as it lives.
 class TextWindow {
  public:
-  explicit TextWindow(int fontHeight = 11) {
+  explicit TextWindow(int fontHeight = 11, COLORREF secondLine = RGB(0, 0, 0)) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = textWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -1116,6 +1120,7 @@ class TextWindow {
     window_.reset(CreateWindowExA(WS_EX_TOPMOST, "QLetTestText", "", WS_POPUP | WS_VISIBLE, kTextLeft, kTextTop,
                                   kTextWidth, kTextHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
     SetWindowLongPtrA(window_.get(), GWLP_USERDATA, fontHeight);
+    SetPropA(window_.get(), kSecondLineColour, reinterpret_cast<HANDLE>(std::uintptr_t{secondLine}));
     InvalidateRect(window_.get(), nullptr, TRUE);
     UpdateWindow(window_.get());
     pumpFor(300);
@@ -1217,9 +1222,9 @@ class QLetCapture : public QLetExe {
     startFirst();
   }
 
-  // Starts a selection in `mode`, lets `select` work the mouse and returns what was copied.
-  std::string capture(int mode, const std::function<void()>& select) {
-    emptyClipboard();
+  // Starts a selection in `mode` and lets `select` work the mouse; nothing when the selection
+  // came and went, else what went wrong.
+  std::optional<std::string> runSelection(int mode, const std::function<void()>& select) {
     glideTo(20, 20);
     PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + mode), 0);
     HWND covering = nullptr;
@@ -1228,6 +1233,13 @@ class QLetCapture : public QLetExe {
     select();
     // Not only hidden (the scrolling copy hides it while it scrolls): gone.
     if (!waitFor([&] { return !IsWindow(covering); }, 60000)) return "<selection still open>";
+    return std::nullopt;
+  }
+
+  // Starts a selection in `mode`, lets `select` work the mouse and returns what was copied.
+  std::string capture(int mode, const std::function<void()>& select) {
+    emptyClipboard();
+    if (std::optional<std::string> failed = runSelection(mode, select)) return *failed;
     // The copy may come a moment after the selection has gone (longer on a loaded machine).
     const DWORD sequence = GetClipboardSequenceNumber();
     if (!waitFor([] { return clipboardText() != "<none>"; }, 6000)) {
@@ -1485,6 +1497,203 @@ TEST_F(QLetCapture, PopupChoicesSelectAgainCancelAndRecordTheirUse) {
   EXPECT_EQ(setting("Action", "Main1Time"), "<missing>") << "a Control item recorded its use";
   // Cancel: nothing copied.
   EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }), "<none>");
+  exitFirst();
+}
+
+// The probe library registered as the system's Simple MAPI mail client (and MAPI switched on
+// in Win.Ini) for as long as the object lives.
+class MailProbe {
+ public:
+  MailProbe() {
+    DeleteFileA(log().c_str());
+    char mapi[16] = {};
+    GetProfileStringA("Mail", "MAPI", "<missing>", mapi, sizeof mapi);
+    previousMapi_ = mapi;
+    WriteProfileStringA("Mail", "MAPI", "1");
+    previousClient_ = readRegistry(HKEY_LOCAL_MACHINE, kClientsKey, nullptr);
+    const std::string library = folder() + "mapi_probe.dll";
+    ready_ = setValue(kClientsKey, nullptr, kClient) && setValue(kProbeKey, "DLLPath", library);
+  }
+  ~MailProbe() {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kProbeKey);
+    if (previousClient_.starts_with("<"))
+      RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kClientsKey, nullptr);
+    else
+      setValue(kClientsKey, nullptr, previousClient_);
+    WriteProfileStringA("Mail", "MAPI", previousMapi_ == "<missing>" ? nullptr : previousMapi_.c_str());
+    DeleteFileA(log().c_str());
+  }
+  bool ready() const { return ready_; }
+  static std::string log() { return folder() + "mapi_probe.txt"; }
+
+ private:
+  static constexpr char kClientsKey[] = "Software\\Clients\\Mail";
+  static constexpr char kClient[] = "QLetTestProbe";
+  static constexpr char kProbeKey[] = "Software\\Clients\\Mail\\QLetTestProbe";
+  static bool setValue(const char* path, const char* name, const std::string& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return false;
+    const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                    DWORD(value.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+  }
+  std::string previousMapi_, previousClient_;
+  bool ready_ = false;
+};
+
+// The clipboard's bitmap size, or (0, 0).
+SIZE clipboardBitmapSize() {
+  SIZE size{0, 0};
+  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return size;
+  BITMAP bitmap{};
+  if (HANDLE data = GetClipboardData(CF_BITMAP); data && GetObjectA(data, sizeof bitmap, &bitmap))
+    size = {bitmap.bmWidth, bitmap.bmHeight};
+  CloseClipboard();
+  return size;
+}
+
+std::string clipboardFormatText(const char* name) {
+  const UINT format = RegisterClipboardFormatA(name);
+  std::string text = "<none>";
+  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return "<closed>";
+  if (HANDLE data = GetClipboardData(format)) {
+    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+      text = std::string(bytes, strnlen(bytes, GlobalSize(data)));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// The files of `pattern` ("C:\dir\grab *.txt").
+std::vector<std::string> filesLike(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
+  TextWindow window(11, RGB(0, 0, 160));
+  ensureDatabase();
+  MailProbe mail;
+  ASSERT_TRUE(mail.ready());
+  const std::string saves = temporaryDirectory() + "QLetSaves\\";
+  CreateDirectoryA(saves.c_str(), nullptr);
+  for (const std::string& name : filesLike(saves + "*")) DeleteFileA((saves + name).c_str());
+  setSetting("Options", "Save Capture As", saves + "grab.txt");
+  // One item per action, without promotion, so that the script's answers name them.
+  setSetting("Action", "Main0Prize", "0");
+  const char* items[] = {"Count;Count",          "Sum;Sum",
+                         "Font;Fontex",          "RTF;Copy;RTF",
+                         "Picture;Copy;Graphics", "Save %s|Save over %s;Save;over text Stamp",
+                         "Mail;Email;TextAndGif", "Text;Copy;PlainText",
+                         "Append;Copy;AppPlainText"};
+  int n = 0;
+  for (const char* item : items) setSetting("Action", ("Main" + std::to_string(++n)).c_str(), item);
+  setSetting("Action", ("Main" + std::to_string(++n)).c_str(), "");
+  emulationScript("Items", {{"Active", "POPUP", "1"},
+                            {"Active", "POPUP", "2"},
+                            {"Active", "POPUP", "3"},
+                            {"Active", "POPUP", "4"},
+                            {"Active", "POPUP", "5"},
+                            {"Active", "POPUP", "6"},
+                            {"Active", "POPUP", "7"},
+                            {"Active", "POPUP", "8"},
+                            {"Active", "POPUP", "9"},
+                            {"Active", "POPUP", "9"},
+                            {"Active", "POPUP", "9"}});
+  startFirst();
+  const auto both = [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); };
+  const auto firstLine = [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 34); };
+
+  EXPECT_EQ(capture(3, both), "2 lines, 10 words, 42 chars");
+  EXPECT_EQ(capture(3, both), "12345 +678\r\n= 13023");
+  EXPECT_EQ(capture(3, both), "Tahoma 8, Color 000000");
+
+  // RTF, with HTML beside it: the font and both colours.
+  emptyClipboard();
+  ASSERT_EQ(runSelection(3, both), std::nullopt);
+  ASSERT_TRUE(waitFor([] { return clipboardFormatText("HTML Format") != "<none>"; }, 6000));
+  const std::string rtf = clipboardFormatText("Rich Text Format");
+  EXPECT_TRUE(rtf.starts_with("{\\rtf1")) << rtf;
+  EXPECT_NE(rtf.find("Tahoma"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\red0\\green0\\blue160;"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("Hello from the test window"), std::string::npos) << rtf;
+  const std::string html = clipboardFormatText("HTML Format");
+  EXPECT_TRUE(html.starts_with("Version:")) << html;
+  EXPECT_NE(html.find("font-family:'Tahoma';font-size:8pt;color:#000000\">Hello"), std::string::npos) << html;
+  EXPECT_NE(html.find("color:#0000A0\">Second"), std::string::npos) << html;
+
+  // Picture: a bitmap of the selection.
+  emptyClipboard();
+  ASSERT_EQ(runSelection(3, both), std::nullopt);
+  ASSERT_TRUE(waitFor([] { return clipboardBitmapSize().cx != 0; }, 6000));
+  const SIZE picture = clipboardBitmapSize();
+  EXPECT_EQ(picture.cx, 395);
+  EXPECT_EQ(picture.cy, 85);
+
+  // Save over a stamped name: a new file each second.
+  ASSERT_EQ(runSelection(3, both), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return !filesLike(saves + "grab *.txt").empty(); }, 6000));
+  const std::vector<std::string> saved = filesLike(saves + "grab *.txt");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(readFile(saves + saved[0]), shownText());
+
+  // Mail: the text and the picture as GIF reach the mail client.
+  ASSERT_EQ(runSelection(3, both), std::nullopt);
+  ASSERT_TRUE(waitFor([] { return readFile(MailProbe::log()).find("dialog=") != std::string::npos; }, 6000));
+  const std::string message = readFile(MailProbe::log());
+  EXPECT_NE(message.find("subject=Q-Let 1.0 Capture\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("body=" + shownText() + "\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("Q-LetCapture.gif GIF89a\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("dialog=1"), std::string::npos) << message;
+
+  // Copy, then two appends of the first line; after another program's copy the append item
+  // is greyed and cannot be chosen.
+  EXPECT_EQ(capture(3, both), shownText());
+  std::string expected = shownText();
+  for (int append = 0; append < 2; ++append) {
+    const std::string before = clipboardText();
+    ASSERT_EQ(runSelection(3, firstLine), std::nullopt);
+    waitFor([&] { return clipboardText() != before; }, 6000);
+    expected += std::string("\r\n") + kShownLines[0];
+    EXPECT_EQ(clipboardText(), expected);
+  }
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 13);
+  std::memcpy(GlobalLock(memory), "someone else", 13);
+  GlobalUnlock(memory);
+  SetClipboardData(CF_TEXT, memory);
+  CloseClipboard();
+  ASSERT_EQ(runSelection(3, firstLine), std::nullopt);
+  pumpFor(1000);
+  EXPECT_EQ(clipboardText(), "someone else");
+  exitFirst();
+
+  // A Save item that appends RTF is refused when the popup is made, with the reason.
+  setSetting("Action", "Main1", "Add %s|Add to %s;Save;append rtf");
+  emulationScript("BadSave", {{"Active",
+                               "MESBOX <10> <Incorrect menu item spec Save;append rtf - append is not supported "
+                               "for .rtf>",
+                               "1"}});
+  setSetting("Log", "EmuRecord", "1");
+  setSetting("Log", "Emulation log", "Hard");
+  startFirst();  // the program's log starts afresh
+  EXPECT_EQ(capture(3, both), "<none>");
+  EXPECT_TRUE(waitFor([&] { return !logLines("UIMU   ").empty(); }, 6000));
+  EXPECT_EQ(logLines("UIMU   "),
+            std::vector<std::string>{"MESBOX <10> <Incorrect menu item spec Save;append rtf - append is not supported "
+                                     "for .rtf> 1"});
   exitFirst();
 }
 

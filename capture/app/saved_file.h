@@ -38,5 +38,7 @@ void AppendFileSafely(const std::string& path, std::string_view text,
 
 // Whether a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);
+// Whether `path` is a regular file with at least one byte.
+bool FileHasContent(const std::string& path);
 
 }  // namespace qlet::app

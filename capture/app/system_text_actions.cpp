@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "capture/app/capture_popup.h"
+#include "capture/app/clipboard.h"
 #include "capture/app/system_paths.h"
 #include "capture/app/text_actions.h"
 
@@ -11,7 +11,10 @@ namespace {
 
 class WindowsTextActions : public TextActionSystem {
  public:
-  void copyText(const std::string& text) override { CopyTextToClipboard(text); }
+  void copyText(const std::string& text) override {
+    ClipboardWriter clipboard(ClipboardOwner());
+    clipboard.putText(CF_TEXT, text);
+  }
   // The C library's locale, which the program sets from the user's language at start.
   NumberPunctuation numberPunctuation() override {
     const std::lconv* numbers = std::localeconv();

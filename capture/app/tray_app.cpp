@@ -1,5 +1,7 @@
 #include "capture/app/tray_app.h"
 
+#include <optional>
+
 #include "capture/app/app_channels.h"
 #include "capture/app/app_ids.h"
 #include "capture/app/build_dialog.h"
@@ -247,9 +249,20 @@ void TrayApp::startSelection(int code) {
     Dispatch(CmdBuildDatabase);
     return;
   }
-  selection_ = CreateSelection(int(ReadInt(kSelectionMode, kDefaultSelectionMode)), engine_, popups_);
-  if (selection_) selection_->Run();
+  // An error of the selection or of a popup action (a bad menu item, a file that cannot be
+  // written) is shown here, and the program goes on.
+  // The box runs a message loop: shown once the frame is closed and the selection is gone.
+  std::optional<AppError> failed;
+  {
+    ErrorFrame frame;
+    if (!frame.Try([&] {
+          selection_ = CreateSelection(int(ReadInt(kSelectionMode, kDefaultSelectionMode)), engine_, popups_);
+          if (selection_) selection_->Run();
+        }))
+      failed = frame.error();
+  }
   selection_.reset();
+  if (failed) ShowError(*failed);
 }
 
 void TrayApp::buildDatabase() {

@@ -118,7 +118,9 @@ while kill -0 "$tour" 2>/dev/null; do
 done
 if wait "$tour"; then
   echo "--- the rectangle selection over the demo's window of text gave:"
-  sed -n '/^drawn:/,/^\[/p' "$shots/tour.log" | grep -v '^\[' | tr -d '\r'
+  sed -n '/^drawn:/,/^\[/p' "$shots/tour.log" | grep -v '^\[' | grep -v '^copied as\|^saved as' | tr -d '\r'
+  echo "--- then the same selection copied as RTF (pasted into WordPad: $shots/wordpad.png) and saved as GIF:"
+  grep '^copied as RTF\|^saved as GIF' "$shots/tour.log" | tr -d '\r' | sed 's|Z:\\|/|; s|\\|/|g'
   echo "--- the tour ran through; the screenshots are in $shots/"
 else
   echo "--- the tour failed; its output:"

@@ -1544,15 +1544,31 @@ class MailProbe {
   bool ready_ = false;
 };
 
-// The clipboard's bitmap size, or (0, 0).
-SIZE clipboardBitmapSize() {
+// The clipboard's bitmap: its size, or (0, 0), and how many of its pixels are not white.
+struct ClipboardPicture {
   SIZE size{0, 0};
-  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return size;
+  int inked = 0;
+};
+ClipboardPicture clipboardPicture() {
+  ClipboardPicture picture;
+  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return picture;
   BITMAP bitmap{};
-  if (HANDLE data = GetClipboardData(CF_BITMAP); data && GetObjectA(data, sizeof bitmap, &bitmap))
-    size = {bitmap.bmWidth, bitmap.bmHeight};
+  if (HANDLE data = GetClipboardData(CF_BITMAP); data && GetObjectA(data, sizeof bitmap, &bitmap)) {
+    picture.size = {bitmap.bmWidth, bitmap.bmHeight};
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = -bitmap.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> pixels(std::size_t(bitmap.bmWidth) * std::size_t(bitmap.bmHeight));
+    HDC screen = GetDC(nullptr);
+    if (GetDIBits(screen, static_cast<HBITMAP>(data), 0, UINT(bitmap.bmHeight), pixels.data(), &format, DIB_RGB_COLORS))
+      for (std::uint32_t pixel : pixels) picture.inked += (pixel & 0xFFFFFF) != 0xFFFFFF;
+    ReleaseDC(nullptr, screen);
+  }
   CloseClipboard();
-  return size;
+  return picture;
 }
 
 std::string clipboardFormatText(const char* name) {
@@ -1636,10 +1652,11 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   // Picture: a bitmap of the selection.
   emptyClipboard();
   ASSERT_EQ(runSelection(3, both), std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardBitmapSize().cx != 0; }, 6000));
-  const SIZE picture = clipboardBitmapSize();
-  EXPECT_EQ(picture.cx, 395);
-  EXPECT_EQ(picture.cy, 85);
+  ASSERT_TRUE(waitFor([] { return clipboardPicture().size.cx != 0; }, 6000));
+  const ClipboardPicture picture = clipboardPicture();
+  EXPECT_EQ(picture.size.cx, 395);
+  EXPECT_EQ(picture.size.cy, 85);
+  EXPECT_GT(picture.inked, 100) << "the picture shows no text";
 
   // Save over a stamped name: a new file each second.
   ASSERT_EQ(runSelection(3, both), std::nullopt);
@@ -1811,10 +1828,56 @@ namespace {
 // The live capture for scripts/demo.sh: a rectangle drawn over a window of text, the screen
 // taken while the highlight and the popup are up, "Copy text" chosen from the keyboard, and
 // the clipboard printed beside what was drawn.
+BOOL CALLBACK findRichEdit(HWND child, LPARAM found) {
+  char name[64] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (std::strncmp(name, "RichEdit", 8) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+BOOL CALLBACK findVisibleTop(HWND top, LPARAM data) {
+  auto& search = *reinterpret_cast<std::pair<DWORD, HWND>*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(top, &owner);
+  if (owner != search.first || !IsWindowVisible(top)) return TRUE;
+  search.second = top;
+  return FALSE;
+}
+
+// The editing pane of an editor process: its rich edit control, whichever version it uses.
+HWND richEditOf(DWORD process) {
+  std::pair<DWORD, HWND> frame{process, nullptr};
+  EnumWindows(findVisibleTop, LPARAM(&frame));
+  HWND editor = nullptr;
+  if (frame.second) EnumChildWindows(frame.second, findRichEdit, LPARAM(&editor));
+  return editor;
+}
+
+// A rectangle selection around the demo's text whose popup is answered by `keys`, pressed
+// once the popup is open.
+void demoSelection(DWORD process, std::initializer_list<WORD> keys) {
+  PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdRectangleSelect), 0);
+  ASSERT_TRUE(waitFor([&] { return coat(process) != nullptr; }));
+  const HWND covering = coat(process);
+  pumpFor(300);
+  dragFromTo(kTextLeft + 8, kTextTop + 8, kTextLeft + 400, kTextTop + 90);
+  ASSERT_TRUE(waitFor([&] { return !topWindows(process, "#32768").empty(); }));
+  pumpFor(300);
+  for (WORD key : keys) {
+    pressKey(key);
+    pumpFor(300);
+  }
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(covering); }));
+}
+
 TEST_F(QLetCapture, DISABLED_DemoCapture) {
   ASSERT_FALSE(demoShots().empty()) << "QLET_DEMO_SHOTS is not set";
-  TextWindow window;
+  TextWindow window(11, RGB(0, 0, 160));
   ensureDatabase();
+  // Saves go beside the screenshots.
+  const std::string saveName = demoShots() + "capture.txt";
+  setSetting("Options", "Save Capture As", saveName);
   startFirst();
   emptyClipboard();
   PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdRectangleSelect), 0);
@@ -1836,6 +1899,45 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   waitFor([] { return clipboardText() != "<none>"; }, 6000);
   std::printf("drawn:\n%s\ncaptured:\n%s\n", shownText().c_str(), clipboardText().c_str());
   EXPECT_EQ(clipboardText(), shownText());
+
+  // Copy RTF (its accelerator T), kept as a file, and pasted into WordPad.
+  emptyClipboard();
+  demoSelection(first_.id, {'T'});
+  ASSERT_TRUE(waitFor([] { return clipboardFormatText("Rich Text Format") != "<none>"; }, 6000));
+  const std::string rtfPath = demoShots() + "capture.rtf";
+  std::ofstream(rtfPath, std::ios::binary) << clipboardFormatText("Rich Text Format");
+  std::printf("copied as RTF: %s\n", rtfPath.c_str());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION wordpad{};
+  char commandLine[MAX_PATH] = {};
+  ExpandEnvironmentStringsA("\"%ProgramFiles%\\Windows NT\\Accessories\\wordpad.exe\"", commandLine, MAX_PATH);
+  const bool started =
+      CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &wordpad) != FALSE;
+  EXPECT_TRUE(started) << "cannot start " << commandLine;
+  if (started) {
+    HWND editor = nullptr;
+    waitFor([&] { return (editor = richEditOf(wordpad.dwProcessId)) != nullptr; });
+    EXPECT_NE(editor, nullptr) << "WordPad showed no editor";
+    if (editor) {
+      SendMessageA(editor, WM_PASTE, 0, 0);
+      pumpFor(500);
+      shot("wordpad");
+    }
+    TerminateProcess(wordpad.hProcess, 0);
+    WaitForSingleObject(wordpad.hProcess, 5000);
+    CloseHandle(wordpad.hThread);
+    CloseHandle(wordpad.hProcess);
+  }
+  // WordPad lay over the text window: it paints again before the next selection.
+  RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  pumpFor(500);
+
+  // Save > Save Picture (S, P): a GIF named after the save name and the time of the capture.
+  demoSelection(first_.id, {'S', 'P'});
+  const std::string pattern = demoShots() + "capture *.gif";
+  ASSERT_TRUE(waitFor([&] { return !filesLike(pattern).empty(); }, 6000));
+  std::printf("saved as GIF: %s%s\n", demoShots().c_str(), filesLike(pattern)[0].c_str());
   exitFirst();
 }
 

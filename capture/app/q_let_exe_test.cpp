@@ -359,6 +359,17 @@ std::string readRegistry(HKEY root, const char* path, const char* name) {
   return type == REG_SZ ? std::string(value) : "<not a string>";
 }
 
+// Creates the key when needed; false when the value cannot be written.
+bool writeRegistry(HKEY root, const char* path, const char* name, const std::string& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                  DWORD(value.size() + 1)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
 // ----- the fixture
 
 class QLetExe : public ::testing::Test {
@@ -992,16 +1003,7 @@ class BrowserProbe {
   void clear() const { DeleteFileA(probeLog().c_str()); }
 
  private:
-  bool setBrowser(const std::string& command) const {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key_, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-      return false;
-    const bool set = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                                    DWORD(command.size() + 1)) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
-  }
+  bool setBrowser(const std::string& command) const { return writeRegistry(HKEY_CLASSES_ROOT, key_, nullptr, command); }
   const char* key_;
   std::string previous_;
   bool ready_ = false;
@@ -1531,14 +1533,7 @@ class MailProbe {
   static constexpr char kClient[] = "QLetTestProbe";
   static constexpr char kProbeKey[] = "Software\\Clients\\Mail\\QLetTestProbe";
   static bool setValue(const char* path, const char* name, const std::string& value) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-      return false;
-    const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                    DWORD(value.size() + 1)) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
+    return writeRegistry(HKEY_LOCAL_MACHINE, path, name, value);
   }
   std::string previousMapi_, previousClient_;
   bool ready_ = false;

@@ -1,8 +1,17 @@
-// qlet recognize IMAGE [--db FILE] [--ini FILE] [--format text|rtf|records|lines]: the text of a
-// picture, recognised with the pattern database, as plain text, as RTF, as one line per output
-// record, or as the text of each row followed by the fonts it was drawn in.
+// qlet recognize IMAGE... [--db FILE] [--ini FILE] [--format text|rtf|records|lines] [--timing]:
+// the text of pictures, recognised with the pattern database, as plain text, as RTF, as one line
+// per output record, or as the text of each row followed by the fonts it was drawn in.
+//
+// One picture prints its text alone. Several pictures, or a folder (its .bmp and .png files in
+// name order), are read in one process, so that the font configuration and the database load
+// are paid once; each picture's text comes under a line "== PATH ==". A picture that cannot be
+// read is reported and the batch goes on; the status is then 1. --timing writes the start-up
+// and each picture's time to the error output.
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +28,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: qlet recognize IMAGE [--db FILE] [--ini FILE] [--format text|rtf|records|lines]\n";
+    "usage: qlet recognize IMAGE|FOLDER... [--db FILE] [--ini FILE] [--format text|rtf|records|lines] [--timing]\n";
 
 std::string fontName(const QFontTable& fonts, std::uint16_t number) {
   return number < fonts.count() ? fonts.record(number).desc.name() : std::string("?");
@@ -65,11 +74,40 @@ std::string annotatedLines(const std::vector<QOutChar>& records, const QFontTabl
   return out;
 }
 
+// The pictures a folder holds (.bmp and .png, in either case), in name order.
+std::vector<std::string> picturesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> pictures;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (entry.is_regular_file() && (extension == ".bmp" || extension == ".png")) pictures.push_back(entry.path().string());
+  }
+  std::sort(pictures.begin(), pictures.end());
+  return pictures;
+}
+
+std::string formatted(const std::string& format, const std::vector<QOutChar>& records, const QFontTable& fonts) {
+  if (format == "text") {
+    std::string out = RecordsToText(records, "\n");
+    if (!out.empty()) out += '\n';
+    return out;
+  }
+  if (format == "rtf") return RecordsToRtf(records, rtfFontLookup(fonts));
+  if (format == "records") return recordLines(records, fonts);
+  return annotatedLines(records, fonts);
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 int runRecognize(CommandArgs args) {
-  const char* image = nullptr;
+  std::vector<std::string> named;
   std::string format = "text";
+  bool timing = false;
   std::vector<char*> engineArgs;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
@@ -78,41 +116,66 @@ int runRecognize(CommandArgs args) {
     } else if ((a == "--db" || a == "--ini") && i + 1 < args.size()) {
       engineArgs.push_back(args[i]);
       engineArgs.push_back(args[++i]);
-    } else if (!image && !a.starts_with("--")) {
-      image = args[i];
+    } else if (a == "--timing") {
+      timing = true;
+    } else if (!a.starts_with("--")) {
+      named.emplace_back(a);
     } else {
       std::fputs(kUsage, stderr);
       return 2;
     }
   }
-  if (!image || (format != "text" && format != "rtf" && format != "records" && format != "lines")) {
+  if (named.empty() || (format != "text" && format != "rtf" && format != "records" && format != "lines")) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // Folders stand for their pictures; a batch names each picture in the output.
+  std::vector<std::string> images;
+  bool batch = named.size() > 1;
+  for (const std::string& name : named) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+      batch = true;
+      try {
+        const std::vector<std::string> pictures = picturesIn(name);
+        images.insert(images.end(), pictures.begin(), pictures.end());
+      } catch (const std::filesystem::filesystem_error& failure) {
+        std::fprintf(stderr, "qlet recognize: %s: %s\n", name.c_str(), failure.code().message().c_str());
+        return 1;
+      }
+    } else {
+      images.push_back(name);
+    }
+  }
+
+  const auto start = std::chrono::steady_clock::now();
   EngineTool tool;
   if (!openEngineTool("recognize", engineArgs, qletProgramPath, tool)) return 2;
-  try {
-    QBitmap bitmap;
-    loadImageFile(image, bitmap);
-    if (!loadDatabase("recognize", tool)) return 1;
-    const std::vector<QOutChar> records = tool.engine->recognize(bitmap);
-    const QFontTable& fonts = tool.engine->database().fontTable();
-    std::string out;
-    if (format == "text") {
-      out = RecordsToText(records, "\n");
-      if (!out.empty()) out += '\n';
-    } else if (format == "rtf") {
-      out = RecordsToRtf(records, rtfFontLookup(fonts));
-    } else if (format == "records") {
-      out = recordLines(records, fonts);
-    } else {
-      out = annotatedLines(records, fonts);
+  bool databaseLoaded = false;
+  int status = 0;
+  for (const std::string& image : images) {
+    try {
+      QBitmap bitmap;
+      loadImageFile(image, bitmap);
+      if (!databaseLoaded) {
+        if (!loadDatabase("recognize", tool)) return 1;
+        databaseLoaded = true;
+        if (timing) std::fprintf(stderr, "start-up: %.1f ms\n", millisecondsSince(start));
+      }
+      const auto begun = std::chrono::steady_clock::now();
+      const std::vector<QOutChar> records = tool.engine->recognize(bitmap);
+      const std::string out = formatted(format, records, tool.engine->database().fontTable());
+      if (timing) std::fprintf(stderr, "%s: %.1f ms\n", image.c_str(), millisecondsSince(begun));
+      if (batch) std::printf("== %s ==\n", image.c_str());
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      std::fflush(stdout);
+    } catch (...) {
+      std::fprintf(stderr, "qlet recognize: %s\n", errorText(std::current_exception()).c_str());
+      status = 1;
+      if (!batch) break;
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    tool.engine->setLevel(QKle::kEmpty);
-  } catch (...) {
-    std::fprintf(stderr, "qlet recognize: %s\n", errorText(std::current_exception()).c_str());
-    return 1;
   }
-  return 0;
+  if (timing) std::fprintf(stderr, "total: %.1f ms for %zu pictures\n", millisecondsSince(start), images.size());
+  tool.engine->setLevel(QKle::kEmpty);
+  return status;
 }

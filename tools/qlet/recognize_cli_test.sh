@@ -35,4 +35,30 @@ case "$rtf" in *"DejaVu Sans"*"Hello, world"*) ;; *) echo "FAIL: RTF without the
 records=$("$qlet" recognize "$work/text.bmp" --ini "$work/test.Ini" --db "$work/test.Pat" --format records)
 echo "$records" | grep -q ' 72 10 [0-9]* "DejaVu Sans" 000000 0 5$' || { echo "FAIL: no record of H: $records"; exit 1; }
 expect_failure 2 "usage: qlet recognize IMAGE" "$qlet" recognize "$work/text.bmp" --format html
+
+# A batch: a folder's pictures in name order, each under its name; a damaged one is reported,
+# the others are still read, and the status says that one failed.
+mkdir "$work/batch"
+"$qlet" render --font "DejaVu Sans" --size 10 "First picture" -o "$work/batch/a.bmp"
+"$qlet" render --font "DejaVu Sans" --size 10 "Second one 42" -o "$work/batch/b.BMP"
+echo "not a picture" > "$work/batch/c.png"
+echo "not a picture either" > "$work/batch/notes.txt"
+status=0
+"$qlet" recognize "$work/batch" --ini "$work/test.Ini" --db "$work/test.Pat" --timing > "$work/out" 2> "$work/err" || status=$?
+want="== $work/batch/a.bmp ==
+First picture
+== $work/batch/b.BMP ==
+Second one 42"
+[ "$status" -eq 1 ] || { echo "FAIL: a batch with a damaged picture ended with status $status"; exit 1; }
+[ "$(cat "$work/out")" = "$want" ] || { echo "FAIL: the batch printed:"; cat "$work/out"; exit 1; }
+grep -qF "qlet recognize: $work/batch/c.png: File format is not supported" "$work/err" || { cat "$work/err"; exit 1; }
+grep -q '^start-up: [0-9.]* ms$' "$work/err" || { echo "FAIL: no start-up time"; cat "$work/err"; exit 1; }
+# Several paths: each under its name too.
+got=$("$qlet" recognize "$work/batch/b.BMP" "$work/text.bmp" --ini "$work/test.Ini" --db "$work/test.Pat")
+want="== $work/batch/b.BMP ==
+Second one 42
+== $work/text.bmp ==
+Hello, world
+  second line 42"
+[ "$got" = "$want" ] || { echo "FAIL: two paths gave: $got"; exit 1; }
 echo "recognize CLI: ok"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win32/message_pump.h"
 #include "common/win32/unique_handle.h"
 #include "winkeys/panelix_ids.h"
 #include "winkeys/window_keys.h"
@@ -43,26 +44,10 @@ std::string panelixExe() {
   return exe.substr(0, exe.rfind('\\') + 1) + "Panelix.exe";
 }
 
-// Pumps this thread's messages until `done()` holds or `ms` have passed. Panelix sends to our
-// windows (the fake tray, the target's placement), so we never block without pumping.
-template <typename Done>
-bool pumpUntil(Done done, DWORD ms) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (done()) return true;
-    if (GetTickCount() - start >= ms) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-void pumpFor(DWORD ms) {
-  pumpUntil([] { return false; }, ms);
-}
+// Panelix sends to our windows (the fake tray, the target's placement): we never wait without
+// pumping.
+using win32::PumpFor;
+using win32::PumpUntil;
 
 struct Process {
   win32::UniqueKernelHandle handle;
@@ -91,7 +76,7 @@ bool hasExited(const Process& process) {
 }
 
 bool waitForExit(const Process& process, DWORD ms) {
-  return pumpUntil([&] { return hasExited(process); }, ms);
+  return PumpUntil([&] { return hasExited(process); }, ms);
 }
 
 DWORD exitCode(const Process& process) {
@@ -203,7 +188,7 @@ win32::UniqueWindow makeTarget() {
                                              nullptr, GetModuleHandleA(nullptr), nullptr));
   if (target) {
     SetForegroundWindow(target.get());
-    pumpUntil([&] { return GetForegroundWindow() == target.get(); }, 2000);
+    PumpUntil([&] { return GetForegroundWindow() == target.get(); }, 2000);
   }
   return target;
 }
@@ -256,7 +241,7 @@ class PanelixExe : public ::testing::Test {
       return nullptr;
     }
     HWND window = nullptr;
-    pumpUntil(
+    PumpUntil(
         [&] {
           window = findPanelix();
           return (window && windowProcess(window) == process.id) || hasExited(process);
@@ -331,10 +316,10 @@ TEST_F(PanelixExe, ArrowKeysPlaceAndShowTheForegroundWindow) {
   const int height = work.bottom - work.top;
 
   postHotKey(panelix, kHotKeyLeft);
-  EXPECT_TRUE(pumpUntil([&] { return rectIs(window, work.left, work.top, half, height); }, kWait))
+  EXPECT_TRUE(PumpUntil([&] { return rectIs(window, work.left, work.top, half, height); }, kWait))
       << "Win+Left: " << describe(window);
   postHotKey(panelix, kHotKeyRight);
-  EXPECT_TRUE(pumpUntil([&] { return rectIs(window, work.left + half, work.top, half, height); }, kWait))
+  EXPECT_TRUE(PumpUntil([&] { return rectIs(window, work.left + half, work.top, half, height); }, kWait))
       << "Win+Right: " << describe(window);
 
   struct Step {
@@ -350,7 +335,7 @@ TEST_F(PanelixExe, ArrowKeysPlaceAndShowTheForegroundWindow) {
   for (const Step& step : steps) {
     ASSERT_EQ(GetForegroundWindow(), window) << "lost the foreground before: " << step.name;
     postHotKey(panelix, step.id);
-    EXPECT_TRUE(pumpUntil(
+    EXPECT_TRUE(PumpUntil(
         [&] {
           return (IsIconic(window) != FALSE) == step.minimized &&
                  (IsZoomed(window) != FALSE) == step.maximized;
@@ -365,7 +350,7 @@ TEST_F(PanelixExe, DisabledKeysDoNothingAndTheTrayIconShowsIt) {
   ASSERT_TRUE(taskbar.ready()) << "another Shell_TrayWnd is found first";
   HWND panelix = launch();
   ASSERT_TRUE(panelix);
-  ASSERT_TRUE(pumpUntil([] { return !g_notices.empty(); }, kWait)) << "no tray icon added";
+  ASSERT_TRUE(PumpUntil([] { return !g_notices.empty(); }, kWait)) << "no tray icon added";
   const TrayNotice added = g_notices.front();
   EXPECT_EQ(added.action, ULONG_PTR(NIM_ADD));
   EXPECT_EQ(added.field(0), DWORD(reinterpret_cast<ULONG_PTR>(panelix)));
@@ -378,7 +363,7 @@ TEST_F(PanelixExe, DisabledKeysDoNothingAndTheTrayIconShowsIt) {
   const RECT before = windowRect(target.get());
 
   postCommand(panelix, IDM_DISABLE);
-  ASSERT_TRUE(pumpUntil([] { return g_notices.size() >= 2; }, kWait));
+  ASSERT_TRUE(PumpUntil([] { return g_notices.size() >= 2; }, kWait));
   const TrayNotice disabled = g_notices[1];
   EXPECT_EQ(disabled.action, ULONG_PTR(NIM_MODIFY));
   EXPECT_NE(disabled.look(), added.look()) << "the disabled icon looks like the enabled one";
@@ -389,8 +374,8 @@ TEST_F(PanelixExe, DisabledKeysDoNothingAndTheTrayIconShowsIt) {
   // Posted messages are handled in order: once the tray hears of the next command, the keys
   // before it have been handled.
   postCommand(panelix, IDM_DISABLE);
-  ASSERT_TRUE(pumpUntil([] { return g_notices.size() >= 3; }, kWait));
-  pumpFor(300);
+  ASSERT_TRUE(PumpUntil([] { return g_notices.size() >= 3; }, kWait));
+  PumpFor(300);
   const RECT after = windowRect(target.get());
   EXPECT_TRUE(EqualRect(&before, &after)) << "moved while disabled: " << describe(target.get());
   EXPECT_FALSE(IsIconic(target.get()));
@@ -401,7 +386,7 @@ TEST_F(PanelixExe, DisabledKeysDoNothingAndTheTrayIconShowsIt) {
 
   // Enabled again: the keys act.
   postHotKey(panelix, winDigit(3));
-  EXPECT_TRUE(pumpUntil([] { return !g_toolbarCommands.empty(); }, kWait));
+  EXPECT_TRUE(PumpUntil([] { return !g_toolbarCommands.empty(); }, kWait));
 }
 
 TEST_F(PanelixExe, WinDigitPressesTheButtonOfTheTaskbarToolbar) {
@@ -409,7 +394,7 @@ TEST_F(PanelixExe, WinDigitPressesTheButtonOfTheTaskbarToolbar) {
   ASSERT_TRUE(panelix);
   // Without a taskbar toolbar (Wine's own shell has none) the key does nothing, and does no harm.
   postHotKey(panelix, winDigit(5));
-  pumpFor(200);
+  PumpFor(200);
   DWORD_PTR result = 0;
   EXPECT_TRUE(SendMessageTimeoutA(panelix, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
 
@@ -422,7 +407,7 @@ TEST_F(PanelixExe, WinDigitPressesTheButtonOfTheTaskbarToolbar) {
   for (const Case& c : cases) {
     g_toolbarCommands.clear();
     postHotKey(panelix, c.id);
-    ASSERT_TRUE(pumpUntil([] { return !g_toolbarCommands.empty(); }, kWait)) << "id " << c.id;
+    ASSERT_TRUE(PumpUntil([] { return !g_toolbarCommands.empty(); }, kWait)) << "id " << c.id;
     EXPECT_EQ(g_toolbarCommands[0].wParam, c.button) << "id " << c.id;
     EXPECT_EQ(g_toolbarCommands[0].lParam, reinterpret_cast<LPARAM>(taskbar.toolbar()));
   }
@@ -433,15 +418,15 @@ TEST_F(PanelixExe, TaskbarCreatedAddsTheIconAgainInItsState) {
   ASSERT_TRUE(taskbar.ready()) << "another Shell_TrayWnd is found first";
   HWND panelix = launch();
   ASSERT_TRUE(panelix);
-  ASSERT_TRUE(pumpUntil([] { return !g_notices.empty(); }, kWait));
+  ASSERT_TRUE(PumpUntil([] { return !g_notices.empty(); }, kWait));
   postCommand(panelix, IDM_DISABLE);
-  ASSERT_TRUE(pumpUntil([] { return g_notices.size() >= 2; }, kWait));
+  ASSERT_TRUE(PumpUntil([] { return g_notices.size() >= 2; }, kWait));
   const TrayNotice disabled = g_notices[1];
 
   const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
   ASSERT_NE(taskbarCreated, 0u);
   ASSERT_TRUE(PostMessageA(panelix, taskbarCreated, 0, 0));
-  ASSERT_TRUE(pumpUntil([] { return g_notices.size() >= 3; }, kWait)) << "icon not added again";
+  ASSERT_TRUE(PumpUntil([] { return g_notices.size() >= 3; }, kWait)) << "icon not added again";
   EXPECT_EQ(g_notices[2].action, ULONG_PTR(NIM_ADD));
   EXPECT_EQ(g_notices[2].field(1), kTrayIconId);
   EXPECT_EQ(g_notices[2].look(), disabled.look()) << "the icon came back without its state";
@@ -496,14 +481,14 @@ TEST_F(PanelixExe, AboutBoxCountsDownFromSixAndClosesItself) {
   const DWORD process = processes_.back().id;
   postCommand(panelix, IDM_ABOUT);
   HWND about = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (about = findAboutBox(process)) != nullptr; }, kWait));
+  ASSERT_TRUE(PumpUntil([&] { return (about = findAboutBox(process)) != nullptr; }, kWait));
   const DWORD opened = GetTickCount();
   EXPECT_EQ(itemText(about, IDC_MAKER), "Corvane Software");
   EXPECT_EQ(itemText(about, IDC_VERSION), "Panelix ver. 1.04.0269.0060");
   EXPECT_NE(itemText(about, IDC_NOTICE).find("2019"), std::string::npos) << itemText(about, IDC_NOTICE);
 
   std::string shown;
-  pumpUntil(
+  PumpUntil(
       [&] {
         if (!IsWindow(about)) return true;
         const std::string value = itemText(about, IDC_COUNTDOWN);
@@ -520,11 +505,11 @@ TEST_F(PanelixExe, AboutBoxCountsDownFromSixAndClosesItself) {
   // About again while the box is open brings no second box; OK closes it at once, and
   // Panelix keeps running.
   postCommand(panelix, IDM_ABOUT);
-  ASSERT_TRUE(pumpUntil([&] { return (about = findAboutBox(process)) != nullptr; }, kWait));
+  ASSERT_TRUE(PumpUntil([&] { return (about = findAboutBox(process)) != nullptr; }, kWait));
   postCommand(panelix, IDM_ABOUT);
-  EXPECT_FALSE(pumpUntil([&] { return findAboutBoxes(process).count > 1; }, 1500)) << "a second about box";
+  EXPECT_FALSE(PumpUntil([&] { return findAboutBoxes(process).count > 1; }, 1500)) << "a second about box";
   PostMessageA(about, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(pumpUntil([&] { return !IsWindow(about); }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(about); }, 3000));
   EXPECT_FALSE(hasExited(processes_.back()));
   EXPECT_EQ(findPanelix(), panelix);
 }
@@ -535,7 +520,7 @@ TEST_F(PanelixExe, HelpWithoutItsFileShowsNothingAndKeepsRunning) {
   postCommand(panelix, IDM_HELP);
   postCommand(panelix, IDM_HELP);
   DWORD_PTR result = 0;
-  pumpFor(500);
+  PumpFor(500);
   EXPECT_TRUE(SendMessageTimeoutA(panelix, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWait, &result))
       << "Panelix stopped answering after the help command";
   EXPECT_FALSE(hasExited(processes_.back()));

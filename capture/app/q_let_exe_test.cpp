@@ -26,6 +26,7 @@
 
 #include "capture/app/app_ids.h"
 #include "capture/app/commands.h"
+#include "common/win32/message_pump.h"
 #include "common/win32/unique_handle.h"
 
 namespace {
@@ -101,21 +102,9 @@ void emulationScript(const std::string& name, std::initializer_list<ScriptStep> 
 // Pumps this thread's messages until `done()` holds or `ms` have passed. The program sends to
 // our fake taskbar, so we never wait without pumping.
 bool waitFor(const std::function<bool()>& done, DWORD ms = kWait) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (done()) return true;
-    if (GetTickCount() - start >= ms) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
+  return win32::PumpUntil(done, ms);
 }
-void pumpFor(DWORD ms) {
-  waitFor([] { return false; }, ms);
-}
+using win32::PumpFor;
 
 struct Process {
   win32::UniqueKernelHandle handle;
@@ -575,7 +564,7 @@ TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdToggleDefaultMode, 0);
   EXPECT_TRUE(waitFor([] { return setting("Options", "Use Default Selection Mode") == "1"; }));
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; })) << "the toggle started no selection";
-  pumpFor(200);
+  PumpFor(200);
   pressKey(VK_ESCAPE);
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) == nullptr; })) << "Escape did not end the selection";
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdToggleDefaultMode, 0);
@@ -585,7 +574,7 @@ TEST_F(QLetExe, MenuChoiceAndToggleGoThroughTheCommandTable) {
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
   // A selection asked for while one runs does nothing.
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdRectangleSelect, 0);
-  pumpFor(500);
+  PumpFor(500);
   EXPECT_EQ(setting("Options", "Selection Mode"), "6");
   EXPECT_EQ(topWindows(first_.id, "Coat").size(), 1u);
   exitFirst();
@@ -609,7 +598,7 @@ TEST_F(QLetExe, PropertiesOkWritesTheSettingsAndRunValues) {
   check(dialog, IDC_CAPTURE_POPUP);
   press(dialog, IDCANCEL);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
-  pumpFor(300);
+  PumpFor(300);
   EXPECT_EQ(readFile(iniPath()), before);
 
   // OK with auto start for the current user, Shift-Alt, the popup, Red.
@@ -700,9 +689,9 @@ TEST_F(QLetExe, HotKeyPairStartsACaptureUntilNoneSwitchesTheHookOff) {
     Keyboard keys;
     keys.down(VK_LCONTROL);
     keys.down(VK_LSHIFT);
-    pumpFor(1000);
+    PumpFor(1000);
   }
-  pumpFor(500);
+  PumpFor(500);
   EXPECT_EQ(logLines("HOTKEY ", known), std::vector<std::string>{});
   EXPECT_TRUE(topWindows(first_.id, "#32770").empty()) << "a capture without a hot key";
   exitFirst();
@@ -768,7 +757,7 @@ TEST_F(QLetExe, HotKeyWithoutAUsableLibraryIsSaidOnceAndReset) {
     press(dialog, IDOK);
     if (c.staysMapped) {
       EXPECT_TRUE(waitFor([] { return setting("Options", "Hot Key") == "4368"; }));
-      pumpFor(1000);
+      PumpFor(1000);
       EXPECT_EQ(boxes().size(), 1u);
       EXPECT_EQ(setting("Options", "Hot Key"), "4368");
       // Keys 0 release it.
@@ -1059,7 +1048,7 @@ TEST_F(QLetExe, LinkItemsOpenTheirAddressesMailAndHelp) {
   // A code of the range without an item does nothing, and the program goes on.
   browser.clear();
   PostMessageA(mainWindow(), MsgRemoteCommand, 101, 0);
-  pumpFor(1000);
+  PumpFor(1000);
   EXPECT_TRUE(browser.opened().empty()) << browser.opened();
   exitFirst();
 }
@@ -1125,7 +1114,7 @@ class TextWindow {
     SetPropA(window_.get(), kSecondLineColour, reinterpret_cast<HANDLE>(std::uintptr_t{secondLine}));
     InvalidateRect(window_.get(), nullptr, TRUE);
     UpdateWindow(window_.get());
-    pumpFor(300);
+    PumpFor(300);
   }
   HWND handle() const { return window_.get(); }
 
@@ -1149,7 +1138,7 @@ class ScrollingList {
     AdjustWindowRectEx(&frame, WS_POPUP | WS_VSCROLL | WS_BORDER, FALSE, WS_EX_TOPMOST);
     SetWindowPos(window_.get(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER);
-    pumpFor(300);
+    PumpFor(300);
   }
   HWND handle() const { return window_.get(); }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -1169,7 +1158,7 @@ void sendMouse(DWORD flags, int x = 0, int y = 0) {
     input.mi.dy = LONG((y * 65536LL + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN));
   }
   SendInput(1, &input, sizeof input);
-  pumpFor(40);
+  PumpFor(40);
 }
 
 // Moves the pointer to (x, y) in steps, as a hand would.
@@ -1231,7 +1220,7 @@ class QLetCapture : public QLetExe {
     PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + mode), 0);
     HWND covering = nullptr;
     if (!waitFor([&] { return (covering = coat(first_.id)) != nullptr; })) return "<no selection>";
-    pumpFor(200);
+    PumpFor(200);
     select();
     // Not only hidden (the scrolling copy hides it while it scrolls): gone.
     if (!waitFor([&] { return !IsWindow(covering); }, 60000)) return "<selection still open>";
@@ -1289,7 +1278,7 @@ TEST_F(QLetCapture, ClickStartsARectangleThatASecondClickEnds) {
                       sendMouse(MOUSEEVENTF_LEFTDOWN);
                       glideTo(kTextLeft + 300, kTextTop + 60);
                       pressKey(VK_ESCAPE);
-                      pumpFor(300);
+                      PumpFor(300);
                       sendMouse(MOUSEEVENTF_LEFTUP);
                     }),
             "<none>");
@@ -1391,12 +1380,12 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
     keys.down(VK_LSHIFT);
     HWND covering = nullptr;
     ASSERT_TRUE(waitFor([&] { return (covering = coat(first_.id)) != nullptr; }));
-    pumpFor(200);
+    PumpFor(200);
     sendMouse(MOUSEEVENTF_LEFTDOWN);
     glideTo(kTextLeft + 200, kTextTop + 50);
     keys.up(VK_LSHIFT);
     keys.up(VK_LCONTROL);
-    pumpFor(300);
+    PumpFor(300);
     EXPECT_TRUE(IsWindow(covering)) << "releasing the key during the drag ended the selection";
     glideTo(kTextLeft + 400, kTextTop + 90);
     sendMouse(MOUSEEVENTF_LEFTUP);
@@ -1489,7 +1478,7 @@ TEST_F(QLetCapture, PopupChoicesSelectAgainCancelAndRecordTheirUse) {
   // Select Again: the coat stays for a second selection, whose Copy Text copies.
   const std::string copied = capture(3, [&] {
     dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 200, kTextTop + 30);
-    pumpFor(500);
+    PumpFor(500);
     EXPECT_NE(coat(first_.id), nullptr) << "Select Again ended the selection";
     EXPECT_EQ(clipboardText(), "<none>");
     dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90);
@@ -1688,7 +1677,7 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   SetClipboardData(CF_TEXT, memory);
   CloseClipboard();
   ASSERT_EQ(runSelection(3, firstLine), std::nullopt);
-  pumpFor(1000);
+  PumpFor(1000);
   EXPECT_EQ(clipboardText(), "someone else");
   exitFirst();
 
@@ -1800,7 +1789,7 @@ TEST_F(QLetExe, DISABLED_DemoTour) {
 
   PostMessageA(mainWindow(), 2305, 2305, WM_RBUTTONUP);
   ASSERT_TRUE(waitFor([&] { return !topWindows(first_.id, "#32768").empty(); }));
-  pumpFor(500);
+  PumpFor(500);
   shot("tray-menu");
   keybd_event(VK_ESCAPE, 0, 0, 0);
   keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
@@ -1809,7 +1798,7 @@ TEST_F(QLetExe, DISABLED_DemoTour) {
   PostMessageA(mainWindow(), MsgRemoteCommand, CmdProperties, 0);
   HWND properties = findDialog(first_.id, "Q-Let 1.0 Properties");
   ASSERT_NE(properties, nullptr);
-  pumpFor(500);
+  PumpFor(500);
   shot("properties");
   press(properties, IDCANCEL);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(properties); }));
@@ -1855,13 +1844,13 @@ void demoSelection(DWORD process, std::initializer_list<WORD> keys) {
   PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdRectangleSelect), 0);
   ASSERT_TRUE(waitFor([&] { return coat(process) != nullptr; }));
   const HWND covering = coat(process);
-  pumpFor(300);
+  PumpFor(300);
   dragFromTo(kTextLeft + 8, kTextTop + 8, kTextLeft + 400, kTextTop + 90);
   ASSERT_TRUE(waitFor([&] { return !topWindows(process, "#32768").empty(); }));
-  pumpFor(300);
+  PumpFor(300);
   for (WORD key : keys) {
     pressKey(key);
-    pumpFor(300);
+    PumpFor(300);
   }
   ASSERT_TRUE(waitFor([&] { return !IsWindow(covering); }));
 }
@@ -1878,7 +1867,7 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdRectangleSelect), 0);
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
   const HWND covering = coat(first_.id);
-  pumpFor(300);
+  PumpFor(300);
   glideTo(kTextLeft + 8, kTextTop + 8);
   sendMouse(MOUSEEVENTF_LEFTDOWN);
   glideTo(kTextLeft + 300, kTextTop + 60);
@@ -1886,7 +1875,7 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   glideTo(kTextLeft + 400, kTextTop + 90);
   sendMouse(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(waitFor([&] { return !topWindows(first_.id, "#32768").empty(); }));
-  pumpFor(300);
+  PumpFor(300);
   shot("captured");
   pressKey(VK_DOWN);
   pressKey(VK_RETURN);
@@ -1916,7 +1905,7 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
     EXPECT_NE(editor, nullptr) << "WordPad showed no editor";
     if (editor) {
       SendMessageA(editor, WM_PASTE, 0, 0);
-      pumpFor(500);
+      PumpFor(500);
       shot("wordpad");
     }
     TerminateProcess(wordpad.hProcess, 0);
@@ -1926,7 +1915,7 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   }
   // WordPad lay over the text window: it paints again before the next selection.
   RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-  pumpFor(500);
+  PumpFor(500);
 
   // Save > Save Picture (S, P): a GIF named after the save name and the time of the capture.
   demoSelection(first_.id, {'S', 'P'});

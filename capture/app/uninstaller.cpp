@@ -220,6 +220,9 @@ bool showPage(int resource, int page, int textControl, std::string& answer, std:
   for (const ReportBox& box : kReportBoxes)
     if (box.page == page) boxes.emplace_back(&box, std::make_unique<dialogs::CheckBox>(dialog, box.control, box.control == IDC_WISH_NEWS));
   if (prepare) prepare(dialog);
+  // The page's resource is not visible by itself: it shows once its boxes and texts are set.
+  ShowWindow(dialog.handle(), SW_SHOW);
+  SetForegroundWindow(dialog.handle());
   while (dialog.Running())
     if (dialog.Next() == dialogs::kWindowGone) break;
   if (dialog.ExitCode() != IDOK) return false;

@@ -37,24 +37,35 @@ ParsedSetupLine ParseSetupCommandLine(std::string_view arguments) {
   SetupOptions options;
   std::string_view rest = trimmed(arguments);
   while (!rest.empty()) {
-    if (rest.size() >= 3 && rest[0] == '/' && (rest[1] | 0x20) == 'd' && rest[2] == '=') {
-      std::string_view directory = trimmed(rest.substr(3));
+    // One switch: a quoted one ("/D=C:\Program Files\Q-Let", as programs quote arguments with
+    // blanks), /D= unquoted (the rest of the line), or a word.
+    std::string_view word, after;
+    if (rest.front() == '"') {
+      const std::size_t close = rest.find('"', 1);
+      if (close == std::string_view::npos) return {std::nullopt, "A quote is not closed: " + std::string(rest)};
+      word = rest.substr(1, close - 1);
+      after = rest.substr(close + 1);
+    } else if (rest.size() >= 3 && rest[0] == '/' && (rest[1] | 0x20) == 'd' && rest[2] == '=') {
+      word = rest;
+    } else {
+      const std::size_t end = rest.find_first_of(" \t");
+      word = rest.substr(0, end);
+      after = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    }
+    if (word.size() >= 3 && word[0] == '/' && (word[1] | 0x20) == 'd' && word[2] == '=') {
+      std::string_view directory = trimmed(word.substr(3));
       if (directory.size() >= 2 && directory.front() == '"' && directory.back() == '"')
         directory = trimmed(directory.substr(1, directory.size() - 2));
       if (directory.empty()) return {std::nullopt, "/D= needs a directory: /D=C:\\Program Files\\Q-Let"};
       options.directory = std::string(directory);
-      break;
-    }
-    const std::size_t end = rest.find_first_of(" \t");
-    const std::string_view word = rest.substr(0, end);
-    if (sameLetters(word, "/S")) {
+    } else if (sameLetters(word, "/S")) {
       options.quiet = true;
     } else {
       return {std::nullopt, "Unknown switch " + std::string(word) +
                                 ".\nQ-LSetup [/S] [/D=directory]\n/S installs without questions; /D= names the "
                                 "program directory and comes last."};
     }
-    rest = end == std::string_view::npos ? std::string_view() : trimmed(rest.substr(end));
+    rest = trimmed(after);
   }
   return {options, ""};
 }
@@ -95,7 +106,7 @@ std::string InstallLogText(const InstallRecord& record) {
   for (std::string_view name : kFilesMadeByProgram) line("File Copy: ", fileIn(record.programDirectory, name));
   line("File Copy: ", fileIn(record.programDirectory, kLogName));
   line("Shell Link: ", record.shortcut);
-  for (auto key = record.madeKeys.rbegin(); key != record.madeKeys.rend(); ++key) line("RegDB Key: ", *key);
+  for (auto key = record.keys.rbegin(); key != record.keys.rend(); ++key) line("RegDB Key: ", *key);
   line("RegDB Key: ", kRunKey);
   line("RegDB Name: ", kRunValue);
   return text;
@@ -109,7 +120,7 @@ app::RemovalPlan ExpectedRemoval(const InstallRecord& record) {
   file(fileIn(record.programDirectory, kLogName));
   file(record.shortcut);
   plan.directories = record.madeDirectories;
-  plan.keys.assign(record.madeKeys.rbegin(), record.madeKeys.rend());
+  plan.keys.assign(record.keys.rbegin(), record.keys.rend());
   plan.keys.emplace_back(kRunKey);
   plan.values.push_back({std::string(kRunValue), int(plan.keys.size()) - 1});
   return plan;

@@ -69,7 +69,9 @@ struct InstallRecord {
   std::vector<std::string> files;             // full paths of the copied files, in copy order
   std::string shortcut;                       // full path of the Start-menu shortcut
   std::vector<std::string> madeDirectories;   // directories made by this or an earlier installation, outermost first
-  std::vector<std::string> madeKeys;          // registry keys made below HKEY_LOCAL_MACHINE, outermost first
+  // Keys below HKEY_LOCAL_MACHINE that go with the program, outermost first: the parents of the
+  // uninstall entry that the installation made, then the entry itself (made now or earlier).
+  std::vector<std::string> keys;
 };
 
 // The log lines of a record: directories, files (then the program's own files and the log

@@ -22,6 +22,10 @@ TEST(SetupCommandLine, QuietAndDirectorySwitches) {
       {"/S /D=C:\\Program Files\\Q-Let", true, true, "C:\\Program Files\\Q-Let"},
       {"/d=C:\\Tools\\Q Let  ", true, false, "C:\\Tools\\Q Let"},
       {"/S /D=\"C:\\Program Files\\Q-Let\"", true, true, "C:\\Program Files\\Q-Let"},
+      // Quoted whole, as programs quote an argument with blanks.
+      {"/S \"/D=C:\\Program Files\\Q-Let\"", true, true, "C:\\Program Files\\Q-Let"},
+      {"\"/D=C:\\Q Let\" \"/s\"", true, true, "C:\\Q Let"},
+      {"/S \"/D=C:\\Q Let", false, false, ""},
       // /D= is the last switch: what follows it is the directory.
       {"/D=C:\\a /S", true, false, "C:\\a /S"},
       {"/S /D=", false, false, ""},
@@ -80,7 +84,7 @@ InstallRecord sampleRecord(const std::string& directory = "C:\\Program Files\\Q-
     record.files.push_back(directory + "\\" + name);
   record.shortcut = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Q-Let.lnk";
   record.madeDirectories = {directory};
-  record.madeKeys = {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Q-Let"};
+  record.keys = {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Q-Let"};
   return record;
 }
 
@@ -108,7 +112,7 @@ TEST(InstallLogWriter, ReadsBackAsExactlyTheInstallation) {
   InstallRecord record = sampleRecord("D:\\Apps\\Bright Fold\\Q-Let");
   record.madeDirectories = {"D:\\Apps\\Bright Fold", "D:\\Apps\\Bright Fold\\Q-Let",
                             "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"};
-  record.madeKeys = {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+  record.keys = {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
                      "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Q-Let"};
   const ComposedLog log = ComposeInstallLog(record, kPlaces);
   ASSERT_EQ(log.error, "");

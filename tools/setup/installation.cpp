@@ -187,15 +187,17 @@ void setNumber(HKEY key, const char* name, DWORD value) {
   if (status != ERROR_SUCCESS) fail("Can not register the uninstaller", DWORD(status));
 }
 
-// The entry "Uninstall Q-Let" in the list of installed programs; `made`: the keys of its path
-// that do not exist yet, outermost first.
-void registerUninstaller(const InstallPlaces& places, const std::vector<std::string>& made, AddedThings& added) {
-  for (const std::string& path : made) {
+// The entry "Uninstall Q-Let" in the list of installed programs; `keys`: the keys of its path
+// to make when missing, outermost first.
+void registerUninstaller(const InstallPlaces& places, const std::vector<std::string>& keys, AddedThings& added) {
+  for (const std::string& path : keys) {
     HKEY key = nullptr;
-    const LSTATUS status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    DWORD disposition = 0;
+    const LSTATUS status =
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition);
     if (status != ERROR_SUCCESS) fail("Can not register the uninstaller", DWORD(status));
     RegCloseKey(key);
-    added.key(path);
+    if (disposition == REG_CREATED_NEW_KEY) added.key(path);
   }
   HKEY opened = nullptr;
   const LSTATUS status =
@@ -287,13 +289,13 @@ void Install(const InstallPlaces& places) {
     if (std::none_of(record.madeDirectories.begin(), record.madeDirectories.end(),
                      [&](const std::string& known) { return lowered(known) == lowered(path); }))
       record.madeDirectories.push_back(path);
-  std::string keyPath;
-  for (std::string_view rest = kUninstallKey; !rest.empty();) {
-    const std::size_t slash = rest.find('\\');
-    keyPath += (keyPath.empty() ? "" : "\\") + std::string(rest.substr(0, slash));
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (!keyExists(keyPath)) record.madeKeys.push_back(keyPath);
+  // The uninstall entry goes with the program, also when an earlier installation made it.
+  for (std::size_t slash = kUninstallKey.find('\\'); slash != std::string_view::npos;
+       slash = kUninstallKey.find('\\', slash + 1)) {
+    const std::string parent(kUninstallKey.substr(0, slash));
+    if (!keyExists(parent)) record.keys.push_back(parent);
   }
+  record.keys.emplace_back(kUninstallKey);
   const ComposedLog log = ComposeInstallLog(record, protectedPlaces);
   if (!log.error.empty()) throw SetupError(log.error);
 
@@ -307,7 +309,7 @@ void Install(const InstallPlaces& places) {
   const std::string settings = fileIn(places.windowsDirectory, kSettingsName);
   if (!exists(settings)) copySafely(settingsSource, settings, added);
   makeShortcut(places, added);
-  registerUninstaller(places, record.madeKeys, added);
+  registerUninstaller(places, record.keys, added);
   writeSafely(logPath, log.text, added);
   added.keep();
 }

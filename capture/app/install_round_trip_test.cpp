@@ -1,6 +1,7 @@
-// The round trip a user makes: Q-LSetup.exe /S into a fresh directory, Q-Let.exe started from
-// there (its auto start switched on in Properties), then "Q-Let.exe /u" with the report pages
-// and the confirmation answered by the user-interface emulation while that instance runs. The
+// The round trip a user makes: Q-LSetup.exe /S into a fresh directory (and again over it, as an
+// update), Q-Let.exe started from there (its auto start switched on in Properties), the
+// uninstaller's first page cancelled, then "Q-Let.exe /u" with the report pages and the
+// confirmation answered by the user-interface emulation while that instance runs. The
 // files under C:\ and the registry under HKEY_LOCAL_MACHINE\Software and
 // HKEY_CURRENT_USER\Software must be as they were before the installation, apart from the
 // temporary directory, where the uninstaller's second stage runs and leaves its trace.
@@ -475,11 +476,18 @@ TEST_F(InstallRoundTrip, InstallRunAndUninstallLeaveThePrefixAsBefore) {
   MailProbe mail;
   const Snapshot before = snapshotOfPrefix();
 
-  // Installed without questions.
-  Process setup = start(folder() + "Q-LSetup.exe", std::string("/S /D=") + kInstallDirectory);
-  ASSERT_TRUE(setup.handle);
-  ASSERT_TRUE(setup.waitExit(60000));
-  ASSERT_EQ(setup.exitCode(), 0u) << shownDialogs();
+  // Installed without questions, then once more over itself, as an update is: what the
+  // uninstaller is told to remove stays the same.
+  std::string firstLog;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "install" : "update");
+    Process setup = start(folder() + "Q-LSetup.exe", std::string("/S \"/D=") + kInstallDirectory + "\"");
+    ASSERT_TRUE(setup.handle);
+    ASSERT_TRUE(setup.waitExit(60000));
+    ASSERT_EQ(setup.exitCode(), 0u) << shownDialogs();
+    if (run == 0) firstLog = readFile(installed("Q-Let.0"));
+    EXPECT_EQ(readFile(installed("Q-Let.0")), firstLog);
+  }
   for (const char* name : {"Q-Let.exe", "Q-LHook.dll", "Q-LDel.exe", "Q-Let.dat", "Q-Let.html", "Q-Let.0"})
     EXPECT_TRUE(fileExists(installed(name))) << name;
   EXPECT_TRUE(fileExists(shortcutPath()));
@@ -488,11 +496,11 @@ TEST_F(InstallRoundTrip, InstallRunAndUninstallLeaveThePrefixAsBefore) {
   EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), "\"" + program + "\" /u");
   EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"), kInstallDirectory);
   EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Q-Let");
-  const std::string log = readFile(installed("Q-Let.0"));
-  EXPECT_NE(log.find("Made Dir: C:\\\\Round Trip\r\nMade Dir: C:\\\\Round Trip\\\\Q-Let\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("RegDB Key: Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Q-Let\r\n"),
+  EXPECT_NE(firstLog.find("Made Dir: C:\\\\Round Trip\r\nMade Dir: C:\\\\Round Trip\\\\Q-Let\r\n"), std::string::npos)
+      << firstLog;
+  EXPECT_NE(firstLog.find("RegDB Key: Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Q-Let\r\n"),
             std::string::npos)
-      << log;
+      << firstLog;
 
   // It runs from there, behind its tray icon, and starts with Windows for this user.
   ASSERT_NO_FATAL_FAILURE(startInstalledProgram());
@@ -504,6 +512,18 @@ TEST_F(InstallRoundTrip, InstallRunAndUninstallLeaveThePrefixAsBefore) {
   press(properties, IDOK);
   ASSERT_TRUE(waitFor([&] { return readRegistry(HKEY_CURRENT_USER, kRunKey, "Q-Let") == program; }));
   EXPECT_EQ(readRegistry(HKEY_LOCAL_MACHINE, kRunKey, "Q-Let"), "");
+
+  // The uninstaller's first page shows; Cancel there removes nothing.
+  uninstaller_ = start(program, "/u");
+  HWND about = findDialog(uninstaller_.id, [](HWND window) {
+    return staticTexts(window).find("Bright Fold") != std::string::npos;
+  });
+  ASSERT_NE(about, nullptr) << "no visible first page";
+  press(about, IDCANCEL);
+  ASSERT_TRUE(uninstaller_.waitExit());
+  EXPECT_EQ(uninstaller_.exitCode(), 0u);
+  EXPECT_TRUE(fileExists(program));
+  EXPECT_FALSE(program_.exited());
 
   // Uninstalled while it runs: the emulation answers the three report pages and the
   // confirmation; the question whether to end the running Q-Let is answered by hand, after

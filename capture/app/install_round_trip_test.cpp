@@ -442,6 +442,7 @@ class InstallRoundTrip : public ::testing::Test {
     RemoveDirectoryA(kInstallDirectory);
     RemoveDirectoryA(kInstallRoot);
     DeleteFileA(shortcutPath().c_str());
+    RemoveDirectoryA(shortcutPath().c_str());  // the failure test's stand-in
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) RegDeleteKeyValueA(root, kRunKey, "Q-Let");
   }
@@ -568,6 +569,29 @@ TEST_F(InstallRoundTrip, InstallRunAndUninstallLeaveThePrefixAsBefore) {
     EXPECT_TRUE(keyExists(root, kRunKey));
   }
   const Snapshot after = snapshotOfPrefix();
+  EXPECT_TRUE(before == after) << differences(before, after);
+}
+
+}  // namespace
+
+namespace {
+
+// A step that fails late (the shortcut's place is taken by a directory): the run stops with
+// exit code 1 and takes back everything it had added, the program directory, the files and
+// the settings file, and writes no log.
+TEST_F(InstallRoundTrip, AFailedInstallationTakesBackWhatItAdded) {
+  const std::string blocker = shortcutPath();
+  ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+  const Snapshot before = snapshotOfPrefix();
+  Process setup = start(folder() + "Q-LSetup.exe", std::string("/S /D=") + kInstallDirectory);
+  ASSERT_TRUE(setup.handle);
+  ASSERT_TRUE(setup.waitExit(60000));
+  EXPECT_EQ(setup.exitCode(), 1u);
+  EXPECT_TRUE(dialogs(setup.id).empty());
+  EXPECT_FALSE(fileExists(kInstallRoot));
+  EXPECT_FALSE(fileExists(iniPath()));
+  const Snapshot after = snapshotOfPrefix();
+  RemoveDirectoryA(blocker.c_str());
   EXPECT_TRUE(before == after) << differences(before, after);
 }
 

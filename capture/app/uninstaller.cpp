@@ -31,6 +31,7 @@ constexpr char kProgramName[] = "Q-Let.Exe";
 constexpr char kDeleterName[] = "Q-LDel.exe";
 constexpr char kLogName[] = "Q-Let.0";
 constexpr unsigned kQuitLoop = 0xFFFF;  // ends a running instance's message loop
+constexpr DWORD kUnloadWait = 10000;    // ms for an unloaded instance to end
 // What the report says of this build.
 constexpr char kProduct[] = "Q-Let", kProductVersion[] = "1.0", kEdition[] = "Standard", kBuildDate[] = __DATE__;
 
@@ -147,7 +148,9 @@ class SystemRemoval : public RemovalSystem {
 
 // Starts a program shown normally and answers like WinExec (above 31: started; 0 out of
 // memory, 2 and 3 not found, 11 not a program), without WinExec's wait of up to 30 seconds for
-// the new process to become idle.
+// the new process to become idle. The programs it starts run in the temporary directory: a
+// process whose current directory is the program directory would keep that directory from
+// being removed.
 UINT startProgram(const std::string& commandLine) {
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
@@ -156,7 +159,9 @@ UINT startProgram(const std::string& commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOW;
   PROCESS_INFORMATION started{};
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+  const std::string directory = TemporaryDirectory();
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
+                     &started)) {
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
     return 33;
@@ -186,6 +191,8 @@ void runOrRaise(const std::string& commandLine, const std::string& program) {
 
 // The second stage, run from the temporary copy.
 void secondStage(const std::string& logPath, bool quiet) {
+  // Started from the program directory (by another installer, or by hand), it would hold it.
+  SetCurrentDirectoryA(TemporaryDirectory().c_str());
   SetDefaultCaption(ReadString("Version|Title"));
   const std::string caption = quiet ? "" : ReadString("Message|UninstTitle");
   const std::string deleter = quiet ? "" : TemporaryDirectory() + kDeleterName;
@@ -213,6 +220,9 @@ bool showPage(int resource, int page, int textControl, std::string& answer, std:
   for (const ReportBox& box : kReportBoxes)
     if (box.page == page) boxes.emplace_back(&box, std::make_unique<dialogs::CheckBox>(dialog, box.control, box.control == IDC_WISH_NEWS));
   if (prepare) prepare(dialog);
+  // The page's resource is not visible by itself: it shows once its boxes and texts are set.
+  ShowWindow(dialog.handle(), SW_SHOW);
+  SetForegroundWindow(dialog.handle());
   while (dialog.Running())
     if (dialog.Next() == dialogs::kWindowGone) break;
   if (dialog.ExitCode() != IDOK) return false;
@@ -270,7 +280,13 @@ void firstStage(bool alreadyRunning) {
       ShowMessage(mb::kIconExclamation, "Message|UninstUnableToUnload%s");
       return;
     }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(running, &processId);
+    const win32::UniqueKernelHandle instance(OpenProcess(SYNCHRONIZE, FALSE, processId));
     PostMessageA(running, kQuitLoop, 0, 0);
+    // Its last log lines and its hold on its files and directory end with it; the removal
+    // comes after.
+    if (instance) WaitForSingleObject(instance.get(), kUnloadWait);
   }
   copyToTemporary(kDeleterName);
   copyToTemporary(kProgramName);

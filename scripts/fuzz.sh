@@ -9,6 +9,7 @@
 #   install_log  the uninstaller's reading of installation logs
 #   launch_list  Hopline's list files: entries, start requests, edits
 #   menu_description  the menu descriptions of the settings file
+#   profile_reader  profile (INI) and registry files of the portable settings backend
 #
 # One build of its own in build/fuzz (clang, QLET_FUZZ=ON, no tests). The working corpus
 # grows in build/fuzz/TARGET_corpus across runs; inputs that crash land in
@@ -26,6 +27,7 @@ Usage: scripts/fuzz.sh TARGET [SECONDS]
            install_log  installation logs: what the uninstaller would remove
            launch_list  Hopline's list files: entries, start requests, edits
            menu_description  menu descriptions: items, submenus, codes
+           profile_reader  profile and registry files: reads, and writes read back
   SECONDS  how long to fuzz (default 60)
 EOF
   exit 2
@@ -55,6 +57,10 @@ case $target in
   menu_description)
     folder=capture/dialogs
     max_len=1024
+    ;;
+  profile_reader)
+    folder=capture/platform
+    max_len=8192
     ;;
   *)
     echo "fuzz: unknown target '$target'" >&2

@@ -52,6 +52,7 @@ class FileWriters : public ::testing::Test {
     QPatBuild build;
     build.open(path, 40, fonts_);
     QUnit unit;
+    unit.size = QSize(8);
     unit.sizeX = 7;
     unit.sizeY = 13;
     for (std::uint32_t crc = 1; crc <= 40; ++crc) {

@@ -10,6 +10,7 @@
 #   launch_list  Hopline's list files: entries, start requests, edits
 #   menu_description  the menu descriptions of the settings file
 #   profile_reader  profile (INI) and registry files of the portable settings backend
+#   save_spec  the Save items of the "Action" section: argument, label, file types
 #
 # One build of its own in build/fuzz (clang, QLET_FUZZ=ON, no tests). The working corpus
 # grows in build/fuzz/TARGET_corpus across runs; inputs that crash land in
@@ -28,6 +29,7 @@ Usage: scripts/fuzz.sh TARGET [SECONDS]
            launch_list  Hopline's list files: entries, start requests, edits
            menu_description  menu descriptions: items, submenus, codes
            profile_reader  profile and registry files: reads, and writes read back
+           save_spec  Save items of the "Action" section
   SECONDS  how long to fuzz (default 60)
 EOF
   exit 2
@@ -61,6 +63,10 @@ case $target in
   profile_reader)
     folder=capture/platform
     max_len=8192
+    ;;
+  save_spec)
+    folder=capture/app
+    max_len=1024
     ;;
   *)
     echo "fuzz: unknown target '$target'" >&2

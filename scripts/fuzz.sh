@@ -11,6 +11,7 @@
 #   menu_description  the menu descriptions of the settings file
 #   profile_reader  profile (INI) and registry files of the portable settings backend
 #   save_spec  the Save items of the "Action" section: argument, label, file types
+#   settings_path  settings paths: parsed, read and written through the portable backend
 #
 # One build of its own in build/fuzz (clang, QLET_FUZZ=ON, no tests). The working corpus
 # grows in build/fuzz/TARGET_corpus across runs; inputs that crash land in
@@ -30,6 +31,7 @@ Usage: scripts/fuzz.sh TARGET [SECONDS]
            menu_description  menu descriptions: items, submenus, codes
            profile_reader  profile and registry files: reads, and writes read back
            save_spec  Save items of the "Action" section
+           settings_path  settings paths, read and written
   SECONDS  how long to fuzz (default 60)
 EOF
   exit 2
@@ -67,6 +69,10 @@ case $target in
   save_spec)
     folder=capture/app
     max_len=1024
+    ;;
+  settings_path)
+    folder=capture/general
+    max_len=512
     ;;
   *)
     echo "fuzz: unknown target '$target'" >&2

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "common/files/replace_file.h"
+
 namespace hopline {
 
 namespace fs = std::filesystem;
@@ -46,50 +48,28 @@ ReadResult readFileBytes(const fs::path& path) {
 }
 
 FileResult replaceFileContent(const fs::path& path, const std::string& bytes) {
-  fs::path temporary = path;
-  temporary += ".new";
-  {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return failure(temporary, "Cannot create");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    bool written = static_cast<bool>(out);
-    out.close();
-    if (!written || out.fail()) {
-      FileResult result = failure(temporary, "Cannot write");
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return result;
-    }
+  const qlet::files::ReplaceResult result = qlet::files::replaceFileContent(path, bytes);
+  switch (result.failed) {
+    case qlet::files::ReplaceStep::kNone:
+      return {};
+    case qlet::files::ReplaceStep::kCreate:
+      return failure(qlet::files::temporaryFileFor(path), "Cannot create", result.error);
+    case qlet::files::ReplaceStep::kWrite:
+      return failure(qlet::files::temporaryFileFor(path), "Cannot write", result.error);
+    case qlet::files::ReplaceStep::kReplace:
+      break;
   }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return failure(path, "Cannot replace", ec);
-  }
-  return {};
+  return failure(path, "Cannot replace", result.error);
 }
 
 FileResult appendToFile(const fs::path& path, const std::string& bytes) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) return failure(path, "Cannot open");
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out.fail()) return failure(path, "Cannot write");
-  return {};
+  ReadResult read = readFileBytes(path);
+  if (!read.status) return read.status;
+  return replaceFileContent(path, read.bytes + bytes);
 }
 
 FileResult truncateFile(const fs::path& path) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return failure(path, "Cannot open");
-  out.close();
-  if (out.fail()) return failure(path, "Cannot write");
-  return {};
+  return replaceFileContent(path, std::string());
 }
 
 LoadedList loadList(const fs::path& path) {

@@ -25,15 +25,17 @@ struct ReadResult {
 };
 ReadResult readFileBytes(const std::filesystem::path& path);
 
-// Writes `bytes` as the whole new content of `path` without ever leaving it half written:
-// the bytes go to a temporary file beside it, which then replaces the file. On any failure
-// (a full disk, no right to write) the old file stays as it was and the temporary is removed.
+// Writes `bytes` as the whole new content of `path` without ever leaving it half written
+// (qlet::files::replaceFileContent): the bytes go to a temporary file beside it, which then
+// replaces the file. On any failure (a full disk, no right to write) the old file stays as it
+// was and the temporary is removed.
 FileResult replaceFileContent(const std::filesystem::path& path, const std::string& bytes);
 
-// Appends `bytes` at the end of `path`, creating the file when it is missing.
+// Appends `bytes` at the end of `path`, creating the file when it is missing. The file is
+// written whole again, so a failure leaves it as it was, never with half a record.
 FileResult appendToFile(const std::filesystem::path& path, const std::string& bytes);
 
-// Cuts `path` to 0 bytes, creating it when it is missing.
+// Cuts `path` to 0 bytes, creating it when it is missing (replaced the same way).
 FileResult truncateFile(const std::filesystem::path& path);
 
 // A list as read at start-up. A missing file is an empty list. A file that exists but can't

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+
+#include "common/files/file_faults.h"
+#include "common/files/replace_file.h"
 
 namespace hopline {
 namespace {
@@ -44,7 +48,7 @@ TEST_F(ListFiles, MissingListIsEmptyAndSavingCreatesItExactly) {
   ASSERT_TRUE(saveList(games, {}));
   EXPECT_TRUE(fs::exists(games));
   EXPECT_EQ(fs::file_size(games), 0u) << "an empty list is a file of 0 bytes";
-  EXPECT_FALSE(fs::exists(dir_ / "Games.dat.new"));
+  EXPECT_FALSE(fs::exists(qlet::files::temporaryFileFor(games)));
 }
 
 TEST_F(ListFiles, LoadSaveRoundTripsAndNormalisesForeignLineEnds) {
@@ -61,11 +65,57 @@ TEST_F(ListFiles, AFailedReplaceKeepsTheOldFile) {
   fs::path path = dir_ / "Games.dat";
   write(path, "[Old]\r\nold.exe\r\n\r\n");
   // The temporary's name is taken by a folder: the new content can't be written.
-  fs::create_directory(dir_ / "Games.dat.new");
+  fs::create_directory(qlet::files::temporaryFileFor(path));
   FileResult result = saveList(path, {"[New]", "new.exe", ""});
   EXPECT_FALSE(result);
   EXPECT_NE(result.error.find("Games.dat"), std::string::npos) << result.error;
   EXPECT_EQ(contentOf(path), "[Old]\r\nold.exe\r\n\r\n");
+}
+
+// The list, the log's append and its clearing, each failing while writing or while taking
+// the file's place: the old file stays, no temporary is left, the message names the file.
+TEST_F(ListFiles, EveryWriterKeepsTheOldFileOnAFault) {
+  const fs::path list = dir_ / "Games.dat";
+  const fs::path log = dir_ / "Log.log";
+  const std::string oldList = "[Old]\r\nold.exe\r\n\r\n";
+  const std::string oldLog = "OPEN  - d1\r\n";
+  struct Writer {
+    const char* name;
+    const fs::path& path;
+    const std::string& old;
+    std::function<FileResult()> write;
+  } writers[] = {
+      {"list", list, oldList, [&] { return saveList(list, {"[New]", "new.exe", ""}); }},
+      {"append", log, oldLog, [&] { return appendToFile(log, logRecord(LogEvent::Close, "d2")); }},
+      {"truncate", log, oldLog, [&] { return truncateFile(log); }},
+  };
+  struct Fault {
+    const char* name;
+    qlet::files::FileFaults faults;
+    const char* message;
+  } faults[] = {{"write", qlet::files::FileFaults::writeFailsAt(4), "Cannot write"},
+                {"create", qlet::files::FileFaults::createFails(), "Cannot create"},
+                {"replace", qlet::files::FileFaults::replaceFails(), "Cannot replace"}};
+  for (const Writer& writer : writers) {
+    for (const Fault& fault : faults) {
+      write(writer.path, writer.old);
+      FileResult result;
+      {
+        qlet::files::ScopedFileFaults scoped(fault.faults);
+        result = writer.write();
+      }
+      const std::string what = std::string(writer.name) + " / " + fault.name;
+      if (std::string(writer.name) == "truncate" && fault.faults.failWriteAtByte) {
+        EXPECT_TRUE(result) << what << ": nothing to write";
+        continue;
+      }
+      EXPECT_FALSE(result) << what;
+      EXPECT_NE(result.error.find(fault.message), std::string::npos) << what << ": " << result.error;
+      EXPECT_NE(result.error.find(writer.path.filename().string()), std::string::npos) << what;
+      EXPECT_EQ(contentOf(writer.path), writer.old) << what;
+      EXPECT_FALSE(fs::exists(qlet::files::temporaryFileFor(writer.path))) << what;
+    }
+  }
 }
 
 TEST_F(ListFiles, AListThatCannotBeReadIsReportedNotEmptied) {

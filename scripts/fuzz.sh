@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Fuzzes one of the file readers with libFuzzer for a while (default 60 seconds), starting
-# from the test files of capture/patterns/testdata. Not part of CI; needs clang.
+# from the target's corpus in the repository (FOLDER/fuzz/TARGET, which the native tests
+# replay). Not part of CI; needs clang.
 #
 # Usage: scripts/fuzz.sh TARGET [SECONDS]
-#   bmp    BMP loading, from the BMP test pictures
-#   patdb  loading and look-ups of pattern database files, from the small seed databases
-#   install_log  the uninstaller's reading of installation logs, from capture/app/testdata
+#   bmp    BMP loading
+#   patdb  loading and look-ups of pattern database files
+#   install_log  the uninstaller's reading of installation logs
+#   launch_list  Hopline's list files: entries, start requests, edits
+#   menu_description  the menu descriptions of the settings file
+#   profile_reader  profile (INI) and registry files of the portable settings backend
+#   save_spec  the Save items of the "Action" section: argument, label, file types
+#   settings_path  settings paths: parsed, read and written through the portable backend
 #
-# One build of its own in build/fuzz (clang, QLET_FUZZ=ON, no tests). The corpus grows in
-# build/fuzz/TARGET_corpus across runs; inputs that crash land in build/fuzz/TARGET_findings.
+# One build of its own in build/fuzz (clang, QLET_FUZZ=ON, no tests). The working corpus
+# grows in build/fuzz/TARGET_corpus across runs; inputs that crash land in
+# build/fuzz/TARGET_findings. To keep what a campaign found, minimise the working corpus
+# into the repository's: build/fuzz/FOLDER/TARGET_fuzzer -merge=1 FOLDER/fuzz/TARGET
+# build/fuzz/TARGET_corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +27,11 @@ Usage: scripts/fuzz.sh TARGET [SECONDS]
   TARGET   bmp    BMP loading
            patdb  pattern database files: loading and look-ups
            install_log  installation logs: what the uninstaller would remove
+           launch_list  Hopline's list files: entries, start requests, edits
+           menu_description  menu descriptions: items, submenus, codes
+           profile_reader  profile and registry files: reads, and writes read back
+           save_spec  Save items of the "Action" section
+           settings_path  settings paths, read and written
   SECONDS  how long to fuzz (default 60)
 EOF
   exit 2
@@ -26,27 +40,47 @@ EOF
 [ $# -ge 1 ] && [ $# -le 2 ] || usage
 target=$1
 seconds=${2:-60}
-# Per target: the seed files and the longest input worth trying.
-shopt -s nullglob
+# Per target: the folder that holds it and the longest input worth trying.
 case $target in
   bmp)
-    seeds=(capture/patterns/testdata/*.bmp)
+    folder=capture/patterns
     max_len=4096
     ;;
   patdb)
-    seeds=(capture/patterns/testdata/*.Pat)
+    folder=capture/patterns
     max_len=8192
     ;;
   install_log)
-    seeds=(capture/app/testdata/*.0)
-    max_len=16384
     folder=capture/app
+    max_len=16384
+    ;;
+  launch_list)
+    folder=launcher
+    max_len=4096
+    ;;
+  menu_description)
+    folder=capture/dialogs
+    max_len=1024
+    ;;
+  profile_reader)
+    folder=capture/platform
+    max_len=8192
+    ;;
+  save_spec)
+    folder=capture/app
+    max_len=1024
+    ;;
+  settings_path)
+    folder=capture/general
+    max_len=512
     ;;
   *)
     echo "fuzz: unknown target '$target'" >&2
     usage
     ;;
 esac
+shopt -s nullglob
+seeds=("$folder/fuzz/$target"/*)
 shopt -u nullglob
 if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
   echo "fuzz: SECONDS must be a whole number above 0, not '$seconds'" >&2
@@ -79,5 +113,5 @@ for seed in "${seeds[@]}"; do
   [ -e "$corpus/${seed##*/}" ] || cp "$seed" "$corpus/"
 done
 echo "=== fuzzing $target for $seconds s (${#seeds[@]} seed files)"
-"$build/${folder:-capture/patterns}/${target}_fuzzer" "$corpus" -max_total_time="$seconds" -max_len="$max_len" \
+"$build/$folder/${target}_fuzzer" "$corpus" -max_total_time="$seconds" -max_len="$max_len" \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/"

@@ -7,6 +7,7 @@
 #include "capture/engine/qkle.h"
 #include "capture/general/app_error.h"
 #include "capture/general/file_errors.h"
+#include "common/files/replace_file.h"
 
 namespace qlet::app {
 namespace {
@@ -24,11 +25,10 @@ std::string WriteFontReport(QKle& engine, const std::string& windowsVersion) {
   const std::string text = FontReportText(windowsVersion, engine.databasePath(), fileLength(engine.databasePath()),
                                           engine.database().fontTable());
   const std::string path = TemporaryDirectory() + "Q-Let Font Report.txt";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) FileErrors(path).Raise(file_error::kCreate);
-  out.write(text.data(), std::streamsize(text.size()));
-  out.close();
-  if (!out) FileErrors(path).Raise(file_error::kDiskFull);
+  const files::ReplaceResult written = files::replaceFileContent(files::pathFromNative(path), text);
+  if (!written)
+    FileErrors(path).Raise(written.failed == files::ReplaceStep::kWrite ? file_error::kDiskFull
+                                                                        : file_error::kCreate);
   return path;
 }
 

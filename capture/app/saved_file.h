@@ -1,40 +1,24 @@
 #pragma once
 
 // Writing saved captures so that a failure never leaves a half-written file: the new content
-// goes to a temporary file beside the target, which then replaces the target in one step. If
-// anything fails, the target keeps its old content and the temporary file is removed.
+// goes to a temporary file beside the target, which then replaces the target in one step
+// (qlet::files::replaceFileContent). If anything fails, the target keeps its old content and
+// the temporary file is removed.
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace qlet::app {
 
-// The two steps that can fail, replaceable so that tests can make them fail.
-struct FileWriteSteps {
-  // Writes all of `bytes` to the open file; false when it could not.
-  std::function<bool(std::FILE* file, std::span<const std::uint8_t> bytes)> write;
-  // Moves `from` over `to` (platform::ReplaceFileWith).
-  std::function<bool(const std::string& from, const std::string& to)> replace;
-};
-FileWriteSteps SystemFileWriteSteps();
-
-// The temporary file of a target: the target's name with ".~tmp" appended, in its folder.
-std::string TemporaryFileFor(const std::string& target);
-
 // Creates or replaces `path` with `bytes`. A temporary file that cannot be created raises
 // patterns::kCantCreateFile, a failed write patterns::kDiskFull, a failed replacement
 // patterns::kCantCreateFile, each with the target's name.
-void WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
-                     const FileWriteSteps& steps = SystemFileWriteSteps());
-void WriteFileSafely(const std::string& path, std::string_view text,
-                     const FileWriteSteps& steps = SystemFileWriteSteps());
+void WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
+void WriteFileSafely(const std::string& path, std::string_view text);
 // `text` after the whole content of `path` (or alone when there is no such file), written
 // back the same way. An existing file that cannot be read raises patterns::kFileNotFound.
-void AppendFileSafely(const std::string& path, std::string_view text,
-                      const FileWriteSteps& steps = SystemFileWriteSteps());
+void AppendFileSafely(const std::string& path, std::string_view text);
 
 // Whether a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);

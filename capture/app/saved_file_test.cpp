@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "capture/patterns/patterns_error.h"
+#include "common/files/file_faults.h"
 
 namespace qlet::app {
 namespace {
@@ -57,26 +58,21 @@ TEST_F(SavedFile, WritesReplacesAndAppends) {
 // A write that stops half-way or a replacement that fails leaves the old file as it was and
 // no temporary file beside it.
 TEST_F(SavedFile, AFailureKeepsTheOldFileAndLeavesNoTemporary) {
-  FileWriteSteps halfWrite = SystemFileWriteSteps();
-  halfWrite.write = [](std::FILE* file, std::span<const std::uint8_t> bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size() / 2, file);
-    return false;
-  };
-  FileWriteSteps failedReplace = SystemFileWriteSteps();
-  failedReplace.replace = [](const std::string&, const std::string&) { return false; };
   struct Case {
     const char* name;
-    const FileWriteSteps& steps;
+    files::FileFaults faults;
     const char* identity;
-  } cases[] = {{"write", halfWrite, patterns::kDiskFull}, {"replace", failedReplace, patterns::kCantCreateFile}};
+  } cases[] = {{"write", files::FileFaults::writeFailsAt(8), patterns::kDiskFull},
+               {"replace", files::FileFaults::replaceFails(), patterns::kCantCreateFile}};
   for (const Case& c : cases) {
     for (bool append : {false, true}) {
       put("old content");
       try {
+        files::ScopedFileFaults faults(c.faults);
         if (append)
-          AppendFileSafely(target_, " and a long new line that will not arrive", c.steps);
+          AppendFileSafely(target_, " and a long new line that will not arrive");
         else
-          WriteFileSafely(target_, std::string_view("a long new text that will not arrive"), c.steps);
+          WriteFileSafely(target_, std::string_view("a long new text that will not arrive"));
         ADD_FAILURE() << c.name << " succeeded";
       } catch (const AppError& error) {
         EXPECT_TRUE(error.is(c.identity)) << c.name << ": " << error.text();

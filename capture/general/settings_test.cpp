@@ -9,6 +9,7 @@
 #include "capture/general/system_host.h"
 #include "capture/general/scratch_settings_test.h"
 #include "capture/platform/profile_store_cases.h"
+#include "common/files/replace_file.h"
 
 namespace qlet {
 namespace {
@@ -159,12 +160,9 @@ TEST_F(SettingsTest, BareFileNamesLieInTheWindowsDirectoryWhateverTheirCase) {
 TEST_F(SettingsTest, WritesReplaceTheFileAtomically) {
   writeAll(ini(), "[A]\r\nOne=1\r\n");
   // A directory where the temporary file would go: the write fails and the file stays whole.
-  std::filesystem::create_directory(ini() + ".tmp0");
-  std::filesystem::create_directory(ini() + ".tmp1");
-  for (int i = 2; i < 64; ++i) std::filesystem::create_directory(ini() + ".tmp" + std::to_string(i));
+  std::filesystem::create_directory(qlet::files::temporaryFileFor(ini()));
   WriteString("A|Two", "2");
-  const std::string after = readAll(ini());
-  EXPECT_TRUE(after == "[A]\r\nOne=1\r\n" || after == "[A]\r\nOne=1\r\nTwo=2\r\n") << after;
+  EXPECT_EQ(readAll(ini()), "[A]\r\nOne=1\r\n");
   for (const auto& entry : std::filesystem::directory_iterator(dir_))
     EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "Q-Let.Ini") << entry.path();
 }

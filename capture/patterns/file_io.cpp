@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "capture/patterns/patterns_error.h"
+#include "common/files/replace_file.h"
 
 namespace patterns {
 
@@ -23,14 +24,14 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 }
 
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) raiseFileError(kCantCreateFile, path);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    std::remove(path.c_str());
-    raiseFileError(kDiskFull, path);
-  }
+  const qlet::files::ReplaceResult result =
+      qlet::files::replaceFileContent(qlet::files::pathFromNative(path), bytes);
+  raiseReplaceFailure(result, path);
+}
+
+void raiseReplaceFailure(const qlet::files::ReplaceResult& result, const std::string& path) {
+  if (result) return;
+  raiseFileError(result.failed == qlet::files::ReplaceStep::kWrite ? kDiskFull : kCantCreateFile, path);
 }
 
 std::string withDefaultExtension(const std::string& path, const char* extension) {

@@ -6,6 +6,7 @@
 
 #include "capture/general/perf_timer.h"
 #include "capture/patterns/patterns_channels.h"
+#include "capture/patterns/file_io.h"
 #include "capture/patterns/patterns_error.h"
 
 namespace {
@@ -76,38 +77,35 @@ bool isValidPatHeader(std::span<const std::uint8_t> header) {
 
 // ---------------------------------------------------------------------------------------
 
-QPatBuild::~QPatBuild() {
-  if (file_) {
-    file_.reset();
-    std::remove(temporary_.c_str());
-  }
-}
+QPatBuild::~QPatBuild() = default;
 
 void QPatBuild::write(std::span<const std::uint8_t> bytes) {
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
-    patterns::raiseFileError(patterns::kDiskFull, path_);
+  if (!file_->write(bytes)) patterns::raiseFileError(patterns::kDiskFull, path_);
+}
+
+void QPatBuild::seek(std::uint32_t offset) {
+  if (!file_->seek(offset)) patterns::raiseFileError(patterns::kDiskFull, path_);
 }
 
 void QPatBuild::writeSection(int section, std::span<const std::uint8_t> bytes) {
   const auto i = std::size_t(section);
-  if (std::fseek(file_.get(), long(table_[i]), SEEK_SET) != 0)
-    patterns::raiseFileError(patterns::kDiskFull, path_);
+  seek(table_[i]);
   if (table_[i + 1] == 0)
     table_[i + 1] = table_[i] + std::uint32_t(bytes.size());
   else
     QLET_ASSERT(table_[i + 1] - table_[i] == bytes.size());
   write(bytes);
-  QLET_ASSERT(std::ftell(file_.get()) == long(table_[i + 1]));
+  QLET_ASSERT(file_->position() == table_[i + 1]);
 }
 
 void QPatBuild::open(const std::string& path, std::size_t distinctArles, const QFontTable& fonts,
                      std::uint32_t buckets) {
   QLET_ASSERT(!file_);
   path_ = path;
-  temporary_ = path + ".tmp";
   fonts_ = &fonts;
-  file_.reset(std::fopen(temporary_.c_str(), "w+b"));
-  if (!file_) patterns::raiseFileError(patterns::kCantCreateFile, path);
+  auto file = std::make_unique<qlet::files::ReplacingFile>(qlet::files::pathFromNative(path));
+  if (!file->isOpen()) patterns::raiseFileError(patterns::kCantCreateFile, path);
+  file_ = std::move(file);
   bucketing_ = buckets ? QBucketing::forBuckets(buckets) : QBucketing::forArles(distinctArles);
   table_ = {};
   emitted_ = 0;
@@ -130,8 +128,7 @@ void QPatBuild::open(const std::string& path, std::size_t distinctArles, const Q
   write(header);
   writeSection(1, bytesOf(fonts.indexBytes()));
   writeSection(2, bytesOf(fonts.dataBytes()));
-  if (std::fseek(file_.get(), long(table_[3]), SEEK_SET) != 0)
-    patterns::raiseFileError(patterns::kDiskFull, path_);
+  seek(table_[3]);
 }
 
 void QPatBuild::emitBucket() {
@@ -210,20 +207,11 @@ void QPatBuild::finish() {
   const auto header = makePatHeader(created_, table_);
   QLET_ASSERT(isValidPatHeader(header));
   table_[0] = 0;
-  if (std::fseek(file_.get(), 0, SEEK_SET) != 0) patterns::raiseFileError(patterns::kDiskFull, path_);
+  seek(0);
   write(header);
-  if (std::fflush(file_.get()) != 0) patterns::raiseFileError(patterns::kDiskFull, path_);
-  std::FILE* f = file_.release();
-  if (std::fclose(f) != 0) {
-    std::remove(temporary_.c_str());
-    patterns::raiseFileError(patterns::kDiskFull, path_);
-  }
-  // Replace the old database only now that the new one is complete.
-  std::remove(path_.c_str());
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    std::remove(temporary_.c_str());
-    patterns::raiseFileError(patterns::kCantCreateFile, path_);
-  }
+  // The old database is replaced only now that the new one is complete.
+  const std::unique_ptr<qlet::files::ReplacingFile> file = std::move(file_);
+  patterns::raiseReplaceFailure(file->commit(), path_);
 }
 
 // ---------------------------------------------------------------------------------------

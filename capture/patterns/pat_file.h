@@ -21,6 +21,7 @@
 
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/qunit.h"
+#include "common/files/replace_file.h"
 
 namespace patterns {
 // Raised (as a file error naming the file) for every damaged database file.
@@ -55,9 +56,10 @@ std::array<std::uint8_t, kPatHeadSize> makePatHeader(const std::tm& created,
 // Whether the magic is right and no offset is smaller than the one before it.
 bool isValidPatHeader(std::span<const std::uint8_t> header);
 
-// The writer. The file is made under a temporary name beside the target and renamed when
-// finish() has succeeded; a writer destroyed before that removes it, so a failed or
-// cancelled build never leaves a half-written database (nor touches the old one).
+// The writer. The file is made under a temporary name beside the target and takes its place
+// when finish() has succeeded (qlet::files::ReplacingFile); a writer destroyed before that
+// removes it, so a failed or cancelled build never leaves a half-written database (nor
+// touches the old one).
 class QPatBuild {
  public:
   QPatBuild() = default;
@@ -92,11 +94,10 @@ class QPatBuild {
   void emitBucket();
   void emitBucketsBelow(std::uint32_t bucket);
 
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, FileCloser> file_;
-  std::string path_, temporary_;
+  void seek(std::uint32_t offset);
+
+  std::unique_ptr<qlet::files::ReplacingFile> file_;
+  std::string path_;
   const QFontTable* fonts_ = nullptr;
   std::array<std::uint32_t, 8> table_{};
   QBucketing bucketing_;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "capture/patterns/patterns_error.h"
+#include "common/files/replace_file.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST(PatFile, HeaderCarriesMagicDateAndOffsets) {
   EXPECT_EQ(bytes.size() - s6, 96u);
   for (std::size_t i = s6; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0);
   EXPECT_EQ(get32(bytes, s5 + 4), 32u);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_FALSE(fs::exists(qlet::files::temporaryFileFor(path)));
 }
 
 TEST(PatFile, LookupFindsEveryKeyWithAndWithoutPreload) {
@@ -180,9 +181,9 @@ TEST(PatFile, UnfinishedBuildLeavesThePreviousFile) {
     QPatBuild w;
     w.open(path, 10, fonts);
     w.addKey(std::vector{unit(0, 'y', 8)}, 7);
-    EXPECT_TRUE(fs::exists(path + ".tmp"));
+    EXPECT_TRUE(fs::exists(qlet::files::temporaryFileFor(path)));
   }  // destroyed without finish: cancelled
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_FALSE(fs::exists(qlet::files::temporaryFileFor(path)));
   EXPECT_EQ(readAll(path), before);
 }
 

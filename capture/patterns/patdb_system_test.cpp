@@ -7,6 +7,7 @@
 
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/patterns_error.h"
+#include "common/files/replace_file.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(PatDbSystem, CancelledBuildLeavesTheOldFileAndReportsIt) {
   EXPECT_EQ(texts[2].rfind("0 of ", 0), 0u) << texts[2];
   EXPECT_EQ(texts.back(), kProgressNotBuilt);
   EXPECT_EQ(std::filesystem::file_size(file), 3u);
-  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+  EXPECT_FALSE(std::filesystem::exists(qlet::files::temporaryFileFor(file)));
 }
 
 }  // namespace

@@ -430,7 +430,7 @@ TEST_F(HoplineTest, ListsLoadEditAndSaveByteForByte) {
             "[Quake III]\r\nD:\\Quake\\quake.exe\r\n\r\n[Tetris]\r\nC:\\Games\\tetris.exe\r\n\r\n");
   EXPECT_EQ(readFile(dir_ / "Programms.dat"), "[far.exe]\r\nC:\\Tools\\Far Manager\\far.exe\r\n/w C:\\\r\n");
   EXPECT_FALSE(fs::exists(dir_ / "Log.log")) << "nothing is logged without the setting";
-  EXPECT_FALSE(fs::exists(dir_ / "Games.dat.new"));
+  EXPECT_FALSE(fs::exists(dir_ / "Games.dat.~tmp"));
 }
 
 TEST_F(HoplineTest, UnchangedListsAreWrittenBackUnchanged) {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "capture/patterns/font_system.h"
 #include "capture/patterns/qsize.h"
+#include "common/files/replace_file.h"
 #include "tools/qlet/commands.h"
 
 namespace {
@@ -151,19 +151,7 @@ int runRender(CommandArgs args) {
       y += heights[i];
     }
     const std::vector<std::uint8_t> image = bmpImage(mask, ink, paper);
-    const std::string temporary = output + ".tmp";
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-      if (!out.flush()) {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "qlet render: Can't create file %s\n", output.c_str());
-        return 1;
-      }
-    }
-    std::remove(output.c_str());
-    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-      std::remove(temporary.c_str());
+    if (!qlet::files::replaceFileContent(qlet::files::pathFromNative(output), image)) {
       std::fprintf(stderr, "qlet render: Can't create file %s\n", output.c_str());
       return 1;
     }

@@ -1,12 +1,13 @@
 #include "capture/platform/portable/profile_store_portable.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "common/files/replace_file.h"
 
 namespace qlet {
 namespace {
@@ -109,8 +110,6 @@ std::optional<SectionRange> findSection(const std::vector<std::string>& lines, s
   }
   return std::nullopt;
 }
-
-std::atomic<unsigned> gTemporaryCounter{0};
 
 // ---- registry file ----
 
@@ -264,31 +263,6 @@ RegistryValue* findValue(RegistryKey& key, std::string_view name) {
 
 }  // namespace
 
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes) {
-  fs::path temporary = path;
-  temporary += ".tmp" + std::to_string(gTemporaryCounter++);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
-  }
-  return true;
-}
-
 PortableProfileBackend::PortableProfileBackend(fs::path windowsDirectory, fs::path registryFile)
     : windowsDirectory_(std::move(windowsDirectory)), registryFile_(std::move(registryFile)) {}
 
@@ -353,7 +327,7 @@ void PortableProfileBackend::writeProfile(std::string_view file, std::string_vie
     lines.push_back("[" + std::string(trim(section)) + "]");
     lines.push_back(entry);
   }
-  WriteFileAtomically(path, joinLines(lines));
+  files::replaceFileContent(path, joinLines(lines));
 }
 
 std::optional<std::string> PortableProfileBackend::readRegistry(RegistryRoot root, std::string_view subkey,
@@ -375,7 +349,7 @@ void PortableProfileBackend::writeRegistry(RegistryRoot root, std::string_view s
   if (!value) value = &key->values.emplace_back(RegistryValue{std::string(name), ValueType::Text, {}, {}});
   value->type = ValueType::Text;
   value->data = data;
-  WriteFileAtomically(registryFile_, saveRegistry(keys));
+  files::replaceFileContent(registryFile_, saveRegistry(keys));
 }
 
 bool PortableProfileBackend::createRegistryKey(RegistryRoot root, std::string_view subkey) {
@@ -387,7 +361,7 @@ bool PortableProfileBackend::createRegistryKey(RegistryRoot root, std::string_vi
     if (!findKey(keys, path)) keys.push_back({path, {}});
     if (at == std::string::npos) break;
   }
-  return WriteFileAtomically(registryFile_, saveRegistry(keys));
+  return bool(files::replaceFileContent(registryFile_, saveRegistry(keys)));
 }
 
 bool PortableProfileBackend::setRegistryValue(RegistryRoot root, std::string_view subkey,
@@ -404,7 +378,7 @@ bool PortableProfileBackend::setRegistryValue(RegistryRoot root, std::string_vie
     std::snprintf(hex, sizeof hex, "dword:%08lx", std::strtoul(std::string(data).c_str(), nullptr, 10));
     value->raw = hex;
   }
-  return WriteFileAtomically(registryFile_, saveRegistry(keys));
+  return bool(files::replaceFileContent(registryFile_, saveRegistry(keys)));
 }
 
 }  // namespace qlet

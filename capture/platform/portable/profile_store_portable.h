@@ -14,11 +14,12 @@
 // "name"="text" (REG_SZ), "name"=dword:0000002a, "name"=hex:01,02 and @= for the default
 // value; '\' and '"' are escaped with '\' in texts, line feeds as \n.
 //
-// Every write replaces the whole file atomically (a temporary file renamed over it), so a
-// crash never leaves a half-written file. Not thread-safe; one process at a time.
+// Every write replaces the whole file in one step (qlet::files::replaceFileContent), so a
+// crash or a full disk never leaves a half-written file. Not thread-safe; one process at a
+// time.
 //
-// Pure C++ without OS calls: it builds on every target, so the Windows build can run the
-// same cases through both backends.
+// Pure C++ without OS calls of its own: it builds on every target, so the Windows build can
+// run the same cases through both backends.
 #include <filesystem>
 #include <string>
 
@@ -55,9 +56,5 @@ class PortableProfileBackend : public ProfileBackend {
   std::filesystem::path windowsDirectory_;
   std::filesystem::path registryFile_;
 };
-
-// Writes `bytes` to `path` through a temporary file in the same directory, renamed over
-// the target. Returns false (and leaves the target as it was) on any failure.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace qlet

@@ -6,7 +6,14 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <utility>
+#include <vector>
+
+#include "common/files/replace_file.h"
 
 #include "common/win32/unique_handle.h"
 
@@ -86,7 +93,8 @@ class AddedThings {
   bool kept_ = false;
 };
 
-// Puts a finished file in place of `to`: `part` was written completely beside it.
+// Puts a finished file in place of `to`: `part` was written completely beside it (the shortcut,
+// which the shell writes itself).
 void putInPlace(const std::string& part, const std::string& to, AddedThings& added) {
   const bool existed = exists(to);
   if (!MoveFileExA(part.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -97,31 +105,24 @@ void putInPlace(const std::string& part, const std::string& to, AddedThings& add
   if (!existed) added.file(to);
 }
 
-void copySafely(const std::string& from, const std::string& to, AddedThings& added) {
-  const std::string part = to + kPartSuffix;
-  if (!CopyFileA(from.c_str(), part.c_str(), FALSE)) {
-    const DWORD error = GetLastError();
-    DeleteFileA(part.c_str());
-    fail("Can not copy " + from + " to " + to, error);
-  }
-  putInPlace(part, to, added);
+// Writes `content` as the whole of `to` through the one way files are replaced.
+void writeSafely(const std::string& to, std::span<const std::uint8_t> content, AddedThings& added) {
+  const bool existed = exists(to);
+  const qlet::files::ReplaceResult result = qlet::files::replaceFileContent(qlet::files::pathFromNative(to), content);
+  if (!result) throw SetupError("Can not write " + to + ":\n" + result.error.message());
+  if (!existed) added.file(to);
 }
 
 void writeSafely(const std::string& to, const std::string& text, AddedThings& added) {
-  const std::string part = to + kPartSuffix;
-  {
-    win32::UniqueFile file(CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) fail("Can not write " + to, GetLastError());
-    DWORD written = 0;
-    if (!WriteFile(file.get(), text.data(), DWORD(text.size()), &written, nullptr) || written != text.size() ||
-        !FlushFileBuffers(file.get())) {
-      const DWORD error = GetLastError();
-      file.reset();
-      DeleteFileA(part.c_str());
-      fail("Can not write " + to, error);
-    }
-  }
-  putInPlace(part, to, added);
+  writeSafely(to, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), added);
+}
+
+void copySafely(const std::string& from, const std::string& to, AddedThings& added) {
+  std::ifstream source(qlet::files::pathFromNative(from), std::ios::binary);
+  if (!source) fail("Can not copy " + from + " to " + to, ERROR_FILE_NOT_FOUND);
+  const std::vector<std::uint8_t> content((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  if (source.bad()) fail("Can not copy " + from + " to " + to, ERROR_READ_FAULT);
+  writeSafely(to, content, added);
 }
 
 // COM for this thread, and one interface pointer of it.

@@ -24,11 +24,13 @@
 
 #include "capture/app/app_ids.h"
 #include "capture/app/commands.h"
+#include "capture/app/program_test_support.h"
 #include "common/win32/unique_handle.h"
 
 namespace {
 
 using namespace qlet::app;
+using namespace qlet::app::program_test;
 
 constexpr char kInstallRoot[] = "C:\\Round Trip";
 constexpr char kInstallDirectory[] = "C:\\Round Trip\\Q-Let";
@@ -36,84 +38,17 @@ constexpr char kClassName[] = "q-let.exe IconLike";
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Q-Let";
 constexpr char kMailKey[] = "mailto\\shell\\open\\command";
-constexpr DWORD kWait = 20000;
 
-std::string folder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string exe = path;
-  return exe.substr(0, exe.rfind('\\') + 1);
-}
 std::string installed(const char* name) { return std::string(kInstallDirectory) + "\\" + name; }
-std::string windowsDirectory() {
-  char path[MAX_PATH] = {};
-  GetWindowsDirectoryA(path, MAX_PATH);
-  return path;
-}
-std::string iniPath() { return windowsDirectory() + "\\Q-Let.Ini"; }
-std::string temporaryDirectory() {
-  char path[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof path, path);
-  return path;
-}
 std::string shortcutPath() {
   char path[MAX_PATH] = {};
   SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path);
   return std::string(path) + "\\Q-Let.lnk";
 }
-std::string probeLog() { return folder() + "browser_probe.txt"; }
 
 std::string lowered(std::string text) {
   CharLowerBuffA(text.data(), DWORD(text.size()));
   return text;
-}
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-bool fileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-std::string setting(const char* section, const char* key) {
-  char value[1024] = {};
-  GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value, iniPath().c_str());
-  return value;
-}
-void setSetting(const char* section, const char* key, const std::string& value) {
-  WritePrivateProfileStringA(section, key, value.c_str(), iniPath().c_str());
-}
-
-// One step of an emulation script: command, the event it answers, the answer.
-struct ScriptStep {
-  const char* command;
-  std::string match, arg;
-};
-void emulationScript(const std::string& name, std::initializer_list<ScriptStep> steps) {
-  setSetting("Emu", "Entry", name);
-  int n = 0;
-  for (const ScriptStep& step : steps) {
-    const std::string number = std::to_string(++n);
-    setSetting(name.c_str(), (number + "C").c_str(), step.command);
-    setSetting(name.c_str(), (number + "Match").c_str(), step.match);
-    setSetting(name.c_str(), (number + "Arg").c_str(), step.arg);
-  }
-}
-
-std::string readRegistry(HKEY root, const char* path, const char* name) {
-  char value[1024] = {};
-  DWORD size = sizeof value, type = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
-  const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return "<missing>";
-  return type == REG_SZ ? std::string(value) : "<not a string>";
-}
-void writeRegistry(HKEY root, const char* path, const char* name, const std::string& value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
-  RegCloseKey(key);
 }
 bool keyExists(HKEY root, const char* path) {
   HKEY key = nullptr;
@@ -124,50 +59,7 @@ bool keyExists(HKEY root, const char* path) {
 
 // ----- pumping, processes and windows
 
-bool waitFor(const std::function<bool()>& done, DWORD ms = kWait) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (done()) return true;
-    if (GetTickCount() - start >= ms) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-struct Process {
-  win32::UniqueKernelHandle handle;
-  DWORD id = 0;
-  bool exited() const { return WaitForSingleObject(handle.get(), 0) == WAIT_OBJECT_0; }
-  bool waitExit(DWORD ms = kWait) const { return waitFor([this] { return exited(); }, ms); }
-  DWORD exitCode() const {
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(handle.get(), &code);
-    return code;
-  }
-};
-
-Process start(const std::string& exe, const std::string& arguments = "") {
-  std::string commandLine = "\"" + exe + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
-  std::vector<char> buffer(commandLine.begin(), commandLine.end());
-  buffer.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  Process process;
-  const std::string directory = exe.substr(0, exe.rfind('\\') + 1);
-  if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
-                     &info)) {
-    CloseHandle(info.hThread);
-    process.handle.reset(info.hProcess);
-    process.id = info.dwProcessId;
-  }
-  return process;
-}
+Process start(const std::string& exe, const std::string& arguments = "") { return startProgram(exe, arguments); }
 
 // How many processes run the program file `name` (any directory).
 int processesNamed(const char* name) {

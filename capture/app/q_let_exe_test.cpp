@@ -26,116 +26,31 @@
 
 #include "capture/app/app_ids.h"
 #include "capture/app/commands.h"
+#include "capture/app/program_test_support.h"
 #include "common/win32/message_pump.h"
 #include "common/win32/unique_handle.h"
 
 namespace {
 
 using namespace qlet::app;
+using namespace qlet::app::program_test;
 
 constexpr char kClassName[] = "q-let.exe IconLike";
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kBrowserKey[] = "http\\shell\\open\\command";
 constexpr char kMailKey[] = "mailto\\shell\\open\\command";
-constexpr DWORD kWait = 20000;
 // A small font choice keeps the builds short.
 constexpr char kTestFonts[] = "Tahoma";
 constexpr char kTestSizes[] = "8";
 
-std::string folder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string exe = path;
-  return exe.substr(0, exe.rfind('\\') + 1);
-}
 std::string exePath() { return folder() + "Q-Let.exe"; }
-std::string iniPath() {
-  char path[MAX_PATH] = {};
-  GetWindowsDirectoryA(path, MAX_PATH);
-  return std::string(path) + "\\Q-Let.Ini";
-}
 std::string databasePath() { return folder() + "q_let_exe_test.Pat"; }
-std::string probeLog() { return folder() + "browser_probe.txt"; }
-std::string temporaryDirectory() {
-  char path[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof path, path);
-  return path;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-bool fileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string setting(const char* section, const char* key) {
-  char value[1024] = {};
-  GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value, iniPath().c_str());
-  return value;
-}
-void setSetting(const char* section, const char* key, const std::string& value) {
-  WritePrivateProfileStringA(section, key, value.c_str(), iniPath().c_str());
-}
-
-// One step of a user-interface emulation script: command ("Active", "Repeat"), the event it
-// answers and the answer (or the repeat count).
-struct ScriptStep {
-  const char* command;
-  std::string match, arg;
-};
-// Writes the script `name` into the settings and makes it the one the program runs.
-void emulationScript(const std::string& name, std::initializer_list<ScriptStep> steps) {
-  setSetting("Emu", "Entry", name);
-  int n = 0;
-  for (const ScriptStep& step : steps) {
-    const std::string number = std::to_string(++n);
-    setSetting(name.c_str(), (number + "C").c_str(), step.command);
-    if (!step.match.empty()) setSetting(name.c_str(), (number + "Match").c_str(), step.match);
-    setSetting(name.c_str(), (number + "Arg").c_str(), step.arg);
-  }
-}
 
 // ----- pumping and processes
 
-// Pumps this thread's messages until `done()` holds or `ms` have passed. The program sends to
-// our fake taskbar, so we never wait without pumping.
-bool waitFor(const std::function<bool()>& done, DWORD ms = kWait) {
-  return win32::PumpUntil(done, ms);
-}
-using win32::PumpFor;
-
-struct Process {
-  win32::UniqueKernelHandle handle;
-  DWORD id = 0;
-  bool exited() const { return WaitForSingleObject(handle.get(), 0) == WAIT_OBJECT_0; }
-  bool waitExit(DWORD ms = kWait) const { return waitFor([this] { return exited(); }, ms); }
-  DWORD exitCode() const {
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(handle.get(), &code);
-    return code;
-  }
-};
-
 // Starts the program at `exe` (the one built beside this test unless told otherwise).
 Process start(const std::string& arguments = "", const std::string& exe = exePath()) {
-  std::string commandLine = "\"" + exe + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
-  std::vector<char> buffer(commandLine.begin(), commandLine.end());
-  buffer.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  Process process;
-  const std::string directory = exe.substr(0, exe.rfind('\\') + 1);
-  if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
-                     &info)) {
-    CloseHandle(info.hThread);
-    process.handle.reset(info.hProcess);
-    process.id = info.dwProcessId;
-  }
-  return process;
+  return startProgram(exe, arguments);
 }
 
 // ----- windows
@@ -336,28 +251,6 @@ class FakeTaskbar {
  private:
   win32::UniqueWindow tray_;
 };
-
-std::string readRegistry(HKEY root, const char* path, const char* name) {
-  char value[1024] = {};
-  DWORD size = sizeof value, type = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
-  const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return "<missing>";
-  return type == REG_SZ ? std::string(value) : "<not a string>";
-}
-
-// Creates the key when needed; false when the value cannot be written.
-bool writeRegistry(HKEY root, const char* path, const char* name, const std::string& value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return false;
-  const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                  DWORD(value.size() + 1)) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return set;
-}
 
 // ----- the fixture
 

@@ -12,6 +12,11 @@ namespace {
 // Zones this tall are not glyphs of a text line: they add nothing to the profile.
 constexpr std::int32_t kTallZone = 40;
 constexpr std::size_t kReservedRuns = 2000;
+// A text line is drawn in a few colours, an antialiased one in a few dozen shades. A line of a
+// photograph or of noise splits into thousands of colours of a pixel or two each, and every
+// one would be sought as a line image of its own: beyond this many colours, only the colours
+// with the most zones are kept.
+constexpr std::size_t kMaxLineColours = 256;
 
 std::int32_t gapAfter(const QLine& hill) {
   return hill.end - hill.floor;
@@ -214,39 +219,82 @@ void buildLines(QArsSet& set) {
     keyed.reserve(zones.size());
     for (const QZone* zone : zones)
       keyed.push_back(Keyed{map.lineOf((zone->y0() + zone->y1()) / 2), zone->colour, zone});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& c) {
-      return a.line != c.line ? a.line < c.line : a.colour < c.colour;
+    // Zones of one box lie in the set in emission order: ordering equal keys by address keeps
+    // that order, as a stable sort would, without a buffer as large as the zones.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& c) {
+      if (a.line != c.line) return a.line < c.line;
+      if (a.colour != c.colour) return a.colour < c.colour;
+      return a.zone < c.zone;
     });
 
-    for (std::size_t first = 0; first < keyed.size();) {
+    const auto groupEnd = [&keyed](std::size_t first) {
       std::size_t stop = first + 1;
       while (stop < keyed.size() && keyed[stop].line == keyed[first].line &&
              keyed[stop].colour == keyed[first].colour)
         ++stop;
-      if (keyed[first].line != 0) {
-        rearle.clear();
-        for (std::size_t k = first; k < stop; ++k) {
-          const QZone& zone = *keyed[k].zone;
-          const std::span<const std::uint8_t> bytes = zone.fly->bytes();
-          rearle.add(QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y));
-        }
-        QArline line;
-        const QArle merged = rearle.build();
-        const QArleBox extent = merged.box();
-        line.bytes.assign(merged.begin(), merged.end());
-        line.originX = merged.originX();
-        line.originY = merged.originY();
-        line.colour = keyed[first].colour;
-        line.x0 = line.originX;
-        line.y0 = line.originY - extent.originRow;
-        line.x1 = line.x0 + extent.width;
-        line.y1 = line.y0 + extent.height;
-        line.box = int(b);
-        line.boxY0 = box.y0;
-        line.line = keyed[first].line;
-        arlines.push_back(std::move(line));
+      return stop;
+    };
+    const auto addLine = [&](std::size_t first, std::size_t stop) {
+      rearle.clear();
+      for (std::size_t k = first; k < stop; ++k) {
+        const QZone& zone = *keyed[k].zone;
+        const std::span<const std::uint8_t> bytes = zone.fly->bytes();
+        rearle.add(QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y));
       }
-      first = stop;
+      QArline line;
+      const QArle merged = rearle.build();
+      const QArleBox extent = merged.box();
+      line.bytes.assign(merged.begin(), merged.end());
+      line.originX = merged.originX();
+      line.originY = merged.originY();
+      line.colour = keyed[first].colour;
+      line.x0 = line.originX;
+      line.y0 = line.originY - extent.originRow;
+      line.x1 = line.x0 + extent.width;
+      line.y1 = line.y0 + extent.height;
+      line.box = int(b);
+      line.boxY0 = box.y0;
+      line.line = keyed[first].line;
+      arlines.push_back(std::move(line));
+    };
+
+    for (std::size_t lineFirst = 0; lineFirst < keyed.size();) {
+      std::size_t lineStop = lineFirst + 1;
+      while (lineStop < keyed.size() && keyed[lineStop].line == keyed[lineFirst].line) ++lineStop;
+      if (keyed[lineFirst].line != 0) {
+        std::size_t colours = 0;
+        for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) ++colours;
+        if (colours <= kMaxLineColours) {
+          for (std::size_t g = lineFirst; g < lineStop;) {
+            const std::size_t stop = groupEnd(g);
+            addLine(g, stop);
+            g = stop;
+          }
+        } else {
+          // The colours with the most zones (the earlier of equal ones), in colour order.
+          struct Group {
+            std::size_t first, stop;
+          };
+          const auto better = [](const Group& a, const Group& c) {
+            return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first : a.first < c.first;
+          };
+          std::vector<Group> kept;  // a heap whose top is the worst kept group
+          kept.reserve(kMaxLineColours + 1);
+          for (std::size_t g = lineFirst; g < lineStop;) {
+            const std::size_t stop = groupEnd(g);
+            kept.push_back({g, stop});
+            std::push_heap(kept.begin(), kept.end(), better);
+            if (kept.size() > kMaxLineColours) {
+              std::pop_heap(kept.begin(), kept.end(), better);
+              kept.pop_back();
+            }
+            g = stop;
+          }
+          std::sort(kept.begin(), kept.end(), [](const Group& a, const Group& c) { return a.first < c.first; });
+          for (const Group& group : kept) addLine(group.first, group.stop);
+        }
+      }
+      lineFirst = lineStop;
     }
   }
   set.releaseZones();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "capture/general/expect_assertion.h"
@@ -303,6 +305,47 @@ TEST(BuildLines, LinesOfAScannedPicture) {
   }
   EXPECT_EQ(lines[0].box, 1);
   EXPECT_EQ(set.boxes()[std::size_t(lines[1].box)], (QBox{20, 10, 149, 40, true}));
+}
+
+// Noise in the rows of a text line: hundreds of one-pixel zones, each of its own colour. The line
+// keeps only its 256 colours with the most zones, so the text's colours (many zones each) come
+// through exactly as on a clean picture, and the noise yields at most the rest.
+TEST(BuildLines, ALineOfTooManyColoursKeepsThoseWithTheMostZones) {
+  const auto draw = [](bool noisy) {
+    QBitmap bitmap;
+    bitmap.create(3, 400, 40);
+    bitmap.clear(0xFF);
+    for (int x = 10; x < 100; x += 6) fill(bitmap, x, 10, x + 3, 22, 0x000000);
+    for (int x = 20; x < 60; x += 8) fill(bitmap, x, 26, x + 3, 30, 0x0000C0);  // a second colour
+    if (noisy)
+      for (int k = 0; k < 600; ++k) {
+        const int x = 110 + 2 * (k % 140), y = 10 + 3 * (k / 140);
+        bitmap.setColour(x, y, std::uint32_t(0x100000 + 0x1010 * k));
+      }
+    return bitmap;
+  };
+  const auto linesOf = [](const QBitmap& bitmap) {
+    QArsSet set(bitmap.width(), bitmap.height());
+    CutProcessor::scan(bitmap, kAllPixels,
+                       [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });
+    buildLines(set);
+    return std::move(set.arlines());
+  };
+  const std::vector<QArline> clean = linesOf(draw(false));
+  const std::vector<QArline> noisy = linesOf(draw(true));
+  ASSERT_EQ(clean.size(), 2u);
+  ASSERT_GT(noisy.size(), clean.size());
+  std::map<std::pair<int, std::int32_t>, std::size_t> coloursPerLine;
+  for (const QArline& line : noisy) ++coloursPerLine[{line.box, line.line}];
+  std::size_t most = 0;
+  for (const auto& [line, colours] : coloursPerLine) most = std::max(most, colours);
+  EXPECT_EQ(most, 256u);
+  for (const QArline& text : clean) {
+    const auto same = std::count_if(noisy.begin(), noisy.end(), [&text](const QArline& line) {
+      return line.colour == text.colour && line.bytes == text.bytes;
+    });
+    EXPECT_EQ(same, 1) << std::hex << text.colour;
+  }
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ struct RecognisedLine {
 void writeLineStatistics(int index, const QArline& line, bool passed, const TegraCounters& c,
                          std::size_t placed) {
   using namespace qlet::channels;
+  // Pictures that are not text can have hundreds of thousands of lines: format nothing when no
+  // channel wants the figures.
+  if (!counts.enabled() && !struCount.enabled() && !struIntegra.enabled()) return;
   const std::string id = qlet::Format("%d", index);
   if (counts.enabled()) {
     const std::pair<const char*, long> values[] = {{"QTegraHashAccessBlank", c.cached[0]},
@@ -249,8 +252,12 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
 
   std::stable_sort(recognised.begin(), recognised.end(),
                    [](const RecognisedLine& a, const RecognisedLine& b) { return a.row < b.row; });
+  // Room for every unit with a blank before it and the marks of each row: sized by what was
+  // read, not by the lines sought, of which a picture that is not text has a great many.
+  std::size_t placed = 0;
+  for (const RecognisedLine& line : recognised) placed += line.units.size();
   std::vector<QOutChar> records;
-  records.reserve(lines.size() * (std::size_t(std::max(bitmap.width(), 0)) / 5 + 3));
+  records.reserve(2 * placed + 3 * recognised.size());
   for (std::size_t i = 0; i < recognised.size();) {
     std::vector<PlacedUnit> row = recognised[i].units;
     std::size_t j = i + 1;

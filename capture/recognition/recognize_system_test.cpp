@@ -314,4 +314,21 @@ TEST(RecognizeSystem, PatternsAndUnknownSymbolsAreSkipped) {
   EXPECT_GT(totals.skipped, 0) << "the rule was searched though it fails the repetition test";
 }
 
+// Noise of thousands of colours on the rows of a text: more colours than a line is searched in.
+// The text reads as on a clean picture and the noise reads as nothing.
+TEST(RecognizeSystem, TextBesideNoiseReadsAsWithoutIt) {
+  const Scene s = tahoma8();
+  const std::vector<Text> texts = {{s.font, s.size, 0, 4, 4, "Text beside the noise"},
+                                   {s.font, s.size, 0x0000C0, 4, 4 + s.h, "and a row below it"}};
+  const QBitmap clean = draw(400, 8 + 2 * s.h, 0xFFFFFF, {}, texts);
+  QBitmap noisy = draw(400, 8 + 2 * s.h, 0xFFFFFF, {}, texts);
+  std::mt19937 random(19);
+  for (int y = 0; y < noisy.height(); ++y)
+    for (int x = 200; x < 400; ++x) noisy.setColour(x, y, random() & 0xFFFFFF);
+  const std::string expected = "Text beside the noise\nand a row below it";
+  EXPECT_EQ(RecordsToText(recognise(clean), "\n"), expected);
+  const std::vector<QOutChar> records = recognise(noisy);
+  EXPECT_EQ(RecordsToText(records, "\n"), expected) << describe(records);
+}
+
 }  // namespace

@@ -225,17 +225,18 @@ QBitmap textScreen() {
     for (int left = 0; left < 7680; left += 1920, ++window) {
       fill(bitmap, left, top, left + 1920, top + 1080, 0xECE9D8);
       fill(bitmap, left, top, left + 1920, top + 26, 0x2050A0);
-      drawText(bitmap, "DejaVu Sans", 8, left + 12, top + 8, left + 1900, "Document " + std::to_string(window + 1),
-               0xFFFFFF, 0xFFFFFFFF);
+      drawText(bitmap, "DejaVu Sans", 8, left + 12, top + 8, left + 1900,
+               "Document " + std::to_string(window + 1), 0xFFFFFF, 0xFFFFFFFF);
       fill(bitmap, left + 8, top + 34, left + 1912, top + 1072, 0xFFFFFF);
       int y = top + 44;
       for (int row = 0;; ++row) {
         const Style& s = styles[std::size_t(row + window) % std::size(styles)];
-        const std::string text = std::string(sentences[std::size_t(row + 3 * window) % std::size(sentences)]) +
-                                 "  " + sentences[std::size_t(row + 5 * window + 1) % std::size(sentences)];
+        const std::string text =
+            std::string(sentences[std::size_t(row + 3 * window) % std::size(sentences)]) + "  " +
+            sentences[std::size_t(row + 5 * window + 1) % std::size(sentences)];
         if (y + 20 > top + 1068) break;
-        const int height = drawText(bitmap, s.face, s.size, left + 24 + (row % 5 == 4 ? 40 : 0), y, left + 1908,
-                                    text, s.ink, s.box);
+        const int height = drawText(bitmap, s.face, s.size, left + 24 + (row % 5 == 4 ? 40 : 0), y,
+                                    left + 1908, text, s.ink, s.box);
         y += (height ? height : 14) + 5;
       }
     }
@@ -250,14 +251,16 @@ int gWidth = 1920, gHeight = 1080;
 QBitmap photograph() {
   const int width = gWidth, height = gHeight;
   std::mt19937 random(20261213);
-  const auto uniform = [&random](double lo, double hi) { return lo + (hi - lo) * double(random()) / 4294967296.0; };
+  const auto uniform = [&random](double lo, double hi) {
+    return lo + (hi - lo) * double(random()) / 4294967296.0;
+  };
   struct Blob {
     double cx, cy, rx, ry, r, g, b, softness;
   };
   std::vector<Blob> blobs;
   for (int i = 0; i < 40; ++i)
-    blobs.push_back({uniform(0, width), uniform(0, height), uniform(20, 300), uniform(20, 200), uniform(0, 255),
-                     uniform(0, 255), uniform(0, 255), uniform(0.05, 0.4)});
+    blobs.push_back({uniform(0, width), uniform(0, height), uniform(20, 300), uniform(20, 200),
+                     uniform(0, 255), uniform(0, 255), uniform(0, 255), uniform(0.05, 0.4)});
   QBitmap bitmap;
   bitmap.create(3, width, height);
   for (int y = 0; y < height; ++y)
@@ -320,7 +323,8 @@ std::uint32_t hashOf(const std::string& text) {
 
 void runPicture(benchmark::State& state, const QBitmap& picture, const char* name) {
   QKle& e = engine();
-  if (const char* dir = std::getenv("QLET_BENCH_SAVE")) picture.saveBmp(std::string(dir) + "/" + name + ".bmp");
+  if (const char* dir = std::getenv("QLET_BENCH_SAVE"))
+    picture.saveBmp(std::string(dir) + "/" + name + ".bmp");
   const double megapixels = double(picture.width()) * picture.height() / 1e6;
   const std::int64_t pictureBytes = std::int64_t(picture.stride()) * picture.height();
   double seconds = 0, cpuSeconds = 0;
@@ -337,8 +341,8 @@ void runPicture(benchmark::State& state, const QBitmap& picture, const char* nam
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     cpuSeconds += double(std::clock() - c0) / CLOCKS_PER_SEC;
     peak = std::max(peak, gPeak.load() - before);
-    characters = std::size_t(std::count_if(records.begin(), records.end(),
-                                           [](const QOutChar& c) { return c.isCharacter(); }));
+    characters = std::size_t(
+        std::count_if(records.begin(), records.end(), [](const QOutChar& c) { return c.isCharacter(); }));
     benchmark::DoNotOptimize(text.data());
   }
   const double n = double(state.iterations());
@@ -354,11 +358,11 @@ void runPicture(benchmark::State& state, const QBitmap& picture, const char* nam
 }
 
 // The pictures are made once, on first use, outside the timed loop.
-#define HOSTILE_CASE(Name, make)                          \
-  void BM_##Name(benchmark::State& state) {               \
-    static const QBitmap picture = make;                  \
-    runPicture(state, picture, #Name);                    \
-  }                                                       \
+#define HOSTILE_CASE(Name, make)            \
+  void BM_##Name(benchmark::State& state) { \
+    static const QBitmap picture = make;    \
+    runPicture(state, picture, #Name);      \
+  }                                         \
   BENCHMARK(BM_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 HOSTILE_CASE(Text8K, textScreen());

@@ -276,7 +276,8 @@ void buildLines(QArsSet& set) {
             std::size_t first, stop;
           };
           const auto better = [](const Group& a, const Group& c) {
-            return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first : a.first < c.first;
+            return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first
+                                                        : a.first < c.first;
           };
           std::vector<Group> kept;  // a heap whose top is the worst kept group
           kept.reserve(kMaxLineColours + 1);
@@ -290,7 +291,8 @@ void buildLines(QArsSet& set) {
             }
             g = stop;
           }
-          std::sort(kept.begin(), kept.end(), [](const Group& a, const Group& c) { return a.first < c.first; });
+          std::sort(kept.begin(), kept.end(),
+                    [](const Group& a, const Group& c) { return a.first < c.first; });
           for (const Group& group : kept) addLine(group.first, group.stop);
         }
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "capture/general/format.h"
@@ -13,6 +14,7 @@
 #include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
+#include "capture/recognition/overlap.h"
 #include "capture/patterns/cut_processor.h"
 
 namespace {
@@ -212,12 +214,15 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   buildLines(set);
 
   std::vector<QArline>& lines = set.arlines();
-  std::vector<RecognisedLine> recognised;
+  struct SearchedLine {
+    std::size_t index = 0;
+    std::vector<PlacedUnit> units;
+    std::vector<LineWord> words;
+  };
+  std::vector<SearchedLine> searched;
+  bool anyGap = false;
   {
     WordSetSearch search(source, settings.flips, settings.maxDepth);
-    // Glyph views of different line images must never overlap: each line's byte positions are
-    // moved past those of the lines before it.
-    std::uint32_t viewBase = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       QArline& line = lines[i];
       const bool passed = isRegular(line);
@@ -231,20 +236,54 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       if (settings.skipBadLines && !passed) continue;
       TegraCounters& counters = search.lookup().counters();
       counters = {};
-      std::vector<PlacedUnit> units = search.recognizeLine(line);
-      writeLineStatistics(int(i), line, passed, counters, units.size());
+      SearchedLine s{i, {}, {}};
+      s.units = search.recognizeLine(line, &s.words);
+      writeLineStatistics(int(i), line, passed, counters, s.units.size());
       (passed ? sums.passed : sums.skipped) += counters.lookups;
-      if (settings.il1BySpacing) il1BySpacing(units, fonts);
-      if (settings.il1BySyntax) il1BySyntax(units, fonts);
-      if (settings.il1ByTrash) il1ByTrash(units);
-      if (units.empty()) continue;
-      for (PlacedUnit& u : units) {
-        u.viewBegin += viewBase;
-        u.viewEnd += viewBase;
-      }
-      viewBase += std::uint32_t(line.bytes.size()) + 1;
-      recognised.push_back({line.bitmapRow(), std::move(units)});
+      anyGap = anyGap || std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; });
+      searched.push_back(std::move(s));
     }
+  }
+
+  // What the search left unread is read again as glyphs that may share columns, with the faces
+  // of its own line first, then those found elsewhere, then (when nothing was found) the
+  // database's. Only built when there is such a stretch.
+  std::optional<OverlapReader> overlap;
+  std::vector<OverlapFace> faces;
+  if (anyGap) {
+    overlap.emplace(source);
+    for (const SearchedLine& s : searched)
+      for (const PlacedUnit& u : s.units) {
+        const OverlapFace face{u.unit.font, u.unit.size, 0, false};
+        if (std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
+      }
+    if (faces.empty())
+      for (std::size_t n = 0; n < fonts.count(); ++n) {
+        if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
+        const QFontRecord record = fonts.record(n);
+        for (unsigned size = 1; size < 256; ++size)
+          if (record.sizes.has(size)) faces.push_back({record.number, QSize(size), 0, false});
+      }
+  }
+
+  std::vector<RecognisedLine> recognised;
+  // Glyph views of different line images must never overlap: each line's byte positions are
+  // moved past those of the lines before it.
+  std::uint32_t viewBase = 0;
+  for (SearchedLine& s : searched) {
+    const QArline& line = lines[s.index];
+    std::vector<PlacedUnit>& units = s.units;
+    if (overlap) readWords(*overlap, line, s.words, faces, units);
+    if (settings.il1BySpacing) il1BySpacing(units, fonts);
+    if (settings.il1BySyntax) il1BySyntax(units, fonts);
+    if (settings.il1ByTrash) il1ByTrash(units);
+    if (units.empty()) continue;
+    for (PlacedUnit& u : units) {
+      u.viewBegin += viewBase;
+      u.viewEnd += viewBase;
+    }
+    viewBase += std::uint32_t(line.bytes.size()) + 1;
+    recognised.push_back({line.bitmapRow(), std::move(units)});
   }
 
   std::stable_sort(recognised.begin(), recognised.end(),

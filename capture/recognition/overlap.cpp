@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "capture/patterns/font_table.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/tegra.h"
 
@@ -14,6 +15,13 @@ namespace {
 // explanation found so far: a few hundred per glyph of a real word, a bound for a stretch that no
 // text made (an icon, a hatched area).
 constexpr long kPlacementBudget = 60000;
+// Placements one recognition tries in all: a picture full of stretches that no text made
+// (icons, hatching) costs at most this.
+constexpr long kRecognitionBudget = 2000000;
+// Faces drawn whole per recognition: each costs a few milliseconds.
+constexpr int kMaxFacesDrawn = 12;
+// Rows a glyph's ink may reach beyond its face's text height.
+constexpr int kHeightMargin = 2;
 // Placements followed at each step, the ones covering the most unexplained ink first.
 constexpr std::size_t kCandidatesPerStep = 12;
 constexpr int kMaxGlyphs = 48;
@@ -86,16 +94,21 @@ class CoverSearch {
       }
       first_[s] = int(at);
       maxPixels_ = std::max(maxPixels_, shape.pixels);
+      for (std::size_t k = 0; k < shape.columns.size(); ++k) reach_ |= masks_[at + k];
       for (std::size_t k = 0; k < shape.columns.size(); ++k)
         for (std::uint64_t m = masks_[at + k]; m != 0; m &= m - 1)
           byRow_[std::size_t(std::countr_zero(m))].push_back({int(s), int(k)});
     }
   }
 
-  // The best explanation, or nothing. `tried` counts the placements tested.
-  std::optional<OverlapExplanation> run(long& tried) {
+  // The best explanation, or nothing, trying at most `budget` placements; `tried` counts them.
+  std::optional<OverlapExplanation> run(long budget, long& tried) {
     if (remaining_ == 0) return OverlapExplanation{};
     if (maxPixels_ == 0) return std::nullopt;
+    // Ink in rows that no glyph of the face reaches at this reference row.
+    for (std::size_t c = 0; c < ink_.size(); ++c)
+      if ((ink_[c] & ~covered_[c] & ~reach_) != 0) return std::nullopt;
+    budget_ = std::min(budget, kPlacementBudget);
     step(0);
     tried += tried_;
     if (!found_) return std::nullopt;
@@ -127,7 +140,7 @@ class CoverSearch {
   }
 
   void step(int from) {
-    if (tried_ >= kPlacementBudget) return;
+    if (tried_ >= budget_) return;
     const int w = stretch_.width();
     int c = from;
     while (c < w && (ink_[std::size_t(c)] & ~covered_[std::size_t(c)]) == 0) ++c;
@@ -184,7 +197,7 @@ class CoverSearch {
       current_.pop_back();
       remaining_ += candidates[i].gain;
       std::copy(saved.begin(), saved.end(), covered_.begin() + p.column);
-      if (tried_ >= kPlacementBudget) return;
+      if (tried_ >= budget_) return;
     }
   }
 
@@ -215,6 +228,8 @@ class CoverSearch {
   std::vector<int> first_;            // index of a shape's first column in masks_, -1 unusable
   std::vector<std::pair<int, int>> byRow_[64];  // (shape, column) with ink in that row
   int maxPixels_ = 0;
+  std::uint64_t reach_ = 0;  // rows that some glyph covers
+  long budget_ = 0;
   long remaining_ = 0;
   long tried_ = 0;
   std::vector<Placement> current_, best_;
@@ -267,6 +282,12 @@ std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::
   return columns;
 }
 
+OverlapReader::OverlapReader(GlyphSource& source) : source_(source), budgetLeft_(kRecognitionBudget) {}
+
+const QFontTable& OverlapReader::fontTable() const {
+  return source_.fontTable();
+}
+
 const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) {
   const std::uint32_t key = (std::uint32_t(font) << 8) | size;
   if (const auto known = shapes_.find(key); known != shapes_.end()) return known->second;
@@ -299,10 +320,28 @@ const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) 
 
 std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, const OverlapFace&,
                                                            const std::vector<Shape>& shapes, std::int32_t ay) {
-  return CoverSearch(stretch, shapes, ay).run(tried_);
+  const long before = tried_;
+  std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay).run(budgetLeft_, tried_);
+  budgetLeft_ = std::max(0L, budgetLeft_ - (tried_ - before));
+  return e;
 }
 
 std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& stretch, const OverlapFace& face) {
+  if (budgetLeft_ <= 0) return std::nullopt;
+  // Ink taller than the face's text is none of its glyphs: known without drawing the face.
+  std::uint64_t inkRows = 0;
+  for (std::size_t c = 0; c < stretch.ink.size(); ++c) inkRows |= stretch.ink[c] & ~stretch.free[c];
+  const int inkHeight = inkRows == 0 ? 0 : 64 - std::countl_zero(inkRows) - std::countr_zero(inkRows);
+  const QFontTable& table = source_.fontTable();
+  if (face.font >= table.count()) return std::nullopt;
+  const int textHeight = table.record(face.font).desc.textHeightOf(face.size);
+  if (inkHeight > textHeight + kHeightMargin) return std::nullopt;
+  // Where the line tells no row, a stretch well below half the text height is a hole or a
+  // speck rather than letters (a word of nothing but quotes or dots is read only on a line
+  // that tells the row).
+  if (!face.ayKnown && 2 * inkHeight < textHeight) return std::nullopt;
+  const std::uint32_t key = (std::uint32_t(face.font) << 8) | face.size;
+  if (!shapes_.contains(key) && int(shapes_.size()) >= kMaxFacesDrawn) return std::nullopt;
   const std::vector<Shape>& all = shapes(face.font, face.size);
   if (all.empty()) return std::nullopt;
   if (face.ayKnown) return explainAt(stretch, face, all, face.ay);
@@ -430,15 +469,27 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
   const auto explainColumns = [&](std::int32_t x0, std::int32_t x1) -> std::optional<Reading> {
     const std::optional<InkStretch> stretch = InkStretch::of(runs, x0, x1);
     if (!stretch) return std::nullopt;
+    // Faces of other lines, those whose text is nearest the stretch's height first.
+    std::uint64_t rows = 0;
+    for (std::uint64_t m : stretch->ink) rows |= m;
+    const int height = 64 - std::countl_zero(rows) - std::countr_zero(rows);
+    const QFontTable& table = reader.fontTable();
+    std::vector<std::pair<int, OverlapFace>> near;
+    for (const OverlapFace& f : otherFaces)
+      if (f.font < table.count())
+        near.push_back({std::abs(table.record(f.font).desc.textHeightOf(f.size) - height), f});
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<OverlapFace> sortedOthers;
+    for (const auto& [d, f] : near) sortedOthers.push_back(f);
     std::optional<OverlapExplanation> e = reader.explain(*stretch, lineFaces);
-    if (!e) e = reader.explain(*stretch, otherFaces);
+    if (!e) e = reader.explain(*stretch, sortedOthers);
     if (!e) {
       std::vector<int> carets = caretColumns(*stretch, line.y0, line.y1);
       if (carets.size() > kMaxCarets) carets.resize(kMaxCarets);
       for (int c : carets) {
         InkStretch open = *stretch;
         open.free[std::size_t(c)] = ~0ull;
-        if ((e = reader.explain(open, lineFaces)) || (e = reader.explain(open, otherFaces))) break;
+        if ((e = reader.explain(open, lineFaces)) || (e = reader.explain(open, sortedOthers))) break;
       }
     }
     if (!e) return std::nullopt;

@@ -74,7 +74,7 @@ std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::
 // the source must outlive the reader.
 class OverlapReader {
  public:
-  explicit OverlapReader(GlyphSource& source) : source_(source) {}
+  explicit OverlapReader(GlyphSource& source);
   OverlapReader(const OverlapReader&) = delete;
   OverlapReader& operator=(const OverlapReader&) = delete;
 
@@ -84,6 +84,7 @@ class OverlapReader {
   // Each face's search is bounded, so a stretch that no text made costs bounded time.
   std::optional<OverlapExplanation> explain(const InkStretch& stretch, std::span<const OverlapFace> faces);
 
+  const QFontTable& fontTable() const;
   // How many placements the searches tried so far (for tests of the bound).
   long placementsTried() const { return tried_; }
 
@@ -104,6 +105,7 @@ class OverlapReader {
   GlyphSource& source_;
   std::map<std::uint32_t, std::vector<Shape>> shapes_;
   long tried_ = 0;
+  long budgetLeft_;
 };
 
 // Reads the words of a line that the search left unread and puts what it explains among the

@@ -246,23 +246,24 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   }
 
   // What the search left unread is read again as glyphs that may share columns, with the faces
-  // of its own line first, then those found elsewhere, then (when nothing was found) the
-  // database's. Only built when there is such a stretch.
+  // of its own line first, then those found on other lines of its colour, then (when nothing
+  // was found anywhere) the database's. Only built when there is such a stretch.
   std::optional<OverlapReader> overlap;
-  std::vector<OverlapFace> faces;
+  std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // colour and face
+  std::vector<OverlapFace> anyFace;
   if (anyGap) {
     overlap.emplace(source);
     for (const SearchedLine& s : searched)
       for (const PlacedUnit& u : s.units) {
-        const OverlapFace face{u.unit.font, u.unit.size, 0, false};
-        if (std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
+        const std::pair<std::uint32_t, OverlapFace> face{lines[s.index].colour, {u.unit.font, u.unit.size, 0, false}};
+        if (std::find(found.begin(), found.end(), face) == found.end()) found.push_back(face);
       }
-    if (faces.empty())
+    if (found.empty())
       for (std::size_t n = 0; n < fonts.count(); ++n) {
         if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
         const QFontRecord record = fonts.record(n);
         for (unsigned size = 1; size < 256; ++size)
-          if (record.sizes.has(size)) faces.push_back({record.number, QSize(size), 0, false});
+          if (record.sizes.has(size)) anyFace.push_back({record.number, QSize(size), 0, false});
       }
   }
 
@@ -273,7 +274,12 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   for (SearchedLine& s : searched) {
     const QArline& line = lines[s.index];
     std::vector<PlacedUnit>& units = s.units;
-    if (overlap) readWords(*overlap, line, s.words, faces, units);
+    if (overlap) {
+      std::vector<OverlapFace> others = anyFace;
+      for (const auto& [colour, face] : found)
+        if (colour == line.colour) others.push_back(face);
+      readWords(*overlap, line, s.words, others, units);
+    }
     if (settings.il1BySpacing) il1BySpacing(units, fonts);
     if (settings.il1BySyntax) il1BySyntax(units, fonts);
     if (settings.il1ByTrash) il1ByTrash(units);

@@ -71,6 +71,7 @@ RecognitionSettings RecognitionSettings::fromStore() {
   static qlet::CachedSetting bySyntax("Recognition|QIl1BySyntax", 1);
   static qlet::CachedSetting bySpacing("Recognition|QIl1BySpacing", 1);
   static qlet::CachedSetting byFontAndColor("Recognition|QIl1ByFontAndColor", 1);
+  static qlet::CachedSetting byWords("Recognition|QIl1ByWords", 1);
   static qlet::CachedSetting maxDepth("Recognition|MaxDepth", 1);
   static qlet::CachedSetting flip("Recognition|Flip", 1);
   RecognitionSettings s;
@@ -79,6 +80,7 @@ RecognitionSettings RecognitionSettings::fromStore() {
   s.il1BySyntax = bySyntax.get() != 0;
   s.il1BySpacing = bySpacing.get() != 0;
   s.il1ByFontAndColor = byFontAndColor.get() != 0;
+  s.il1ByWords = byWords.get() != 0;
   s.maxDepth = int(std::clamp(maxDepth.get(), 0L, long(INT_MAX)));
   s.flips = flip.get() != 0;
   return s;
@@ -234,6 +236,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       std::vector<PlacedUnit> units = search.recognizeLine(line);
       writeLineStatistics(int(i), line, passed, counters, units.size());
       (passed ? sums.passed : sums.skipped) += counters.lookups;
+      if (settings.il1ByWords) il1ByWords(units, fonts);
       if (settings.il1BySpacing) il1BySpacing(units, fonts);
       if (settings.il1BySyntax) il1BySyntax(units, fonts);
       if (settings.il1ByTrash) il1ByTrash(units);

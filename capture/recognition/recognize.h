@@ -24,6 +24,7 @@ struct RecognitionSettings {
   bool il1ByTrash = true;
   bool il1BySyntax = true;
   bool il1BySpacing = true;
+  bool il1ByWords = true;
   bool il1ByFontAndColor = true;
   int maxDepth = 1;
   bool flips = true;

@@ -13,7 +13,8 @@ picture stands for (bench/other-drawn.sh scores per class):
   il1       I, l and 1 in faces that draw them alike
   punct     quotes that touch
   loose     glyphs at their fractional advances, accumulated and rounded, and one pixel
-            farther every few glyphs, as layout engines with fractional advances place them
+            farther every few glyphs, as layout engines with fractional advances place them;
+            or at whole-pixel advances with a pixel of letter spacing, two every few glyphs
   control   plain text, each glyph at its whole-pixel advance
 
 Run with Debian's python3-pil (it has libraqm for the kerned class): /usr/bin/python3 generate.py.
@@ -193,6 +194,19 @@ def pictures():
             return pen + advance(ch) + (1 if (i + 1) % every == 0 else 0)
 
         add("loose", f"{face}-{ppem}-{text.split()[0].lower()}", text, draw_placed(face, ppem, text, step))
+
+    # Whole-pixel advances, measured with the normal hinting as the glyphs are drawn with the
+    # monochrome one, with a pixel of letter spacing, two every few glyphs.
+    for face, ppem, text, every in [
+        ("dejavu-sans", 11, "password Downloads", 3),
+        ("liberation-sans", 11, "Downloads password", 3),
+        ("dejavu-serif", 11, "Downloads folder", 4),
+        ("liberation-serif", 13, "password reset", 3),
+    ]:
+        def spaced(i, ch, pen, f, every=every):
+            return pen + f.getlength(ch) + (2 if (i + 1) % every == 0 else 1)
+
+        add("loose", f"{face}-{ppem}-spaced-{text.split()[0].lower()}", text, draw_placed(face, ppem, text, spaced))
 
     # Plain text that reads today: each glyph at its hinted whole-pixel advance, no kerning.
     for face, ppem, text in [

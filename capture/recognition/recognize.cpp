@@ -73,6 +73,7 @@ RecognitionSettings RecognitionSettings::fromStore() {
   static qlet::CachedSetting bySyntax("Recognition|QIl1BySyntax", 1);
   static qlet::CachedSetting bySpacing("Recognition|QIl1BySpacing", 1);
   static qlet::CachedSetting byFontAndColor("Recognition|QIl1ByFontAndColor", 1);
+  static qlet::CachedSetting byWords("Recognition|QIl1ByWords", 1);
   static qlet::CachedSetting maxDepth("Recognition|MaxDepth", 1);
   static qlet::CachedSetting flip("Recognition|Flip", 1);
   RecognitionSettings s;
@@ -81,6 +82,7 @@ RecognitionSettings RecognitionSettings::fromStore() {
   s.il1BySyntax = bySyntax.get() != 0;
   s.il1BySpacing = bySpacing.get() != 0;
   s.il1ByFontAndColor = byFontAndColor.get() != 0;
+  s.il1ByWords = byWords.get() != 0;
   s.maxDepth = int(std::clamp(maxDepth.get(), 0L, long(INT_MAX)));
   s.flips = flip.get() != 0;
   return s;
@@ -110,9 +112,15 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
   start.y = units.front().ay();
   start.breaks = 1;
   out.push_back(start);
+  // On a row laid out with fractional advances, glyphs of one word stand a pixel or two apart:
+  // such gaps are no blanks.
+  const int loose = looseGap(units);
   std::int32_t prevX = units.front().bx();
   for (const PlacedUnit& u : units) {
-    appendBlanks(u.bx() - prevX, fonts.spaceWidthOf(u.unit.font, u.unit.size), out);
+    const int spaceWidth = fonts.spaceWidthOf(u.unit.font, u.unit.size);
+    const std::int32_t gap = u.bx() - prevX;
+    // The row's letter spacing also widens its blanks: it is not counted towards a second one.
+    if (isBlankGap(gap, spaceWidth, loose)) appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
     QOutChar c;
     c.x = u.bx();
     c.y = u.ay();
@@ -280,6 +288,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
         if (colour == line.colour) others.push_back(face);
       readWords(*overlap, line, s.words, others, units);
     }
+    if (settings.il1ByWords) il1ByWords(units, fonts);
     if (settings.il1BySpacing) il1BySpacing(units, fonts);
     if (settings.il1BySyntax) il1BySyntax(units, fonts);
     if (settings.il1ByTrash) il1ByTrash(units);

@@ -557,7 +557,7 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
       if (k > n.unitsBegin) {
         nextTo = k - n.unitsBegin;
         to = s1;
-        end = k < n.unitsEnd ? units[k].viewBegin : n.end;
+        end = k < n.unitsEnd ? std::uint32_t(units[k].viewBegin) : n.end;
         apart += glyphCount({units.data() + n.unitsBegin, nextTo});
       }
     }

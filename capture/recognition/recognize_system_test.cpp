@@ -380,7 +380,7 @@ void expectColumns(const std::vector<QOutChar>& records, const std::string& word
   std::vector<int> read;
   std::string text;
   for (const QOutChar& r : records)
-    if (r.isCharacter()) text += char(r.code), read.push_back(r.x);
+    if (r.isCharacter()) text += char(r.code), read.push_back(int(r.x));
   const std::size_t at = text.find(word);
   ASSERT_NE(at, std::string::npos) << text;
   EXPECT_EQ(std::vector<int>(read.begin() + std::ptrdiff_t(at), read.begin() + std::ptrdiff_t(at + word.size())),

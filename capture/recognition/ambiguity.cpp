@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "capture/general/format.h"
 #include "capture/recognition/recognition_channels.h"
@@ -100,6 +102,110 @@ int resolvePair(std::vector<PlacedUnit>& units, Group p, Group c, const QFontTab
   for (std::size_t j = c.begin; j < c.end; ++j)
     if (j != onlyC) markDeleted(units[j]);
   return 2;
+}
+
+bool isIl1(int code) {
+  return code == 'I' || code == 'l' || code == '1';
+}
+// One bit for each of I, l and 1, none for anything else.
+int il1Bit(int code) {
+  return code == 'I' ? 1 : code == 'l' ? 2 : code == '1' ? 4 : 0;
+}
+
+bool sameFontAndSize(const PlacedUnit& a, const PlacedUnit& b) {
+  return a.unit.font == b.unit.font && a.unit.size == b.unit.size;
+}
+
+// The gaps of one or two pixels between neighbouring glyphs that have no alternatives and
+// share font, size and reference row: text placed exactly shows none.
+struct LooseGaps {
+  int widest = 0;
+  int count = 0;
+};
+LooseGaps looseGaps(std::span<const PlacedUnit> units) {
+  LooseGaps gaps;
+  for (std::size_t i = 0; i + 1 < units.size(); ++i) {
+    const PlacedUnit& u = units[i];
+    const PlacedUnit& v = units[i + 1];
+    if (u.viewBegin == v.viewBegin || (i > 0 && units[i - 1].viewBegin == u.viewBegin) ||
+        (i + 2 < units.size() && units[i + 2].viewBegin == v.viewBegin))
+      continue;
+    if (!sameFontAndSize(u, v) || u.ay() != v.ay()) continue;
+    const int gap = v.bx() - (u.bx() + u.advance());
+    if (gap >= 1 && gap <= 2) {
+      ++gaps.count;
+      gaps.widest = std::max(gaps.widest, gap);
+    }
+  }
+  return gaps;
+}
+
+// What the word rule knows of a glyph position.
+enum class Kind { kOther, kAmbiguous, kPunctuation, kDigits, kCapital, kSmall };
+
+Kind kindOf(const std::vector<PlacedUnit>& units, Group g) {
+  const int first = units[g.begin].unit.character;
+  bool sameClass = true;
+  int il1 = 0;  // which of I, l, 1 the alternatives offer, one bit each
+  for (std::size_t i = g.begin; i < g.end; ++i) {
+    const int c = units[i].unit.character;
+    sameClass &= characterClass(c) == characterClass(first);
+    il1 |= il1Bit(c);
+  }
+  if (il1 != 0 && (il1 & (il1 - 1)) != 0) return Kind::kAmbiguous;
+  if (!sameClass) return Kind::kOther;
+  switch (characterClass(first)) {
+    case kDigit: return Kind::kDigits;
+    case kUpper: return Kind::kCapital;
+    case kLower: return Kind::kSmall;
+    default: return Kind::kPunctuation;
+  }
+}
+
+bool isAlnum(Kind k) {
+  return k == Kind::kDigits || k == Kind::kCapital || k == Kind::kSmall;
+}
+
+// The choice for the ambiguous position k of the word [begin, end), 0 when the word does not
+// tell.
+int wordChoice(const std::vector<PlacedUnit>& units, const std::vector<Group>& groups,
+               const std::vector<Kind>& kinds, std::size_t begin, std::size_t end, std::size_t k) {
+  int digits = 0, uppers = 0, lowers = 0;
+  for (std::size_t g = begin; g < end; ++g) {
+    digits += kinds[g] == Kind::kDigits;
+    uppers += kinds[g] == Kind::kCapital;
+    lowers += kinds[g] == Kind::kSmall;
+  }
+  if (digits + uppers + lowers == 0) return 0;
+  const bool digitBefore = k > begin && kinds[k - 1] == Kind::kDigits;
+  const bool digitAfter = k + 1 < end && kinds[k + 1] == Kind::kDigits;
+  if (digitBefore || digitAfter || uppers + lowers == 0) return '1';
+
+  // An ordinal: digits (or more of these glyphs) up to a suffix of two lower-case letters.
+  std::size_t after = k + 1;
+  while (after < end && (kinds[after] == Kind::kDigits || kinds[after] == Kind::kAmbiguous)) ++after;
+  bool onlyDigitsBefore = true;
+  for (std::size_t g = begin; g < k; ++g)
+    onlyDigitsBefore &= kinds[g] == Kind::kDigits || kinds[g] == Kind::kAmbiguous;
+  if (onlyDigitsBefore && after + 2 == end && kinds[after] == Kind::kSmall && kinds[after + 1] == Kind::kSmall) {
+    const std::string suffix{char(units[groups[after].begin].unit.character),
+                             char(units[groups[after + 1].begin].unit.character)};
+    if (suffix == "st" || suffix == "nd" || suffix == "rd" || suffix == "th") return '1';
+  }
+
+  if (lowers == 0) return 'I';
+  bool first = true;
+  for (std::size_t g = begin; g < k; ++g) first &= !isAlnum(kinds[g]) && kinds[g] != Kind::kAmbiguous;
+  if (first) {
+    // Few words begin with a capital I before a vowel or with a small l before a consonant.
+    const bool vowelNext =
+        k + 1 < end && kinds[k + 1] == Kind::kSmall &&
+        std::string_view("aeiouy").find(char(units[groups[k + 1].begin].unit.character)) != std::string_view::npos;
+    return vowelNext ? 'l' : 'I';
+  }
+  const bool upperBefore = kinds[k - 1] == Kind::kCapital;
+  const bool upperAfter = k + 1 < end && kinds[k + 1] == Kind::kCapital;
+  return upperBefore && upperAfter ? 'I' : 'l';
 }
 
 std::string describeUnit(const char* label, const PlacedUnit& u, const QFontTable& fonts) {
@@ -200,6 +306,61 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
     for (std::size_t i = group.begin; i < group.end; ++i)
       if (i != winner) markDeleted(units[i]);
     chosen = &units[winner];
+  }
+  compact(units);
+}
+
+int looseGap(std::span<const PlacedUnit> units) {
+  const LooseGaps gaps = looseGaps(units);
+  return gaps.count >= 2 ? gaps.widest : 0;
+}
+
+void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
+  const std::vector<Group> groups = glyphGroups(units);
+  std::vector<Kind> kinds;
+  kinds.reserve(groups.size());
+  bool any = false;
+  for (const Group g : groups) {
+    kinds.push_back(kindOf(units, g));
+    any |= kinds.back() == Kind::kAmbiguous;
+  }
+  if (!any) return;
+  const int loose = looseGap(units);
+
+  // A position's alternatives span from the leftmost origin to the farthest advance.
+  const auto left = [&](Group g) {
+    int x = INT32_MAX;
+    for (std::size_t i = g.begin; i < g.end; ++i) x = std::min(x, units[i].bx());
+    return x;
+  };
+  const auto right = [&](Group g) {
+    int x = INT32_MIN;
+    for (std::size_t i = g.begin; i < g.end; ++i) x = std::max(x, units[i].bx() + units[i].advance());
+    return x;
+  };
+  // Neighbours of one word have alternatives on one reference row and no blank between them.
+  const auto sameWord = [&](std::size_t g) {
+    const Group a = groups[g - 1], b = groups[g];
+    bool sameRow = false;
+    for (std::size_t i = a.begin; i < a.end; ++i)
+      for (std::size_t j = b.begin; j < b.end; ++j) sameRow |= units[i].ay() == units[j].ay();
+    const PlacedUnit& v = units[b.begin];
+    return sameRow && !isBlankGap(left(b) - right(a), fonts.spaceWidthOf(v.unit.font, v.unit.size), loose);
+  };
+  for (std::size_t begin = 0; begin < groups.size();) {
+    std::size_t end = begin + 1;
+    while (end < groups.size() && sameWord(end)) ++end;
+    for (std::size_t k = begin; k < end; ++k) {
+      if (kinds[k] != Kind::kAmbiguous) continue;
+      const int choice = wordChoice(units, groups, kinds, begin, end, k);
+      const Group g = groups[k];
+      if (choice == 0 || std::none_of(units.begin() + std::ptrdiff_t(g.begin), units.begin() + std::ptrdiff_t(g.end),
+                                      [choice](const PlacedUnit& u) { return u.unit.character == choice; }))
+        continue;
+      for (std::size_t i = g.begin; i < g.end; ++i)
+        if (isIl1(units[i].unit.character) && units[i].unit.character != choice) markDeleted(units[i]);
+    }
+    begin = end;
   }
   compact(units);
 }

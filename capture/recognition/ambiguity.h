@@ -7,6 +7,7 @@
 // the lines of different colours or boxes may overlap. Three rules work on the placed units of
 // one line (spacing, syntax, trash), one on a whole text row (clashes).
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "capture/recognition/word_set.h"
@@ -35,6 +36,26 @@ void il1ByTrash(std::vector<PlacedUnit>& units);
 void il1BySpacing(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 // At each glyph position keeps the alternative whose character suits its neighbours best.
 void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts);
+// How far apart the glyphs of one word may stand on this line: 0 where neighbouring glyphs of
+// one font and size meet exactly at their advances (text laid out in whole-pixel advances),
+// else the widest gap of one or two pixels seen between them, where at least two such gaps show
+// that the text was laid out with fractional advances or letter spacing.
+int looseGap(std::span<const PlacedUnit> units);
+// A gap after a glyph's advance is a blank when it is more than half the font's space and wider
+// than the line's loose gap.
+inline bool isBlankGap(int gap, int spaceWidth, int looseGap) {
+  return 2 * gap > spaceWidth && gap > looseGap;
+}
+
+// Chooses between capital I, small l and digit 1 by the word the glyph stands in: digits stay
+// with digits ("2019"), a capital starts a word of lower-case letters ("Insert"; not before a
+// vowel: "line") or stands among capitals ("ID"), a lower-case letter continues a word
+// ("Total", "all"); digits before "st", "nd", "rd" or "th" are an ordinal. Positions whose word
+// holds no other letter or digit are left to the other rules. Run it before il1BySpacing: on
+// text that another program laid out, its advance of I or l may differ from the font
+// system's by a pixel, and the spacing then keeps the wrong one.
+void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts);
+
 // Sorts a text row by reference column and removes units that clash with a better one.
 // Units of different line images must have disjoint view ranges (the driver rebases them).
 void resolveClashes(std::vector<PlacedUnit>& units, const QFontTable& fonts);

@@ -87,6 +87,107 @@ TEST(Il1Spacing, KeepsTheAlternativesWhoseAdvanceMeetsTheNextGlyph) {
   EXPECT_EQ(characters(units), "lo");
 }
 
+// A line of words: '#' offers I (advance 4), l (5) and 1 (6) at one position, '[' I and l
+// only; every glyph is followed by the next at 6 pixels (so the spacing alone would keep the
+// 1), a blank is one space of 3 pixels.
+std::vector<PlacedUnit> il1Line(const std::string& text) {
+  std::vector<PlacedUnit> units;
+  int bx = 0;
+  std::uint32_t view = 0;
+  for (char c : text) {
+    if (c == ' ') {
+      bx += 3;
+      continue;
+    }
+    if (c == '#' || c == '[') {
+      units.push_back(placed('I', bx, 0, 4, view));
+      units.push_back(placed('l', bx, 0, 5, view));
+      if (c == '#') units.push_back(placed('1', bx, 0, 6, view));
+    } else {
+      units.push_back(placed(c, bx, 0, 6, view));
+    }
+    bx += 6;
+    view += 10;
+  }
+  return units;
+}
+
+// Each position as its one character, or its alternatives in brackets; with `blanks`, a blank
+// where a position stands farther than 6 pixels from the one before.
+std::string positions(const std::vector<PlacedUnit>& units, bool blanks = true) {
+  std::string s;
+  for (std::size_t i = 0; i < units.size();) {
+    if (blanks && i > 0 && units[i].bx() - units[i - 1].bx() > 6) s += ' ';
+    std::size_t j = i + 1;
+    while (j < units.size() && units[j].viewBegin == units[i].viewBegin) ++j;
+    if (j - i == 1) {
+      s += char(units[i].unit.character);
+    } else {
+      s += '[';
+      for (std::size_t k = i; k < j; ++k) s += char(units[k].unit.character);
+      s += ']';
+    }
+    i = j;
+  }
+  return s;
+}
+
+TEST(Il1Words, ChoosesByTheLettersAndDigitsOfTheWord) {
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  struct Case {
+    std::string line, expected;
+  } const cases[] = {
+      {"#nsert", "Insert"},          // a capital starts a word of lower-case letters
+      {"###inois", "Illinois"},      // ... and small letters continue it
+      {"Tota#", "Total"},            // a lower-case letter continues a word
+      {"a##", "all"},                //
+      {"#ine", "line"},              // no capital I before a vowel
+      {"(#nsert)", "(Insert)"},      // punctuation does not start the word
+      {"#D", "ID"},                  // among capitals
+      {"W#LL", "WILL"},              //
+      {"20#9", "2019"},              // digits stay with digits
+      {"#,#00", "1,100"},            //
+      {"A#", "AI"},                  //
+      {"B#2", "B12"},                // a digit beside it wins over letters
+      {"#st 2#th", "1st 21th"},      // ordinals
+      {"Tota[", "Total"},            // not every one of the three need be offered
+      {"#D #", "ID [Il1]"},          // a word of nothing else is left to the other rules
+      {"####", "[Il1][Il1][Il1][Il1]"},
+      {"#a", "la"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PlacedUnit> units = il1Line(c.line);
+    il1ByWords(units, fonts);
+    EXPECT_EQ(positions(units), c.expected) << c.line;
+  }
+}
+
+TEST(Il1Words, KeepsTheAlternativesWhenTheWordAsksForOneNotOffered) {
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  // Only l and 1 where the word wants a capital; and an O beside the three stays.
+  std::vector<PlacedUnit> units = {placed('l', 0, 0, 5, 0), placed('1', 0, 0, 6, 0), placed('n', 6, 0, 6, 10)};
+  il1ByWords(units, fonts);
+  EXPECT_EQ(positions(units), "[l1]n");
+  units = {placed('t', 0, 0, 6, 0), placed('I', 6, 0, 4, 10), placed('l', 6, 0, 5, 10), placed('O', 6, 0, 6, 10)};
+  il1ByWords(units, fonts);
+  EXPECT_EQ(positions(units), "t[lO]");
+}
+
+TEST(Il1Words, WordsEndAtBlanksMeasuredAgainstTheLinesOwnSpacing) {
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  // Glyphs 2 pixels apart on a line laid out loosely are one word: "Tall", not "Ta" and "ll".
+  std::vector<PlacedUnit> units = {placed('T', 0, 0, 6, 0),  placed('a', 8, 0, 6, 10), placed('I', 16, 0, 4, 20),
+                                   placed('l', 16, 0, 5, 20), placed('1', 16, 0, 6, 20), placed('l', 23, 0, 5, 30),
+                                   placed('x', 30, 0, 6, 40)};
+  il1ByWords(units, fonts);
+  EXPECT_EQ(positions(units, false), "Tallx");
+  // The same gaps where the rest of the line meets exactly: a blank before the position.
+  units = {placed('T', 0, 0, 6, 0), placed('a', 6, 0, 6, 10), placed('b', 12, 0, 6, 15), placed('I', 20, 0, 4, 20),
+           placed('l', 20, 0, 5, 20), placed('1', 20, 0, 6, 20)};
+  il1ByWords(units, fonts);
+  EXPECT_EQ(positions(units, false), "Tab[Il1]");
+}
+
 TEST(Il1Trash, DropsLinesOfShortPunctuationOnly) {
   std::vector<PlacedUnit> dots = {placed('.', 0, 0, 3, 0, 2), placed(',', 5, 0, 3, 5, 4),
                                   placed('-', 9, 0, 3, 9, 5)};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "capture/general/format.h"
@@ -13,6 +14,7 @@
 #include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
+#include "capture/recognition/overlap.h"
 #include "capture/patterns/cut_processor.h"
 
 namespace {
@@ -74,6 +76,7 @@ RecognitionSettings RecognitionSettings::fromStore() {
   static qlet::CachedSetting bySyntax("Recognition|QIl1BySyntax", 1);
   static qlet::CachedSetting bySpacing("Recognition|QIl1BySpacing", 1);
   static qlet::CachedSetting byFontAndColor("Recognition|QIl1ByFontAndColor", 1);
+  static qlet::CachedSetting byWords("Recognition|QIl1ByWords", 1);
   static qlet::CachedSetting maxDepth("Recognition|MaxDepth", 1);
   static qlet::CachedSetting flip("Recognition|Flip", 1);
   RecognitionSettings s;
@@ -82,6 +85,7 @@ RecognitionSettings RecognitionSettings::fromStore() {
   s.il1BySyntax = bySyntax.get() != 0;
   s.il1BySpacing = bySpacing.get() != 0;
   s.il1ByFontAndColor = byFontAndColor.get() != 0;
+  s.il1ByWords = byWords.get() != 0;
   s.maxDepth = int(std::clamp(maxDepth.get(), 0L, long(INT_MAX)));
   s.flips = flip.get() != 0;
   return s;
@@ -111,9 +115,15 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
   start.y = units.front().ay();
   start.breaks = 1;
   out.push_back(start);
+  // On a row laid out with fractional advances, glyphs of one word stand a pixel or two apart:
+  // such gaps are no blanks.
+  const int loose = looseGap(units);
   std::int32_t prevX = units.front().bx();
   for (const PlacedUnit& u : units) {
-    appendBlanks(u.bx() - prevX, fonts.spaceWidthOf(u.unit.font, u.unit.size), out);
+    const int spaceWidth = fonts.spaceWidthOf(u.unit.font, u.unit.size);
+    const std::int32_t gap = u.bx() - prevX;
+    // The row's letter spacing also widens its blanks: it is not counted towards a second one.
+    if (isBlankGap(gap, spaceWidth, loose)) appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
     QOutChar c;
     c.x = u.bx();
     c.y = u.ay();
@@ -215,12 +225,15 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   buildLines(set);
 
   std::vector<QArline>& lines = set.arlines();
-  std::vector<RecognisedLine> recognised;
+  struct SearchedLine {
+    std::size_t index = 0;
+    std::vector<PlacedUnit> units;
+    std::vector<LineWord> words;
+  };
+  std::vector<SearchedLine> searched;
+  bool anyGap = false;
   {
     WordSetSearch search(source, settings.flips, settings.maxDepth);
-    // Glyph views of different line images must never overlap: each line's byte positions are
-    // moved past those of the lines before it.
-    std::uint32_t viewBase = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       QArline& line = lines[i];
       const bool passed = isRegular(line);
@@ -234,20 +247,61 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       if (settings.skipBadLines && !passed) continue;
       TegraCounters& counters = search.lookup().counters();
       counters = {};
-      std::vector<PlacedUnit> units = search.recognizeLine(line);
-      writeLineStatistics(int(i), line, passed, counters, units.size());
+      SearchedLine s{i, {}, {}};
+      s.units = search.recognizeLine(line, &s.words);
+      writeLineStatistics(int(i), line, passed, counters, s.units.size());
       (passed ? sums.passed : sums.skipped) += counters.lookups;
-      if (settings.il1BySpacing) il1BySpacing(units, fonts);
-      if (settings.il1BySyntax) il1BySyntax(units, fonts);
-      if (settings.il1ByTrash) il1ByTrash(units);
-      if (units.empty()) continue;
-      for (PlacedUnit& u : units) {
-        u.viewBegin += viewBase;
-        u.viewEnd += viewBase;
-      }
-      viewBase += std::uint32_t(line.bytes.size()) + 1;
-      recognised.push_back({line.bitmapRow(), std::move(units)});
+      anyGap = anyGap || std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; });
+      searched.push_back(std::move(s));
     }
+  }
+
+  // What the search left unread is read again as glyphs that may share columns, with the faces
+  // of its own line first, then those found on other lines of its colour, then (when nothing
+  // was found anywhere) the database's. Only built when there is such a stretch.
+  std::optional<OverlapReader> overlap;
+  std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // colour and face
+  std::vector<OverlapFace> anyFace;
+  if (anyGap) {
+    overlap.emplace(source);
+    for (const SearchedLine& s : searched)
+      for (const PlacedUnit& u : s.units) {
+        const std::pair<std::uint32_t, OverlapFace> face{lines[s.index].colour, {u.unit.font, u.unit.size, 0, false}};
+        if (std::find(found.begin(), found.end(), face) == found.end()) found.push_back(face);
+      }
+    if (found.empty())
+      for (std::size_t n = 0; n < fonts.count(); ++n) {
+        if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
+        const QFontRecord record = fonts.record(n);
+        for (unsigned size = 1; size < 256; ++size)
+          if (record.sizes.has(size)) anyFace.push_back({record.number, QSize(size), 0, false});
+      }
+  }
+
+  std::vector<RecognisedLine> recognised;
+  // Glyph views of different line images must never overlap: each line's byte positions are
+  // moved past those of the lines before it.
+  std::uint32_t viewBase = 0;
+  for (SearchedLine& s : searched) {
+    const QArline& line = lines[s.index];
+    std::vector<PlacedUnit>& units = s.units;
+    if (overlap) {
+      std::vector<OverlapFace> others = anyFace;
+      for (const auto& [colour, face] : found)
+        if (colour == line.colour) others.push_back(face);
+      readWords(*overlap, line, s.words, others, units);
+    }
+    if (settings.il1ByWords) il1ByWords(units, fonts);
+    if (settings.il1BySpacing) il1BySpacing(units, fonts);
+    if (settings.il1BySyntax) il1BySyntax(units, fonts);
+    if (settings.il1ByTrash) il1ByTrash(units);
+    if (units.empty()) continue;
+    for (PlacedUnit& u : units) {
+      u.viewBegin += viewBase;
+      u.viewEnd += viewBase;
+    }
+    viewBase += std::uint32_t(line.bytes.size()) + 1;
+    recognised.push_back({line.bitmapRow(), std::move(units)});
   }
 
   std::stable_sort(recognised.begin(), recognised.end(),

@@ -24,6 +24,7 @@ struct RecognitionSettings {
   bool il1ByTrash = true;
   bool il1BySyntax = true;
   bool il1BySpacing = true;
+  bool il1ByWords = true;
   bool il1ByFontAndColor = true;
   int maxDepth = 1;
   bool flips = true;
@@ -45,7 +46,8 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
                                       RecognitionTotals* totals = nullptr);
 
 // The steps after the search, exposed for their own tests.
-// Appends the records of one text row (line start, characters and blanks, line end).
+// Appends the records of one text row (line start, characters and blanks, line end). A gap is
+// a blank by isBlankGap, against the row's own loose gap (looseGap).
 void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bool resolve,
                       std::vector<QOutChar>& out);
 // Appends blanks for a gap of `gap` pixels: a full blank per space width, then a partial one

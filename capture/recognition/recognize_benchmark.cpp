@@ -228,8 +228,12 @@ class CountingSource : public GlyphSource {
     renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return a;
   }
+  std::vector<RenderedGlyph> renderFont(std::uint16_t font, QSize size) override {
+    ++fontRenders;
+    return inner_.renderFont(font, size);
+  }
   const QFontTable& fontTable() const override { return inner_.fontTable(); }
-  long lookups = 0, renders = 0;
+  long lookups = 0, renders = 0, fontRenders = 0;
   std::set<long> seen;
   double renderSeconds = 0;
 
@@ -266,6 +270,8 @@ void runRecognition(benchmark::State& state, const Picture& picture, const char*
   state.counters["renders"] = double(source.renders) / n;
   state.counters["units_verified"] = double(source.seen.size());
   state.counters["render_ms"] = 1000 * source.renderSeconds / n;
+  // Faces drawn whole for words the search left unread (none on text that it reads).
+  state.counters["faces_drawn"] = double(source.fontRenders) / n;
 }
 
 void BM_RecognizeScreen(benchmark::State& state) {

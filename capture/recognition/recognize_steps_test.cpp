@@ -86,6 +86,31 @@ TEST(DriverRows, IndentationAndGapsBecomeBlanks) {
   EXPECT_EQ(+second[3].y, 12);
 }
 
+TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutRow) {
+  // Glyphs of one font, 6 pixels in advance, at these gaps after each other; a space is 3.
+  struct Case {
+    std::vector<int> gaps;
+    std::string text;
+  } const cases[] = {
+      {{0, 0, 3, 0}, "abc de"},       // placed exactly: a space is a blank
+      {{0, 2, 0, 0}, "ab cde"},       // and so is a lone gap of more than half a space
+      {{1, 2, 1, 4, 2}, "abcd ef"},   // loose: gaps of 1 and 2 are inside words
+      {{2, 2, 2, 5, 2}, "abcd ef"},   //
+      {{1, 0, 1, 3, 0}, "abcd ef"},   // a full space stays a blank
+      {{1, 1, 0, 9, 1}, "abcd   ef"}, // and several spaces stay several blanks
+  };
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  for (const Case& c : cases) {
+    std::vector<PlacedUnit> units = {placed('a', 0, 0, 6, 0)};
+    int bx = 0;
+    for (std::size_t i = 0; i < c.gaps.size(); ++i) {
+      bx += 6 + c.gaps[i];
+      units.push_back(placed(char('b' + i), bx, 0, 6, std::uint32_t(10 * (i + 1))));
+    }
+    EXPECT_EQ(RecordsToText(rows(fonts, {units}), "\n"), c.text) << testing::PrintToString(c.gaps);
+  }
+}
+
 TEST(DriverRows, WithoutClashResolutionEveryAlternativeStaysInEntryOrder) {
   const QFontTable fonts = test_units::spaceTable(1, 3);
   std::vector<QOutChar> records;

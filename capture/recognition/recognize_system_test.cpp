@@ -332,3 +332,140 @@ TEST(RecognizeSystem, TextBesideNoiseReadsAsWithoutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text laid out by other programs: glyphs drawn one by one at chosen columns, closer than their
+// advances so that their inks touch or share columns, and a caret across a glyph. The words
+// around the case give the line its faces; each character must come back at the column where
+// it was drawn.
+struct PlacedText {
+  std::string word;
+  std::vector<int> closer;  // pixels each glyph after the first is set closer than its advance
+};
+
+// Draws `t` glyph by glyph from x, returning each glyph's cell column.
+std::vector<int> drawPlaced(QBitmap& bitmap, const Scene& s, int x, int y, const PlacedText& t,
+                            std::uint32_t colour = 0) {
+  Engine& engine = Engine::get();
+  InkMask mask(bitmap.width(), bitmap.height());
+  std::vector<int> at;
+  for (std::size_t i = 0; i < t.word.size(); ++i) {
+    if (i > 0) x += advance(s, t.word.substr(i - 1, 1)) - (i - 1 < t.closer.size() ? t.closer[i - 1] : 0);
+    at.push_back(x);
+    selectFontAt(engine.fonts(), engine.table().record(s.font).desc, s.size);
+    engine.fonts().drawText(t.word.substr(i, 1), x, y, mask);
+  }
+  for (int yy = 0; yy < bitmap.height(); ++yy)
+    for (int xx = 0; xx < bitmap.width(); ++xx)
+      if (mask.at(xx, yy)) bitmap.setColour(xx, yy, colour);
+  return at;
+}
+
+Scene sceneOf(const std::string& face, QSize size) {
+  Engine& engine = Engine::get();
+  const std::uint16_t font = engine.font(face);
+  selectFontAt(engine.fonts(), engine.table().record(font).desc, size);
+  const int space = engine.fonts().textExtent("a b").cx - engine.fonts().textExtent("ab").cx;
+  return {font, size, cellHeight(font, size), space, face};
+}
+
+// "before WORD after" with WORD placed glyph by glyph; the records and the columns of WORD.
+struct PlacedLine {
+  QBitmap bitmap;
+  std::vector<int> columns;
+  int y = 4;
+};
+PlacedLine placedLine(const Scene& s, const PlacedText& t, const std::string& before = "Here",
+                      const std::string& after = "there") {
+  PlacedLine line;
+  const int width = 24 + advance(s, before + "  " + after) + advance(s, t.word) + 8;
+  line.bitmap = draw(width, s.h + 8, 0xFFFFFF, {}, {{s.font, s.size, 0, 4, line.y, before}});
+  line.columns = drawPlaced(line.bitmap, s, 4 + advance(s, before + " "), line.y, t);
+  // One blank after the word's last advance.
+  const int afterX = line.columns.back() + advance(s, t.word.substr(t.word.size() - 1) + " ");
+  selectFontAt(Engine::get().fonts(), Engine::get().table().record(s.font).desc, s.size);
+  InkMask mask(width, s.h + 8);
+  Engine::get().fonts().drawText(after, afterX, line.y, mask);
+  for (int y = 0; y < s.h + 8; ++y)
+    for (int x = 0; x < width; ++x)
+      if (mask.at(x, y)) line.bitmap.setColour(x, y, 0);
+  return line;
+}
+
+void expectColumns(const std::vector<QOutChar>& records, const std::string& word, const std::vector<int>& columns) {
+  std::vector<int> read;
+  std::string text;
+  for (const QOutChar& r : records)
+    if (r.isCharacter()) text += char(r.code), read.push_back(int(r.x));
+  const std::size_t at = text.find(word);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(std::vector<int>(read.begin() + std::ptrdiff_t(at), read.begin() + std::ptrdiff_t(at + word.size())),
+            columns)
+      << word;
+}
+
+TEST(RecognizeSystem, GlyphsCloserThanTheirAdvanceReadBackWhereTheyWereDrawn) {
+  struct Case {
+    std::string face;
+    QSize size;
+    PlacedText text;
+  };
+  const std::vector<Case> cases = {
+      // kerned pairs that touch
+      {"Tahoma", 8, {"Town", {2, 1, 0}}},
+      {"Tahoma", 8, {"Apple", {1, 0, 0, 0}}},
+      {"DejaVu Sans", 10, {"fine", {1, 0, 0}}},
+      {"Liberation Serif", 10, {"follow", {0, 0, 0, 1, 1}}},
+      // inks sharing columns
+      {"Tahoma", 8, {"WARNING", {3}}},
+      {"DejaVu Sans", 10, {"DejaVu", {0, 0, 0, 3, 2}}},
+      {"Liberation Serif", 10, {"fjord", {2, 0, 0, 0}}},
+      {"DejaVu Sans", 10, {"Taj", {2, 3}}},
+      // touching punctuation, in both orders (one pixel closer, the ticks of both orders would be
+      // evenly spaced and the two readings the same picture)
+      {"Tahoma", 8, {"'\"", {2}}},
+      {"Tahoma", 8, {"\"'", {2}}},
+  };
+  for (const Case& c : cases) {
+    const Scene s = sceneOf(c.face, c.size);
+    const PlacedLine line = placedLine(s, c.text);
+    const std::vector<QOutChar> records = recognise(line.bitmap);
+    EXPECT_EQ(RecordsToText(records, "\n"), "Here " + c.text.word + " there")
+        << c.face << " " << int(c.size) << "\n" << describe(records);
+    expectColumns(records, c.text.word, line.columns);
+  }
+}
+
+TEST(RecognizeSystem, ACaretAcrossAGlyphIsLeftOut) {
+  struct Case {
+    std::string face;
+    QSize size;
+    bool inverted;
+    int glyph;   // the glyph the caret crosses
+    int column;  // the caret's column inside that glyph's cell
+  };
+  const std::vector<Case> cases = {
+      {"Tahoma", 8, false, 0, 2},       {"Tahoma", 8, true, 0, 2},      {"Tahoma", 8, true, 2, 1},
+      {"DejaVu Sans", 10, true, 0, 3},  {"DejaVu Sans", 10, false, 1, 2}, {"Liberation Serif", 10, true, 0, 4},
+  };
+  for (const Case& c : cases) {
+    const Scene s = sceneOf(c.face, c.size);
+    const std::string word = "Hello";
+    PlacedLine line;
+    line.bitmap = draw(200, s.h + 8, 0xFFFFFF, {}, {{s.font, s.size, 0, 4, line.y, word + " world"}});
+    const int x = 4 + advance(s, word.substr(0, std::size_t(c.glyph))) + c.column;
+    for (int y = line.y; y < line.y + s.h; ++y) {
+      const bool ink = line.bitmap.colour(x, y) == 0;
+      line.bitmap.setColour(x, y, c.inverted && ink ? 0xFFFFFF : 0);
+    }
+    const std::vector<QOutChar> records = recognise(line.bitmap);
+    EXPECT_EQ(RecordsToText(records, "\n"), "Hello world")
+        << c.face << " glyph " << c.glyph << (c.inverted ? " inverted" : "") << "\n" << describe(records);
+    std::vector<int> columns;
+    for (std::size_t i = 0; i < word.size(); ++i) columns.push_back(4 + advance(s, word.substr(0, i)));
+    expectColumns(records, word, columns);
+  }
+}
+
+}  // namespace

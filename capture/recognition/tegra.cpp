@@ -80,6 +80,33 @@ QArle DatabaseGlyphSource::render(const QUnit& unit) {
   }
 }
 
+std::vector<RenderedGlyph> DatabaseGlyphSource::renderFont(std::uint16_t font, QSize size) {
+  const QFontTable& table = database_.fontTable();
+  std::vector<RenderedGlyph> glyphs;
+  if (font >= table.count() || size == 0) return glyphs;
+  const QFontRecord record = table.record(font);
+  if (!record.sizes.has(size)) return glyphs;
+  try {
+    QGlyphRenderer renderer(fonts_, record);
+    for (renderer.start(size, record.chars); renderer.hasGlyph(); renderer.nextCharacter()) {
+      QArle arle = cutGlyph(renderer.bitmap());
+      if (arle.isEmpty()) continue;
+      QUnit unit;
+      unit.font = font;
+      unit.character = std::uint8_t(renderer.character());
+      unit.size = size;
+      unit.offsetX = std::int8_t(arle.originX() - QGlyphRenderer::kReferenceX);
+      unit.offsetY = std::int8_t(arle.originY() - QGlyphRenderer::kReferenceY);
+      unit.sizeX = std::uint8_t(renderer.advance());
+      unit.sizeY = std::uint8_t(renderer.textHeight());
+      glyphs.push_back({unit, std::move(arle)});
+    }
+  } catch (const FontSystemError&) {
+    glyphs.clear();
+  }
+  return glyphs;
+}
+
 // ---- the context and its cache
 
 GlyphLookup::GlyphLookup(GlyphSource& source, bool flips) : source_(source), flips_(flips) {}

@@ -19,11 +19,19 @@
 
 #include "capture/patterns/arle.h"
 #include "capture/patterns/pat_file.h"
+#include "capture/patterns/qsize.h"
 #include "capture/patterns/qunit.h"
 #include "capture/recognition/fly.h"
 
 class FontSystem;
 class QFontTable;
+
+// A character of a font at a size as the database build draws it: the unit (tail 0, offsets,
+// advance and text height) and its arle, cut from the build's picture.
+struct RenderedGlyph {
+  QUnit unit;
+  QArle arle;
+};
 
 // Where glyph images come from: the pattern database and the fonts that made it.
 class GlyphSource {
@@ -35,6 +43,14 @@ class GlyphSource {
   // exactly as the database build cut it; empty when the glyph cannot be drawn (a font that
   // has gone since the database was built).
   virtual QArle render(const QUnit& unit) = 0;
+  // Every drawable character of the font's character set at `size`, in code order, with units
+  // numbered `font`. Empty when the source cannot draw whole fonts (the reading of overlapping
+  // glyphs then has nothing to try) or the font is gone.
+  virtual std::vector<RenderedGlyph> renderFont(std::uint16_t font, QSize size) {
+    (void)font;
+    (void)size;
+    return {};
+  }
   virtual const QFontTable& fontTable() const = 0;
 };
 
@@ -45,6 +61,7 @@ class DatabaseGlyphSource : public GlyphSource {
   DatabaseGlyphSource(const QPatBase& database, FontSystem& fonts) : database_(database), fonts_(fonts) {}
   QPatLookup lookup(std::uint32_t crc) override { return database_.lookup(crc); }
   QArle render(const QUnit& unit) override;
+  std::vector<RenderedGlyph> renderFont(std::uint16_t font, QSize size) override;
   const QFontTable& fontTable() const override { return database_.fontTable(); }
 
  private:

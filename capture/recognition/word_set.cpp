@@ -1,6 +1,7 @@
 #include "capture/recognition/word_set.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "capture/general/format.h"
 #include "capture/recognition/recognition_channels.h"
@@ -197,7 +198,7 @@ std::string WordSetSearch::describeWordSet(const WordSet& set) const {
   return text;
 }
 
-std::vector<PlacedUnit> WordSetSearch::recognizeLine(QArline& line) {
+std::vector<PlacedUnit> WordSetSearch::recognizeLine(QArline& line, std::vector<LineWord>* words) {
   using qlet::channels::part;
   if (qlet::channels::partArline.enabled())
     qlet::channels::partArline.Print("Line start, color %06X, %s\n", line.colour,
@@ -215,6 +216,9 @@ std::vector<PlacedUnit> WordSetSearch::recognizeLine(QArline& line) {
       part.Print("Tail arline %s", QArle::borrowed(line_.data() + reader.position(),
                                                    line_.data() + line_.size(), reader.x(), reader.y())
                                        .picture());
+    const QArleReader wordStart = reader;
+    const std::size_t unitsBegin = placed.size();
+    bool read = false;
     QTegraIter it(lookup_, line_, reader);
     for (; it.valid(); it.next()) {
       const QPartFontList parts = createPartFonts(it.units(), it.startX(), it.startY());
@@ -237,9 +241,16 @@ std::vector<PlacedUnit> WordSetSearch::recognizeLine(QArline& line) {
             placed.push_back(pu);
           }
       reader = set->reader;
+      read = true;
       break;
     }
     skipWord(reader);
+    if (words) {
+      const bool atEnd = reader.position() >= reader.endPosition();
+      words->push_back({wordStart.x(), atEnd ? INT32_MAX : reader.x(), std::uint32_t(wordStart.position()),
+                        std::uint32_t(std::min(reader.position(), reader.endPosition())), unitsBegin,
+                        placed.size(), read});
+    }
   }
   if (part.level() >= qlet::kLogSummary) qlet::WriteLog(part, "Line end\n");
   return placed;

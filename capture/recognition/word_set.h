@@ -51,6 +51,17 @@ struct PlacedUnit {
 #pragma pack(pop)
 static_assert(sizeof(PlacedUnit) == 29);
 
+// A word of a line as the search met it: the stretch between empty columns, columns [x0, x1)
+// (x1 is where the next word begins), bytes [begin, end) of the line image, and the placed
+// units it gave, [unitsBegin, unitsEnd) of the line's list; `read` is false where the search
+// found no reading.
+struct LineWord {
+  std::int32_t x0 = 0, x1 = 0;
+  std::uint32_t begin = 0, end = 0;
+  std::size_t unitsBegin = 0, unitsEnd = 0;
+  bool read = false;
+};
+
 // Same face: a font and its underlined twin.
 inline bool sameFace(std::uint16_t a, std::uint16_t b) {
   return (a & ~1u) == (b & ~1u);
@@ -91,8 +102,9 @@ class WordSetSearch {
   WordSetSearch(GlyphSource& source, bool flips, int maxDepth);
 
   // The placed units of one line, every surviving font's alternatives included. The line's
-  // bytes may be rewritten (flips) but keep their size.
-  std::vector<PlacedUnit> recognizeLine(QArline& line);
+  // bytes may be rewritten (flips) but keep their size. The line's words are appended to
+  // `words` when given.
+  std::vector<PlacedUnit> recognizeLine(QArline& line, std::vector<LineWord>* words = nullptr);
 
   GlyphLookup& lookup() { return lookup_; }
 

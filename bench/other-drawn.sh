@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Scores the recognition on text that other programs drew (tests/other_drawn: pictures with
+# their text beside them in NAME.txt; the part of NAME before the first "-" is its class).
+# All pictures are read by one 'qlet recognize --timing' process; the script prints the
+# character error rate (Levenshtein distance / length of the expected text) per class and in
+# total, the start-up and recognition times, and each picture that was not read exactly.
+#
+# The pattern database of the tool's default settings is built once per work directory and
+# reused while the installed fonts and the settings file stay as they were (a fingerprint of
+# both is kept beside it, as bench/ocr-compare.sh does).
+#
+# Not part of CI. Usage: bench/other-drawn.sh [WORKDIR] [CORPUS]
+#   (defaults build/other-drawn and tests/other_drawn; QLET=path overrides the tool)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=${1:-build/other-drawn}
+corpus=${2:-tests/other_drawn}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+corpus=$(cd "$corpus" && pwd)
+
+if [ -z "${QLET:-}" ]; then
+  echo "=== building qlet (native)"
+  [ -f build/native/CMakeCache.txt ] || cmake --preset native >"$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log" >&2; exit 1; }
+  cmake --build --preset native --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+  QLET=$(pwd)/build/native/tools/qlet/qlet
+fi
+# The tool writes the defaults of the settings it reads into its settings file: a copy.
+ini=$work/qlet.Ini
+cp tools/qlet/qlet.Ini "$ini"
+db=$work/qlet.Pat
+stamp=$db.fingerprint
+
+fingerprint() {
+  echo "settings $(sha256sum <tools/qlet/qlet.Ini | cut -d ' ' -f 1)"
+  local file
+  fc-list --format '%{file}\n' | LC_ALL=C sort -u | while IFS= read -r file; do
+    echo "font $(stat -c '%s %Y' "$file") $file"
+  done
+}
+fingerprint >"$stamp.new"
+if [ -f "$db" ] && [ -f "$stamp" ] && cmp -s "$stamp" "$stamp.new"; then
+  echo "=== reusing the pattern database $db"
+  rm "$stamp.new"
+else
+  echo "=== building the pattern database $db"
+  rm -f "$stamp"
+  if ! "$QLET" build --ini "$ini" --db "$db" >"$work/db-build.log" 2>&1; then
+    cat "$work/db-build.log" >&2
+    rm -f "$stamp.new"
+    exit 1
+  fi
+  tail -n 1 "$work/db-build.log"
+  mv "$stamp.new" "$stamp"
+fi
+
+echo "=== recognising $corpus"
+status=0
+"$QLET" recognize "$corpus" --ini "$ini" --db "$db" --format text --timing >"$work/output.txt" 2>"$work/timing.txt" ||
+  status=$?
+if [ "$status" -ne 0 ]; then
+  echo "qlet recognize ended with status $status:" >&2
+  cat "$work/timing.txt" >&2
+  exit 1
+fi
+
+# Splits the batch output at its "== PATH ==" headers and compares each part with PATH's .txt,
+# blanks at both ends and runs of blanks made one, empty lines dropped.
+/usr/bin/env python3 - "$work/output.txt" "$work/timing.txt" <<'EOF'
+import os, re, sys
+
+def normalise(text):
+    lines = (re.sub(r"\s+", " ", line).strip() for line in text.splitlines())
+    return "\n".join(line for line in lines if line)
+
+def levenshtein(a, b):
+    prev = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        cur = [i]
+        for j, cb in enumerate(b, 1):
+            cur.append(min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (ca != cb)))
+        prev = cur
+    return prev[-1]
+
+outputs, path = {}, None
+with open(sys.argv[1], encoding="latin-1") as f:
+    for line in f:
+        header = re.fullmatch(r"== (.*) ==\n?", line)
+        if header:
+            path = header.group(1)
+            outputs[path] = ""
+        elif path is not None:
+            outputs[path] += line
+
+classes, misses = {}, []
+for path, got in sorted(outputs.items()):
+    with open(os.path.splitext(path)[0] + ".txt", encoding="latin-1") as f:
+        want = normalise(f.read())
+    got = normalise(got)
+    name = os.path.basename(path)
+    edits = levenshtein(want, got)
+    total = classes.setdefault(name.split("-")[0], [0, 0, 0, 0])
+    total[0] += edits
+    total[1] += len(want)
+    total[2] += 1
+    total[3] += edits == 0
+    if edits:
+        misses.append(f"  {name}: expected {want!r}, read {got!r}")
+
+print(f"{'class':<10} {'pictures':>8} {'exact':>6} {'edits':>11} {'CER':>8}")
+all_edits = all_chars = all_pictures = all_exact = 0
+for cls, (edits, chars, pictures, exact) in sorted(classes.items()):
+    print(f"{cls:<10} {pictures:>8} {exact:>6} {f'{edits}/{chars}':>11} {100 * edits / chars:>7.2f}%")
+    all_edits += edits; all_chars += chars; all_pictures += pictures; all_exact += exact
+print(f"{'total':<10} {all_pictures:>8} {all_exact:>6} {f'{all_edits}/{all_chars}':>11} {100 * all_edits / max(all_chars, 1):>7.2f}%")
+
+times = []
+with open(sys.argv[2]) as f:
+    for line in f:
+        m = re.search(r"^(.*): ([0-9.]+) ms$", line.strip())
+        if m:
+            times.append((m.group(1), float(m.group(2))))
+startup = [t for name, t in times if name == "start-up"]
+pictures = [t for name, t in times if name != "start-up"]
+if startup:
+    print(f"start-up {startup[0]:.1f} ms; recognition {sum(pictures):.1f} ms for {len(pictures)} pictures")
+if misses:
+    print("not read exactly:")
+    print("\n".join(misses))
+EOF

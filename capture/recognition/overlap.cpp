@@ -1,0 +1,583 @@
+#include "capture/recognition/overlap.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdlib>
+
+#include "capture/patterns/font_table.h"
+#include "capture/recognition/arline.h"
+#include "capture/recognition/tegra.h"
+
+namespace {
+
+// Placements a search tries per face and reference row before it settles for the best
+// explanation found so far: a few hundred per glyph of a real word, a bound for a stretch that no
+// text made (an icon, a hatched area).
+constexpr long kPlacementBudget = 60000;
+// Placements one recognition tries in all: a picture full of stretches that no text made
+// (icons, hatching) costs at most this.
+constexpr long kRecognitionBudget = 2000000;
+// Faces drawn whole per recognition: each costs a few milliseconds.
+constexpr int kMaxFacesDrawn = 12;
+// Rows a glyph's ink may reach beyond its face's text height.
+constexpr int kHeightMargin = 2;
+// Placements followed at each step, the ones covering the most unexplained ink first.
+constexpr std::size_t kCandidatesPerStep = 12;
+constexpr int kMaxGlyphs = 48;
+// Reference rows tried for a face whose row the line does not tell.
+constexpr std::size_t kMaxRows = 6;
+// Faces of the line tried, the most used first.
+constexpr std::size_t kMaxLineFaces = 6;
+// Caret columns tried per stretch.
+constexpr std::size_t kMaxCarets = 2;
+
+// A run of `length` rows from bit `from`; false when it leaves the 64 rows.
+bool runMask(int from, int length, std::uint64_t& mask) {
+  if (from < 0 || length <= 0 || from + length > 64) return false;
+  mask = (length == 64 ? ~0ull : ((1ull << length) - 1)) << from;
+  return true;
+}
+
+// Moves a mask by `shift` rows (down when positive); false when set bits leave the 64 rows.
+bool shiftMask(std::uint64_t m, int shift, std::uint64_t& out) {
+  if (m == 0) {
+    out = 0;
+    return true;
+  }
+  if (shift >= 0) {
+    if (shift >= 64 || (shift > 0 && (m >> (64 - shift)) != 0)) return false;
+    out = m << shift;
+  } else {
+    const int s = -shift;
+    if (s >= 64 || (m & ((1ull << s) - 1)) != 0) return false;
+    out = m >> s;
+  }
+  return true;
+}
+
+using Shape = OverlapReader::Shape;
+
+// The depth-first search for one face at one reference row. Each step takes the first pixel
+// (column by column, top down) that no glyph explains yet; some glyph of every explanation
+// covers it, so the step tries the glyphs that fit over it and covers it.
+class CoverSearch {
+ public:
+  CoverSearch(const InkStretch& stretch, const std::vector<Shape>& shapes, std::int32_t ay)
+      : stretch_(stretch), shapes_(shapes), ay_(ay) {
+    const int w = stretch.width();
+    ink_.resize(std::size_t(w));
+    covered_.resize(std::size_t(w));
+    for (int c = 0; c < w; ++c) {
+      ink_[std::size_t(c)] = stretch.ink[std::size_t(c)] | stretch.free[std::size_t(c)];
+      covered_[std::size_t(c)] = stretch.free[std::size_t(c)];
+      remaining_ += std::popcount(ink_[std::size_t(c)] & ~covered_[std::size_t(c)]);
+    }
+    const int shift = ay - stretch.top;
+    first_.assign(shapes.size(), -1);
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+      const Shape& shape = shapes[s];
+      if (int(shape.columns.size()) > w) continue;
+      const std::size_t at = masks_.size();
+      bool fits = true;
+      for (std::uint64_t m : shape.columns) {
+        std::uint64_t moved = 0;
+        if (!shiftMask(m, shift, moved)) {
+          fits = false;
+          break;
+        }
+        masks_.push_back(moved);
+      }
+      if (!fits) {
+        masks_.resize(at);
+        continue;
+      }
+      first_[s] = int(at);
+      maxPixels_ = std::max(maxPixels_, shape.pixels);
+      for (std::size_t k = 0; k < shape.columns.size(); ++k) reach_ |= masks_[at + k];
+      for (std::size_t k = 0; k < shape.columns.size(); ++k)
+        for (std::uint64_t m = masks_[at + k]; m != 0; m &= m - 1)
+          byRow_[std::size_t(std::countr_zero(m))].push_back({int(s), int(k)});
+    }
+  }
+
+  // The best explanation, or nothing, trying at most `budget` placements; `tried` counts them.
+  std::optional<OverlapExplanation> run(long budget, long& tried) {
+    if (remaining_ == 0) return OverlapExplanation{};
+    if (maxPixels_ == 0) return std::nullopt;
+    // Ink in rows that no glyph of the face reaches at this reference row.
+    for (std::size_t c = 0; c < ink_.size(); ++c)
+      if ((ink_[c] & ~covered_[c] & ~reach_) != 0) return std::nullopt;
+    budget_ = std::min(budget, kPlacementBudget);
+    step(0);
+    tried += tried_;
+    if (!found_) return std::nullopt;
+    return explanationOf(best_);
+  }
+
+ private:
+  struct Placement {
+    int shape = 0;
+    int column = 0;  // stretch column of the shape's first column
+  };
+  struct Candidate {
+    int gain = 0;
+    Placement placement;
+  };
+
+  std::int32_t bxOf(const Placement& p) const {
+    return stretch_.x0 + p.column - shapes_[std::size_t(p.shape)].left;
+  }
+
+  long deviationOf(std::vector<Placement> placements) const {
+    std::stable_sort(placements.begin(), placements.end(),
+                     [&](const Placement& a, const Placement& b) { return bxOf(a) < bxOf(b); });
+    long d = 0;
+    for (std::size_t i = 1; i < placements.size(); ++i)
+      d += std::labs(long(bxOf(placements[i])) -
+                     long(bxOf(placements[i - 1]) + shapes_[std::size_t(placements[i - 1].shape)].advance));
+    return d;
+  }
+
+  void step(int from) {
+    if (tried_ >= budget_) return;
+    const int w = stretch_.width();
+    int c = from;
+    while (c < w && (ink_[std::size_t(c)] & ~covered_[std::size_t(c)]) == 0) ++c;
+    if (c == w) {
+      const long deviation = deviationOf(current_);
+      if (!found_ || current_.size() < best_.size() ||
+          (current_.size() == best_.size() && deviation < bestDeviation_)) {
+        best_ = current_;
+        bestDeviation_ = deviation;
+        found_ = true;
+      }
+      return;
+    }
+    const std::size_t bound = found_ ? best_.size() : std::size_t(kMaxGlyphs);
+    const std::size_t atLeast = std::size_t((remaining_ + maxPixels_ - 1) / maxPixels_);
+    if (current_.size() + atLeast > bound) return;
+    const int row = std::countr_zero(ink_[std::size_t(c)] & ~covered_[std::size_t(c)]);
+
+    std::vector<Candidate> candidates;
+    for (const auto& [s, k] : byRow_[std::size_t(row)]) {
+      const int column = c - k;
+      const Shape& shape = shapes_[std::size_t(s)];
+      const int width = int(shape.columns.size());
+      if (column < 0 || column + width > w) continue;
+      ++tried_;
+      const std::uint64_t* masks = masks_.data() + first_[std::size_t(s)];
+      int gain = 0;
+      bool fits = true;
+      for (int j = 0; j < width && fits; ++j) {
+        const std::uint64_t m = masks[j];
+        fits = (m & ~ink_[std::size_t(column + j)]) == 0;
+        gain += std::popcount(m & ~covered_[std::size_t(column + j)]);
+      }
+      if (fits) candidates.push_back({gain, {s, column}});
+    }
+    const std::size_t keep = std::min(candidates.size(), kCandidatesPerStep);
+    std::partial_sort(candidates.begin(), candidates.begin() + std::ptrdiff_t(keep), candidates.end(),
+                      [](const Candidate& a, const Candidate& b) {
+                        if (a.gain != b.gain) return a.gain > b.gain;
+                        if (a.placement.shape != b.placement.shape) return a.placement.shape < b.placement.shape;
+                        return a.placement.column < b.placement.column;
+                      });
+    std::vector<std::uint64_t> saved;
+    for (std::size_t i = 0; i < keep; ++i) {
+      const Placement p = candidates[i].placement;
+      const Shape& shape = shapes_[std::size_t(p.shape)];
+      const std::uint64_t* masks = masks_.data() + first_[std::size_t(p.shape)];
+      const std::size_t width = shape.columns.size();
+      saved.assign(covered_.begin() + p.column, covered_.begin() + p.column + std::ptrdiff_t(width));
+      for (std::size_t j = 0; j < width; ++j) covered_[std::size_t(p.column) + j] |= masks[j];
+      remaining_ -= candidates[i].gain;
+      current_.push_back(p);
+      step(c);
+      current_.pop_back();
+      remaining_ += candidates[i].gain;
+      std::copy(saved.begin(), saved.end(), covered_.begin() + p.column);
+      if (tried_ >= budget_) return;
+    }
+  }
+
+  OverlapExplanation explanationOf(std::vector<Placement> placements) const {
+    std::stable_sort(placements.begin(), placements.end(),
+                     [&](const Placement& a, const Placement& b) { return bxOf(a) < bxOf(b); });
+    OverlapExplanation e;
+    e.deviation = bestDeviation_;
+    for (const Placement& p : placements) {
+      const Shape& shape = shapes_[std::size_t(p.shape)];
+      OverlapGlyph g;
+      g.bx = bxOf(p);
+      g.ay = ay_;
+      g.units = shape.units;
+      g.inkColumn = p.column;
+      const std::uint64_t* masks = masks_.data() + first_[std::size_t(p.shape)];
+      g.ink.assign(masks, masks + shape.columns.size());
+      e.glyphs.push_back(std::move(g));
+    }
+    return e;
+  }
+
+  const InkStretch& stretch_;
+  const std::vector<Shape>& shapes_;
+  std::int32_t ay_;
+  std::vector<std::uint64_t> ink_, covered_;
+  std::vector<std::uint64_t> masks_;  // every usable shape's columns moved to stretch rows
+  std::vector<int> first_;            // index of a shape's first column in masks_, -1 unusable
+  std::vector<std::pair<int, int>> byRow_[64];  // (shape, column) with ink in that row
+  int maxPixels_ = 0;
+  std::uint64_t reach_ = 0;  // rows that some glyph covers
+  long budget_ = 0;
+  long remaining_ = 0;
+  long tried_ = 0;
+  std::vector<Placement> current_, best_;
+  long bestDeviation_ = 0;
+  bool found_ = false;
+};
+
+bool better(const OverlapExplanation& a, const OverlapExplanation& b) {
+  if (a.glyphs.size() != b.glyphs.size()) return a.glyphs.size() < b.glyphs.size();
+  return a.deviation < b.deviation;
+}
+
+bool sameInk(const OverlapGlyph& a, const OverlapGlyph& b) {
+  return a.inkColumn == b.inkColumn && a.ink == b.ink;
+}
+
+}  // namespace
+
+std::optional<InkStretch> InkStretch::of(std::span<const QRun> runs, std::int32_t x0, std::int32_t x1) {
+  std::int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+  for (const QRun& r : runs) {
+    if (r.x < x0 || r.x >= x1) continue;
+    left = std::min(left, r.x);
+    right = std::max(right, r.x);
+    top = std::min(top, r.y);
+    bottom = std::max(bottom, r.y + r.length);
+  }
+  if (left > right || bottom - top > 64) return std::nullopt;
+  InkStretch s;
+  s.x0 = left;
+  s.top = top;
+  s.ink.assign(std::size_t(right - left + 1), 0);
+  s.free.assign(s.ink.size(), 0);
+  for (const QRun& r : runs) {
+    if (r.x < x0 || r.x >= x1) continue;
+    std::uint64_t m = 0;
+    runMask(r.y - top, r.length, m);
+    s.ink[std::size_t(r.x - left)] |= m;
+  }
+  return s;
+}
+
+std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::int32_t bottom) {
+  std::vector<int> columns;
+  const int first = top - stretch.top, last = bottom - 1 - stretch.top;
+  if (first < 0 || last >= 64 || last <= first) return columns;
+  const std::uint64_t ends = (1ull << first) | (1ull << last);
+  for (int c = 0; c < stretch.width(); ++c)
+    if ((stretch.ink[std::size_t(c)] & ends) == ends) columns.push_back(c);
+  return columns;
+}
+
+OverlapReader::OverlapReader(GlyphSource& source) : source_(source), budgetLeft_(kRecognitionBudget) {}
+
+const QFontTable& OverlapReader::fontTable() const {
+  return source_.fontTable();
+}
+
+const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) {
+  const std::uint32_t key = (std::uint32_t(font) << 8) | size;
+  if (const auto known = shapes_.find(key); known != shapes_.end()) return known->second;
+  std::vector<Shape>& made = shapes_[key];
+  std::map<std::pair<int, std::vector<std::uint64_t>>, std::size_t> byImage;
+  std::vector<QRun> runs;
+  for (const RenderedGlyph& g : source_.renderFont(font, size)) {
+    runs.clear();
+    g.arle.toRuns(runs);
+    // Relative to the reference point: the arle's origin stands at the unit's offsets.
+    const int dx = g.unit.offsetX - g.arle.originX(), dy = g.unit.offsetY - g.arle.originY();
+    int left = INT_MAX, right = INT_MIN;
+    for (const QRun& r : runs) left = std::min(left, r.x + dx), right = std::max(right, r.x + dx);
+    std::vector<std::uint64_t> columns(std::size_t(right - left + 1), 0);
+    bool fits = true;
+    int pixels = 0;
+    for (const QRun& r : runs) {
+      std::uint64_t m = 0;
+      fits = fits && runMask(r.y + dy, r.length, m);
+      columns[std::size_t(r.x + dx - left)] |= m;
+      pixels += r.length;
+    }
+    if (!fits) continue;
+    auto [at, isNew] = byImage.try_emplace({left, columns}, made.size());
+    if (isNew) made.push_back({{}, left, std::move(columns), pixels, g.unit.sizeX});
+    made[at->second].units.push_back(g.unit);
+  }
+  return made;
+}
+
+std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, const OverlapFace&,
+                                                           const std::vector<Shape>& shapes, std::int32_t ay) {
+  const long before = tried_;
+  std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay).run(budgetLeft_, tried_);
+  budgetLeft_ = std::max(0L, budgetLeft_ - (tried_ - before));
+  return e;
+}
+
+std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& stretch, const OverlapFace& face) {
+  if (budgetLeft_ <= 0) return std::nullopt;
+  // Ink taller than the face's text is none of its glyphs: known without drawing the face.
+  std::uint64_t inkRows = 0;
+  for (std::size_t c = 0; c < stretch.ink.size(); ++c) inkRows |= stretch.ink[c] & ~stretch.free[c];
+  const int inkHeight = inkRows == 0 ? 0 : 64 - std::countl_zero(inkRows) - std::countr_zero(inkRows);
+  const QFontTable& table = source_.fontTable();
+  if (face.font >= table.count()) return std::nullopt;
+  const int textHeight = table.record(face.font).desc.textHeightOf(face.size);
+  if (inkHeight > textHeight + kHeightMargin) return std::nullopt;
+  // Where the line tells no row, a stretch well below half the text height is a hole or a
+  // speck rather than letters (a word of nothing but quotes or dots is read only on a line
+  // that tells the row).
+  if (!face.ayKnown && 2 * inkHeight < textHeight) return std::nullopt;
+  const std::uint32_t key = (std::uint32_t(face.font) << 8) | face.size;
+  if (!shapes_.contains(key) && int(shapes_.size()) >= kMaxFacesDrawn) return std::nullopt;
+  const std::vector<Shape>& all = shapes(face.font, face.size);
+  if (all.empty()) return std::nullopt;
+  if (face.ayKnown) return explainAt(stretch, face, all, face.ay);
+
+  // The row is unknown: the glyph over the first unexplained pixel tells it. Try the rows at
+  // which most glyphs fit there.
+  const int w = stretch.width();
+  int c = 0;
+  while (c < w && (stretch.ink[std::size_t(c)] & ~stretch.free[std::size_t(c)]) == 0) ++c;
+  if (c == w) return OverlapExplanation{};
+  const int row = std::countr_zero(stretch.ink[std::size_t(c)] & ~stretch.free[std::size_t(c)]);
+  std::map<std::int32_t, int> rows;
+  for (const Shape& shape : all) {
+    const int width = int(shape.columns.size());
+    for (int k = 0; k < width; ++k) {
+      const int column = c - k;
+      if (column < 0 || column + width > w) continue;
+      for (std::uint64_t m = shape.columns[std::size_t(k)]; m != 0; m &= m - 1) {
+        const int shift = row - std::countr_zero(m);
+        bool fits = true;
+        for (int j = 0; j < width && fits; ++j) {
+          std::uint64_t moved = 0;
+          ++tried_;
+          fits = shiftMask(shape.columns[std::size_t(j)], shift, moved) &&
+                 (moved & ~(stretch.ink[std::size_t(column + j)] | stretch.free[std::size_t(column + j)])) == 0;
+        }
+        if (fits) ++rows[stretch.top + shift];
+      }
+    }
+  }
+  std::vector<std::pair<int, std::int32_t>> ranked;
+  for (const auto& [ay, n] : rows) ranked.push_back({-n, ay});
+  std::sort(ranked.begin(), ranked.end());
+  if (ranked.size() > kMaxRows) ranked.resize(kMaxRows);
+  std::optional<OverlapExplanation> best;
+  for (const auto& [n, ay] : ranked) {
+    std::optional<OverlapExplanation> e = explainAt(stretch, face, all, ay);
+    if (e && (!best || better(*e, *best))) best = std::move(e);
+  }
+  return best;
+}
+
+std::optional<OverlapExplanation> OverlapReader::explain(const InkStretch& stretch,
+                                                         std::span<const OverlapFace> faces) {
+  std::vector<std::optional<OverlapExplanation>> found;
+  std::optional<std::size_t> best;
+  for (const OverlapFace& face : faces) {
+    found.push_back(explainWith(stretch, face));
+    if (found.back() && (!best || better(*found.back(), *found[*best]))) best = found.size() - 1;
+  }
+  if (!best) return std::nullopt;
+  OverlapExplanation result = *found[*best];
+  for (std::size_t f = 0; f < found.size(); ++f) {
+    if (f == *best || !found[f] || found[f]->glyphs.size() != result.glyphs.size()) continue;
+    // Alternatives only where every glyph of the other face has the same ink.
+    std::vector<const OverlapGlyph*> match;
+    for (const OverlapGlyph& g : result.glyphs) {
+      const auto other = std::find_if(found[f]->glyphs.begin(), found[f]->glyphs.end(),
+                                      [&](const OverlapGlyph& o) { return sameInk(g, o); });
+      if (other == found[f]->glyphs.end()) break;
+      match.push_back(&*other);
+    }
+    if (match.size() != result.glyphs.size()) continue;
+    for (std::size_t i = 0; i < match.size(); ++i)
+      result.glyphs[i].units.insert(result.glyphs[i].units.end(), match[i]->units.begin(), match[i]->units.end());
+  }
+  return result;
+}
+
+namespace {
+
+int glyphCount(std::span<const PlacedUnit> units) {
+  int n = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) n += i == 0 || units[i].viewBegin != units[i - 1].viewBegin;
+  return n;
+}
+
+// The columns of the ink stretch that holds column x: up to the empty columns on both sides.
+std::pair<std::int32_t, std::int32_t> stretchAround(const std::vector<bool>& inked, std::int32_t left,
+                                                    std::int32_t x) {
+  std::int32_t a = x, b = x;
+  while (a - 1 >= left && inked[std::size_t(a - 1 - left)]) --a;
+  while (b + 1 - left < std::int32_t(inked.size()) && inked[std::size_t(b + 1 - left)]) ++b;
+  return {a, b + 1};
+}
+
+}  // namespace
+
+void readWords(OverlapReader& reader, const QArline& line, std::span<const LineWord> words,
+               std::span<const OverlapFace> others, std::vector<PlacedUnit>& units) {
+  if (std::all_of(words.begin(), words.end(), [](const LineWord& w) { return w.read; })) return;
+  std::vector<std::pair<OverlapFace, int>> counted;
+  for (const PlacedUnit& u : units) {
+    const OverlapFace face{u.unit.font, u.unit.size, u.ay(), true};
+    const auto known = std::find_if(counted.begin(), counted.end(), [&](const auto& f) { return f.first == face; });
+    if (known != counted.end())
+      ++known->second;
+    else
+      counted.push_back({face, 1});
+  }
+  std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<OverlapFace> lineFaces, otherFaces;
+  for (const auto& [face, n] : counted)
+    if (lineFaces.size() < kMaxLineFaces) lineFaces.push_back(face);
+  for (const OverlapFace& face : others) {
+    const bool onLine = std::any_of(lineFaces.begin(), lineFaces.end(), [&](const OverlapFace& f) {
+      return f.font == face.font && f.size == face.size;
+    });
+    if (!onLine) otherFaces.push_back(face);
+  }
+
+  std::vector<QRun> runs;
+  line.arle().toRuns(runs);
+  std::int32_t left = INT32_MAX, right = INT32_MIN;
+  for (const QRun& r : runs) left = std::min(left, r.x), right = std::max(right, r.x);
+  std::vector<bool> inked(runs.empty() ? 0 : std::size_t(right - left + 1), false);
+  for (const QRun& r : runs) inked[std::size_t(r.x - left)] = true;
+  const auto hasInk = [&](std::int32_t x) { return x >= left && x <= right && inked[std::size_t(x - left)]; };
+
+  // An explanation with the stretch's place on the line.
+  struct Reading {
+    OverlapExplanation e;
+    std::int32_t x0 = 0, top = 0;
+  };
+  const auto explainColumns = [&](std::int32_t x0, std::int32_t x1) -> std::optional<Reading> {
+    const std::optional<InkStretch> stretch = InkStretch::of(runs, x0, x1);
+    if (!stretch) return std::nullopt;
+    // Faces of other lines, those whose text is nearest the stretch's height first.
+    std::uint64_t rows = 0;
+    for (std::uint64_t m : stretch->ink) rows |= m;
+    const int height = 64 - std::countl_zero(rows) - std::countr_zero(rows);
+    const QFontTable& table = reader.fontTable();
+    std::vector<std::pair<int, OverlapFace>> near;
+    for (const OverlapFace& f : otherFaces)
+      if (f.font < table.count())
+        near.push_back({std::abs(table.record(f.font).desc.textHeightOf(f.size) - height), f});
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<OverlapFace> sortedOthers;
+    for (const auto& [d, f] : near) sortedOthers.push_back(f);
+    std::optional<OverlapExplanation> e = reader.explain(*stretch, lineFaces);
+    if (!e) e = reader.explain(*stretch, sortedOthers);
+    if (!e) {
+      std::vector<int> carets = caretColumns(*stretch, line.y0, line.y1);
+      if (carets.size() > kMaxCarets) carets.resize(kMaxCarets);
+      for (int c : carets) {
+        InkStretch open = *stretch;
+        open.free[std::size_t(c)] = ~0ull;
+        if ((e = reader.explain(open, lineFaces)) || (e = reader.explain(open, sortedOthers))) break;
+      }
+    }
+    if (!e) return std::nullopt;
+    return Reading{std::move(*e), stretch->x0, stretch->top};
+  };
+  const auto append = [&](const Reading& r, std::uint32_t begin, std::uint32_t end, std::vector<PlacedUnit>& out) {
+    if (r.e.glyphs.size() > end - begin) return false;
+    for (std::size_t i = 0; i < r.e.glyphs.size(); ++i) {
+      const OverlapGlyph& g = r.e.glyphs[i];
+      for (const QUnit& u : g.units) {
+        PlacedUnit pu;
+        pu.unit = u;
+        // The glyph's arle starts at the top of its first column, wherever its face puts the
+        // reference point.
+        pu.x = r.x0 + g.inkColumn;
+        pu.y = r.top + std::countr_zero(g.ink.front());
+        pu.viewBegin = begin + std::uint32_t(i);
+        pu.viewEnd = pu.viewBegin + 1;
+        pu.colour = std::int32_t(line.colour);
+        out.push_back(pu);
+      }
+    }
+    return true;
+  };
+
+  std::vector<PlacedUnit> out;
+  out.reserve(units.size() + 16);
+  constexpr std::size_t kNone = SIZE_MAX;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const LineWord& w = words[i];
+    const std::span<const PlacedUnit> own(units.data() + w.unitsBegin, w.unitsEnd - w.unitsBegin);
+    if (w.read) {
+      out.insert(out.end(), own.begin(), own.end());
+      continue;
+    }
+    const std::optional<Reading> alone = explainColumns(w.x0, w.x1);
+    int lastInk = w.x0;
+    for (std::int32_t x = w.x0; x < std::min(w.x1, right + 1); ++x)
+      if (hasInk(x)) lastInk = x;
+
+    // A glyph can reach across the one empty column that parts this stretch from a read
+    // neighbour (the second tick of a '"' set close after a '): read both stretches together
+    // when that takes fewer glyphs than reading them apart.
+    std::size_t prevFrom = kNone;  // first unit in `out` of the stretch on the left
+    std::int32_t from = w.x0, to = w.x1;
+    std::uint32_t begin = w.begin, end = w.end;
+    int apart = alone ? int(alone->e.glyphs.size()) : 1 << 20;
+    if (i > 0 && words[i - 1].read && !hasInk(w.x0 - 1) && hasInk(w.x0 - 2)) {
+      const std::int32_t s0 = stretchAround(inked, left, w.x0 - 2).first;
+      std::size_t k = out.size();
+      while (k > 0 && out[k - 1].x >= s0) --k;
+      if (k < out.size()) {
+        prevFrom = k;
+        from = s0;
+        begin = out[k].viewBegin;
+        apart += glyphCount({out.data() + k, out.size() - k});
+      }
+    }
+    std::size_t nextTo = 0;  // units of the next word taken into the union
+    if (i + 1 < words.size() && words[i + 1].read && words[i + 1].x0 == lastInk + 2) {
+      const LineWord& n = words[i + 1];
+      const std::int32_t s1 = stretchAround(inked, left, n.x0).second;
+      std::size_t k = n.unitsBegin;
+      while (k < n.unitsEnd && units[k].x < s1) ++k;
+      if (k > n.unitsBegin) {
+        nextTo = k - n.unitsBegin;
+        to = s1;
+        end = k < n.unitsEnd ? std::uint32_t(units[k].viewBegin) : n.end;
+        apart += glyphCount({units.data() + n.unitsBegin, nextTo});
+      }
+    }
+    std::optional<Reading> joined;
+    if (prevFrom != kNone || nextTo > 0) joined = explainColumns(from, to);
+    if (joined && int(joined->e.glyphs.size()) < apart) {
+      std::vector<PlacedUnit> made;
+      if (append(*joined, begin, end, made)) {
+        if (prevFrom != kNone) out.resize(prevFrom);
+        out.insert(out.end(), made.begin(), made.end());
+        if (nextTo > 0) {
+          const LineWord& n = words[i + 1];
+          out.insert(out.end(), units.begin() + std::ptrdiff_t(n.unitsBegin + nextTo),
+                     units.begin() + std::ptrdiff_t(n.unitsEnd));
+          ++i;
+        }
+        continue;
+      }
+    }
+    if (alone) append(*alone, w.begin, w.end, out);
+  }
+  units = std::move(out);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// Reading glyphs that share columns.
+//
+// The word-set search cuts a line into glyphs at column prefixes and wants each glyph to begin
+// at or after the advance of the one before. Text laid out by other programs breaks both rules:
+// glyphs with negative side bearings reach into their neighbours' columns ("WA", "fj", the tail
+// of a "j" under the letter before it), pair kerning sets glyphs closer than their advance
+// ("Tw", "ow"), and a text caret runs across a glyph. Where the search leaves a stretch of a
+// line unread, this reader explains the stretch's ink as whole glyphs drawn through the font
+// system, each placed at any column: a glyph fits where every one of its pixels is ink, and an
+// explanation stands only when the union of its glyphs is the stretch's ink, pixel for pixel.
+//
+// It runs only on what the search could not read, so text that reads today reads the same.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "capture/patterns/arle.h"
+#include "capture/patterns/qsize.h"
+#include "capture/patterns/qunit.h"
+#include "capture/recognition/word_set.h"
+
+class GlyphSource;
+struct QArline;
+
+// The ink of one stretch of a line, as one mask of rows per column (bit 0 is row `top`).
+struct InkStretch {
+  std::int32_t x0 = 0;
+  std::int32_t top = 0;
+  std::vector<std::uint64_t> ink;
+  // Pixels that any glyph may cover and none has to: the column of a caret, whose pixels the
+  // caret has set or inverted.
+  std::vector<std::uint64_t> free;
+
+  int width() const { return int(ink.size()); }
+  // The stretch of the runs in columns [x0, x1); nullopt when it is empty or taller than 64 rows.
+  static std::optional<InkStretch> of(std::span<const QRun> runs, std::int32_t x0, std::int32_t x1);
+};
+
+// A face to explain a stretch with: a font at a size and the row of its glyphs' reference point,
+// when the line already tells it.
+struct OverlapFace {
+  std::uint16_t font = 0;
+  QSize size = 0;
+  std::int32_t ay = 0;
+  bool ayKnown = false;
+  bool operator==(const OverlapFace&) const = default;
+};
+
+// One glyph of an explanation: where its reference point stands and which units draw exactly
+// its image there (several when characters or faces draw alike).
+struct OverlapGlyph {
+  std::int32_t bx = 0;
+  std::int32_t ay = 0;
+  std::vector<QUnit> units;
+  // Its ink in stretch coordinates: the first column's index and one mask per column.
+  int inkColumn = 0;
+  std::vector<std::uint64_t> ink;
+};
+
+struct OverlapExplanation {
+  std::vector<OverlapGlyph> glyphs;  // ordered by reference column
+  long deviation = 0;                // summed distance of each glyph from the advance before it
+};
+
+// Columns of the stretch that a caret may stand in: their ink reaches both the top row and the
+// row above `bottom` (the line's extent), in reading order.
+std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::int32_t bottom);
+
+// The glyph images of one recognition, drawn once per face and kept. Not shared between threads;
+// the source must outlive the reader.
+class OverlapReader {
+ public:
+  explicit OverlapReader(GlyphSource& source);
+  OverlapReader(const OverlapReader&) = delete;
+  OverlapReader& operator=(const OverlapReader&) = delete;
+
+  // The best explanation of the stretch by the glyphs of one face: fewest glyphs, then the
+  // placement closest to the advances, then the earlier face. Faces that explain the stretch
+  // with the same glyph inks add their units as alternatives. Nothing when no face explains it.
+  // Each face's search is bounded, so a stretch that no text made costs bounded time.
+  std::optional<OverlapExplanation> explain(const InkStretch& stretch, std::span<const OverlapFace> faces);
+
+  const QFontTable& fontTable() const;
+  // How many placements the searches tried so far (for tests of the bound).
+  long placementsTried() const { return tried_; }
+
+  struct Shape {
+    std::vector<QUnit> units;             // characters drawing this image, same offsets
+    int left = 0;                         // first ink column, from the reference column
+    std::vector<std::uint64_t> columns;   // bit r: row ay + r
+    int pixels = 0;
+    int advance = 0;
+  };
+  const std::vector<Shape>& shapes(std::uint16_t font, QSize size);
+
+ private:
+  std::optional<OverlapExplanation> explainWith(const InkStretch& stretch, const OverlapFace& face);
+  std::optional<OverlapExplanation> explainAt(const InkStretch& stretch, const OverlapFace& face,
+                                              const std::vector<Shape>& shapes, std::int32_t ay);
+
+  GlyphSource& source_;
+  std::map<std::uint32_t, std::vector<Shape>> shapes_;
+  long tried_ = 0;
+  long budgetLeft_;
+};
+
+// Reads the words of a line that the search left unread and puts what it explains among the
+// line's units, which `words` index. Faces come first from the line's own units, then from
+// `others` (faces found elsewhere in the recognition); a caret is left out only where nothing
+// explains the stretch with it in.
+void readWords(OverlapReader& reader, const QArline& line, std::span<const LineWord> words,
+               std::span<const OverlapFace> others, std::vector<PlacedUnit>& units);

@@ -1,0 +1,178 @@
+// The reading of glyphs that share columns, on a made-up face whose glyphs are drawn as text
+// pictures, row 0 being the reference row and column 0 the reference column.
+#include "capture/recognition/overlap.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "capture/patterns/font_table.h"
+#include "capture/recognition/tegra.h"
+
+namespace {
+
+constexpr QSize kSize = 10;
+
+struct Glyph {
+  char c;
+  int advance;
+  std::vector<std::string> rows;
+};
+
+class PictureFace : public GlyphSource {
+ public:
+  explicit PictureFace(std::vector<Glyph> glyphs) : glyphs_(std::move(glyphs)) {
+    QFontRecord record;
+    record.sizes.add(kSize);
+    record.desc.textHeight[kSize - 1] = 12;
+    fonts_.add(record);
+    fonts_.pad();
+  }
+  QPatLookup lookup(std::uint32_t) override { return {}; }
+  QArle render(const QUnit&) override { return {}; }
+  std::vector<RenderedGlyph> renderFont(std::uint16_t font, QSize size) override {
+    ++drawn;
+    std::vector<RenderedGlyph> out;
+    for (const Glyph& g : glyphs_) {
+      // Drawn as the build draws: the reference point at column 2 of the picture.
+      QArle arle = QArle::fromRuns(runsOf(g.rows, 2, 0));
+      QUnit unit;
+      unit.font = font;
+      unit.character = std::uint8_t(g.c);
+      unit.size = size;
+      unit.offsetX = std::int8_t(arle.originX() - 2);
+      unit.offsetY = std::int8_t(arle.originY());
+      unit.sizeX = std::uint8_t(g.advance);
+      unit.sizeY = 12;
+      out.push_back({unit, std::move(arle)});
+    }
+    return out;
+  }
+  const QFontTable& fontTable() const override { return fonts_; }
+
+  static std::vector<QRun> runsOf(const std::vector<std::string>& rows, int x, int y) {
+    std::vector<QRun> runs;
+    for (std::size_t c = 0; c < rows.front().size(); ++c)
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r][c] == '#' && (r == 0 || rows[r - 1][c] != '#')) {
+          std::size_t e = r;
+          while (e < rows.size() && rows[e][c] == '#') ++e;
+          runs.push_back({x + int(c), y + int(r), int(e - r)});
+        }
+    return runs;
+  }
+  int drawn = 0;
+
+ private:
+  std::vector<Glyph> glyphs_;
+  QFontTable fonts_;
+};
+
+// Three glyphs whose side bearings let them overlap: a "v" that leans into what follows, an
+// "o", a "j" whose tail reaches left, and a quote. The "w" is two "v" drawn two columns apart,
+// so a "vv" pair that close must read as the one glyph.
+std::vector<Glyph> faceGlyphs() {
+  return {
+      {'v', 4, {"......", "......", "#...#.", "#...#.", ".#.#..", "..#...", "......", "......"}},
+      {'w', 6, {"........", "........", "#.#.#.#.", "#.#.#.#.", ".#.#.#..", "..#.#...", "........", "........"}},
+      {'o', 4, {"....", "....", ".##.", "#..#", "#..#", ".##.", "....", "...."}},
+      {'j', 2, {"..#", "...", "..#", "..#", "..#", "..#", "..#", "##."}},
+      {'\'', 2, {"#", "#", ".", ".", ".", ".", ".", "."}},
+  };
+}
+
+// A line picture: the glyphs drawn at the given reference columns, reference row 2.
+InkStretch lineOf(const std::vector<std::pair<char, int>>& placed, const std::vector<Glyph>& glyphs) {
+  std::map<std::pair<int, int>, bool> pixels;
+  for (const auto& [c, x] : placed)
+    for (const Glyph& g : glyphs)
+      if (g.c == c)
+        for (const QRun& r : PictureFace::runsOf(g.rows, x, 2))
+          for (int y = r.y; y < r.y + r.length; ++y) pixels[{r.x, y}] = true;
+  std::vector<QRun> runs;
+  for (const auto& [xy, on] : pixels) runs.push_back({xy.first, xy.second, 1});
+  return *InkStretch::of(runs, 0, 1000);
+}
+
+std::string textOf(const OverlapExplanation& e) {
+  std::string t;
+  for (const OverlapGlyph& g : e.glyphs) t += char(g.units.front().character);
+  return t;
+}
+
+TEST(OverlapReader, ExplainsInkSharedByGlyphsAtTheirOwnColumns) {
+  struct Case {
+    std::vector<std::pair<char, int>> placed;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{{'v', 10}, {'o', 12}}, "vo"},              // closer than the advance, sharing a column
+      {{{'o', 10}, {'j', 12}}, "oj"},              // the tail reaches under the "o"
+      {{{'j', 10}, {'v', 12}, {'o', 15}}, "jvo"},  // three in a row
+      {{{'v', 10}, {'v', 12}}, "w"},               // one glyph rather than two
+      {{{'\'', 10}, {'o', 10}}, "'o"},             // stacked in one column
+  };
+  const std::vector<Glyph> glyphs = faceGlyphs();
+  for (const Case& c : cases) {
+    PictureFace source(glyphs);
+    OverlapReader reader(source);
+    const OverlapFace face{0, kSize, 2, true};
+    const std::optional<OverlapExplanation> e = reader.explain(lineOf(c.placed, glyphs), {&face, 1});
+    ASSERT_TRUE(e) << c.text;
+    EXPECT_EQ(textOf(*e), c.text);
+    if (c.text != "w") {
+      for (std::size_t i = 0; i < e->glyphs.size(); ++i) EXPECT_EQ(e->glyphs[i].bx, c.placed[i].second) << c.text;
+    }
+    // The face's row must be the line's: one row lower, nothing fits.
+    const OverlapFace lower{0, kSize, 3, true};
+    EXPECT_FALSE(reader.explain(lineOf(c.placed, glyphs), {&lower, 1})) << c.text;
+  }
+}
+
+TEST(OverlapReader, EveryPixelMustBeExplained) {
+  const std::vector<Glyph> glyphs = faceGlyphs();
+  PictureFace source(glyphs);
+  OverlapReader reader(source);
+  const OverlapFace face{0, kSize, 2, true};
+  InkStretch s = lineOf({{'v', 10}, {'o', 12}}, glyphs);
+  ASSERT_TRUE(reader.explain(s, {&face, 1}));
+  ASSERT_EQ(s.ink[1] & (1u << 3), 0u);
+  s.ink[1] |= 1u << 3;  // one stray pixel beside the "v"
+  EXPECT_FALSE(reader.explain(s, {&face, 1}));
+
+  // A caret through the glyphs, in the text colour or inverting them: its column is left out,
+  // and the glyphs' own pixels there need not be ink.
+  for (const bool inverted : {false, true}) {
+    InkStretch caret = lineOf({{'v', 10}, {'o', 12}}, glyphs);
+    caret.ink[2] = inverted ? 0xFF ^ caret.ink[2] : 0xFF;
+    EXPECT_FALSE(reader.explain(caret, {&face, 1}));
+    const std::vector<int> columns = caretColumns(caret, caret.top, caret.top + 8);
+    ASSERT_EQ(columns, std::vector<int>{2});
+    caret.free[2] = ~0ull;
+    const std::optional<OverlapExplanation> e = reader.explain(caret, {&face, 1});
+    ASSERT_TRUE(e) << inverted;
+    EXPECT_EQ(textOf(*e), "vo");
+  }
+}
+
+TEST(OverlapReader, AStretchNoTextMadeCostsBoundedWork) {
+  // A solid block: every glyph fits anywhere inside it, so explanations abound and none is
+  // exact at its edges. The search must give up within its bound, and a row the line does not
+  // tell must not multiply the work without limit.
+  std::vector<Glyph> glyphs = faceGlyphs();
+  glyphs.push_back({'l', 2, {"#", "#", "#", "#", "#", "#", "#", "."}});
+  glyphs.push_back({'.', 2, {".", ".", ".", ".", ".", ".", "#", "."}});
+  PictureFace source(glyphs);
+  OverlapReader reader(source);
+  std::vector<QRun> runs;
+  for (int x = 0; x < 60; ++x) runs.push_back({x, 0, 8});
+  const InkStretch block = *InkStretch::of(runs, 0, 60);
+  const OverlapFace faces[] = {{0, kSize, 0, true}, {0, kSize, 0, false}};
+  reader.explain(block, faces);
+  EXPECT_LE(reader.placementsTried(), 8 * 60000 + 100000);
+  EXPECT_EQ(source.drawn, 1) << "a face is drawn once per recognition";
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #   patdb  loading and look-ups of pattern database files
 #   install_log  the uninstaller's reading of installation logs
 #   launch_list  Hopline's list files: entries, start requests, edits
+#   hopline_settings  Hopline's settings file: values read, keys set and read back
 #   menu_description  the menu descriptions of the settings file
 #   profile_reader  profile (INI) and registry files of the portable settings backend
 #   save_spec  the Save items of the "Action" section: argument, label, file types
@@ -28,6 +29,7 @@ Usage: scripts/fuzz.sh TARGET [SECONDS]
            patdb  pattern database files: loading and look-ups
            install_log  installation logs: what the uninstaller would remove
            launch_list  Hopline's list files: entries, start requests, edits
+           hopline_settings  Hopline's settings file: keys read and set
            menu_description  menu descriptions: items, submenus, codes
            profile_reader  profile and registry files: reads, and writes read back
            save_spec  Save items of the "Action" section
@@ -57,6 +59,10 @@ case $target in
   launch_list)
     folder=launcher
     max_len=4096
+    ;;
+  hopline_settings)
+    folder=launcher
+    max_len=2048
     ;;
   menu_description)
     folder=capture/dialogs

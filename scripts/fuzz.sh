@@ -8,15 +8,21 @@
 #   patdb  loading and look-ups of pattern database files
 #   install_log  the uninstaller's reading of installation logs
 #   launch_list  Hopline's list files: entries, start requests, edits
+#   hopline_settings  Hopline's settings file: values read, keys set and read back
 #   menu_description  the menu descriptions of the settings file
 #   profile_reader  profile (INI) and registry files of the portable settings backend
 #   save_spec  the Save items of the "Action" section: argument, label, file types
 #   settings_path  settings paths: parsed, read and written through the portable backend
+#   action_menu  the capture popup's whole "Action" section: read, labelled, shown
+#   shared_block  TarnCfg's block shared with the engine: decoders and encoders
+#   png_picture  TarnCfg's PNG pictures (libpng)
+#   gif_roundtrip  random bitmaps through the GIF writer, decoded back by giflib
 #
 # One build of its own in build/fuzz (clang, QLET_FUZZ=ON, no tests). The working corpus
 # grows in build/fuzz/TARGET_corpus across runs; inputs that crash land in
 # build/fuzz/TARGET_findings. To keep what a campaign found, minimise the working corpus
-# into the repository's: build/fuzz/FOLDER/TARGET_fuzzer -merge=1 FOLDER/fuzz/TARGET
+# into the repository's, one input per newly covered edge:
+# build/fuzz/FOLDER/TARGET_fuzzer -set_cover_merge=1 -use_counters=0 FOLDER/fuzz/TARGET
 # build/fuzz/TARGET_corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,10 +34,15 @@ Usage: scripts/fuzz.sh TARGET [SECONDS]
            patdb  pattern database files: loading and look-ups
            install_log  installation logs: what the uninstaller would remove
            launch_list  Hopline's list files: entries, start requests, edits
+           hopline_settings  Hopline's settings file: keys read and set
            menu_description  menu descriptions: items, submenus, codes
            profile_reader  profile and registry files: reads, and writes read back
            save_spec  Save items of the "Action" section
            settings_path  settings paths, read and written
+           action_menu  the capture popup's "Action" section
+           shared_block  TarnCfg's shared block: decoded and encoded
+           png_picture  TarnCfg's PNG pictures
+           gif_roundtrip  GIF writer against giflib
   SECONDS  how long to fuzz (default 60)
 EOF
   exit 2
@@ -58,6 +69,10 @@ case $target in
     folder=launcher
     max_len=4096
     ;;
+  hopline_settings)
+    folder=launcher
+    max_len=2048
+    ;;
   menu_description)
     folder=capture/dialogs
     max_len=1024
@@ -73,6 +88,22 @@ case $target in
   settings_path)
     folder=capture/general
     max_len=512
+    ;;
+  action_menu)
+    folder=capture/app
+    max_len=8192
+    ;;
+  shared_block)
+    folder=mousecfg
+    max_len=1024
+    ;;
+  png_picture)
+    folder=mousecfg
+    max_len=8192
+    ;;
+  gif_roundtrip)
+    folder=capture/patterns
+    max_len=4096
     ;;
   *)
     echo "fuzz: unknown target '$target'" >&2

@@ -27,6 +27,7 @@ std::vector<std::string> fields(std::string_view definition) {
 
 void readMenu(MenuItem& menu, const CaptureActions& actions, int depth) {
   QLET_ASSERT(depth < kDeepestMenu);
+  QLET_ASSERT(FormatFieldsWithin(menu.submenuFormat));  // a key format with a huge field
   for (int n = 1;; ++n) {
     const std::string base = Format(menu.submenuFormat, n, "%s");
     std::string definition;

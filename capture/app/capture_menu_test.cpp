@@ -72,6 +72,13 @@ TEST_F(CaptureMenuTest, MalformedMenusAreInternalErrors) {
   EXPECT_ASSERTION(CaptureMenu::Read(actions_));  // neither an action nor a submenu
   settings("[Action]\r\nMain1=Loop;;Action|Main%d%s\r\n");
   EXPECT_ASSERTION(CaptureMenu::Read(actions_));  // a submenu that holds itself
+  // Key formats that address no key: the report of the assertion reads no settings through
+  // them (it used to fail on each of its own reads, until the stack ran out).
+  for (const char* format : {"over text Stamp", "Action|Sub%d", "Action|Sub%2222222d%s"}) {
+    SCOPED_TRACE(format);
+    settings(std::string("[Action]\r\nMain1=Sub;;") + format + "\r\n");
+    EXPECT_ASSERTION(CaptureMenu::Read(actions_));
+  }
   settings("[Action]\r\nMain1=Odd;Bad;\r\n");
   CaptureMenu menu = CaptureMenu::Read(actions_);
   EXPECT_ASSERTION(menu.Show(capture_));  // a state other than + . -

@@ -183,6 +183,8 @@ std::string SaveLabel(std::string_view label, const SaveSpec& spec, std::string_
   if (bar == std::string_view::npos || label.find('|', bar + 1) != std::string_view::npos)
     RaiseBadSaveSpec(specText, "must be new title|append/overwrite title");
   const std::string_view variant = trimmed(targetExists ? label.substr(bar + 1) : label.substr(0, bar));
+  if (!FormatFieldsWithin(variant))
+    RaiseBadSaveSpec(specText, Format("label field wider than %d", int(kFormatFieldLimit)));
   return "+" + Format(variant, target);
 }
 

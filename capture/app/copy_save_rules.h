@@ -87,7 +87,7 @@ std::string SaveTarget(std::string_view saveName, SaveFormat format, const std::
 // The Save item's label. Over and append: the label holds "new file|existing file"; the
 // variant for `targetExists`, trimmed, formatted with the target name. Dialog: unchanged.
 // Always enabled ("+" and the new label). Raises kBadSaveSpec for a label without exactly
-// two variants.
+// two variants, or whose variant writes a field wider than kFormatFieldLimit.
 std::string SaveLabel(std::string_view label, const SaveSpec& spec, std::string_view specText,
                       std::string_view target, bool targetExists);
 

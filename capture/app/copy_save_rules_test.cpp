@@ -167,6 +167,33 @@ TEST(SaveLabel, VariantByTheTargetFile) {
   }
 }
 
+// A label is a format: a field wider than the bound is the item's own error, not an internal
+// one, in whichever variant the target file selects.
+TEST(SaveLabel, FieldsBeyondTheBoundAreTheItemsError) {
+  const SaveSpec over = ParseSaveSpec("over gif Stamp");
+  struct Row {
+    const char* label;
+    bool exists;
+    const char* error;  // nullptr: formatted
+  } rows[] = {
+      {"Save %1024s|Replace %s", false, nullptr},
+      {"Save as %2222222s|Replace %s", false, "label field wider than 1024"},
+      {"Save %s|Replace %.1025s", true, "label field wider than 1024"},
+      {"Save %s|Replace %.1025s", false, nullptr},
+      {"Save %2222222s|Replace %s", true, nullptr},
+  };
+  for (const Row& row : rows) {
+    try {
+      const std::string label = SaveLabel(row.label, over, "over gif Stamp", "a.gif", row.exists);
+      EXPECT_EQ(row.error, nullptr) << row.label << ": " << label;
+    } catch (const AppError& error) {
+      ASSERT_NE(row.error, nullptr) << row.label << ": " << error.text();
+      EXPECT_TRUE(error.is(kBadSaveSpec)) << error.text();
+      EXPECT_EQ(error.text(), std::string("Incorrect menu item spec Save;over gif Stamp - ") + row.error);
+    }
+  }
+}
+
 TEST(SaveFileTypes, LinesOfThreeTrimmedParts) {
   const auto types = ParseSaveFileTypes("Text file ; *.txt ; over text\r\nPicture;*.gif;over gif Stamp", "dialog K|T");
   ASSERT_EQ(types.size(), 2u);

@@ -64,6 +64,7 @@ class DictAction : public CaptureAction {
 }  // namespace
 
 std::string AnnouncementLabel(std::string_view label, std::string_view text) {
+  if (!FormatFieldsWithin(label)) Raise(kBadAnnouncementLabel, label, int(kFormatFieldLimit));
   const std::string shown = text.size() >= 30 ? Format("%.28s...", text) : std::string(text);
   return (text.empty() ? "." : "+") + Format(label, shown);
 }

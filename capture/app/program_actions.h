@@ -15,6 +15,8 @@ std::unique_ptr<CaptureAction> MakeDictAction();
 
 // The label of Ad and Dict: the label formatted with the captured text (its first 28
 // characters and "..." from 30 characters on), enabled when there is text, greyed otherwise.
+// A label that writes a field wider than kFormatFieldLimit raises kBadAnnouncementLabel.
+inline constexpr char kBadAnnouncementLabel[] = "Incorrect menu item label %s - field wider than %d";
 std::string AnnouncementLabel(std::string_view label, std::string_view text);
 
 }  // namespace qlet::app

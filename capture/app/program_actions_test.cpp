@@ -37,6 +37,14 @@ TEST(ProgramActions, AnnouncementLabelsShowTheTextShortened) {
   EXPECT_EQ(AnnouncementLabel("Translate %s", ""), ".Translate ");
   EXPECT_EQ(AnnouncementLabel("%s", std::string(29, 'a')), "+" + std::string(29, 'a'));
   EXPECT_EQ(AnnouncementLabel("%s", std::string(30, 'b')), "+" + std::string(28, 'b') + "...");
+  EXPECT_EQ(AnnouncementLabel("%1024s", "w").size(), 1025u);
+  try {
+    AnnouncementLabel("Translate %2222222s", "word");
+    ADD_FAILURE() << "no error";
+  } catch (const AppError& error) {
+    EXPECT_TRUE(error.is(kBadAnnouncementLabel));
+    EXPECT_EQ(error.text(), "Incorrect menu item label Translate %2222222s - field wider than 1024");
+  }
 }
 
 }  // namespace

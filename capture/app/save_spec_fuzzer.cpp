@@ -1,8 +1,8 @@
 // Fuzz target for the Save items of the "Action" section: the input's first line is an item
 // argument ("over text Stamp", "dialog Types"), the second its label ("new %s|existing %s"),
 // the rest the value of a file-types key. Each either parses or is refused with the Save
-// item's named error (or Format's check of a too wide field); a parsed one gives a target
-// name and a label without a fault.
+// item's named error (a label with a too wide field too); a parsed one gives a target name
+// and a label without a fault.
 // Build and run: scripts/fuzz.sh save_spec [SECONDS]
 #include <cstdint>
 #include <string>
@@ -34,9 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)SaveLabel(label, spec, argument, target, false);
     (void)SaveLabel(label, spec, argument, target, true);
   } catch (const qlet::AppError& error) {
-    // The label is a format: Format refuses a field wider than its limit ("%2222222s") with
-    // its own check, as it does for every format text of the settings file.
-    if (!error.is(kBadSaveSpec) && !error.is(qlet::kCheckFailed)) __builtin_trap();
+    if (!error.is(kBadSaveSpec)) __builtin_trap();
   }
   try {
     (void)ParseSaveFileTypes(text, argument);

@@ -63,7 +63,7 @@ std::string lowered(std::string text) {
 }
 
 bool settingsAvailable() {
-  return CurrentProfileBackend() != nullptr && !BaseTemplate().empty();
+  return SettingsAddressable();
 }
 
 // Shows the trap prompt; Yes breaks into the debugger.
@@ -145,6 +145,9 @@ void report(const InternalReport& details, const AppError& error) {
 
 void RaiseError(const InternalReport& details, AppError error) {
   const int level = gNesting++;
+  // An error while the prompt of a triple nested one shows: no further prompt, which could
+  // fail the same way again and again.
+  if (level >= 3) endProcess(3);
   if (level >= 2) {
     trapPrompt(kTripleNested);
     endProcess(3);

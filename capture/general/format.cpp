@@ -170,4 +170,33 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
   return out;
 }
 
+bool FormatFieldsWithin(std::string_view format, std::size_t limit) {
+  std::size_t i = 0;
+  // Reads a written number, stopping its growth beyond `limit`.
+  auto numberWithin = [&]() {
+    std::size_t value = 0;
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+      if (value <= limit) value = value * 10 + std::size_t(format[i] - '0');
+      ++i;
+    }
+    return value <= limit;
+  };
+  while ((i = format.find('%', i)) != std::string_view::npos) {
+    ++i;
+    if (i < format.size() && format[i] == '%') {
+      ++i;
+      continue;
+    }
+    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) ++i;
+    if (i < format.size() && format[i] == '*') ++i;
+    if (!numberWithin()) return false;
+    if (i < format.size() && format[i] == '.') {
+      ++i;
+      if (i < format.size() && format[i] == '*') ++i;
+      if (!numberWithin()) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace qlet

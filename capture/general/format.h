@@ -63,6 +63,13 @@ class FormatArg {
 // flags and the length modifiers h, l, ll, z are understood; %% gives one '%'.
 std::string FormatList(std::string_view format, std::initializer_list<FormatArg> args);
 
+// Whether every width and precision written in `format` (not taken from an argument by '*')
+// is at most `limit`. A format from the settings file with a wider field would make a result
+// beyond kFormatLimit, which is an internal error; callers refuse it first with an error of
+// their own.
+inline constexpr std::size_t kFormatFieldLimit = 1024;
+bool FormatFieldsWithin(std::string_view format, std::size_t limit = kFormatFieldLimit);
+
 template <typename... Args>
 std::string Format(std::string_view format, const Args&... args) {
   return FormatList(format, {FormatArg(args)...});

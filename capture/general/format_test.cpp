@@ -43,5 +43,28 @@ TEST(Format, ResultsBeyondTheScratchBufferAreInternalErrors) {
   EXPECT_THROW(Format("%200000d", 1), AppError);
 }
 
+TEST(Format, FieldsWithinTheLimit) {
+  struct Row {
+    const char* format;
+    bool within;
+  } rows[] = {
+      {"plain", true},
+      {"%1024s|%.1024s|%-1024.1024d", true},
+      {"%1025s", false},
+      {"%.1025s", false},
+      {"%-01025d", false},
+      {"%2222222s", false},
+      {"%99999999999999999999999s", false},  // no overflow back into range
+      {"%%1025s", true},                    // a literal percent
+      {"%*1025s", false},
+      {"%.*1025s", false},
+      {"%*.*s %", true},
+      {"x %5s %1025", false},  // unfinished conversions count too
+  };
+  for (const Row& row : rows) EXPECT_EQ(FormatFieldsWithin(row.format), row.within) << row.format;
+  EXPECT_FALSE(FormatFieldsWithin("%11s", 10));
+  EXPECT_TRUE(FormatFieldsWithin("%10s", 10));
+}
+
 }  // namespace
 }  // namespace qlet

@@ -1,5 +1,6 @@
 #include "capture/general/settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -165,6 +166,13 @@ ProfileBackend* SetProfileBackend(ProfileBackend* next) {
 }
 ProfileBackend* CurrentProfileBackend() {
   return state().backend;
+}
+
+bool SettingsAddressable() {
+  if (!state().backend || state().base.empty() || !FormatFieldsWithin(state().base)) return false;
+  // What "Section|Key|" becomes: "|file|...section|...key|" needs the leading bar and three more.
+  const std::string probe = FormatList(state().base, {"Section|Key|"});
+  return probe.starts_with('|') && std::count(probe.begin(), probe.end(), '|') >= 4;
 }
 
 void SetStoreFile(std::string_view fileName, bool checkLanguage) {

@@ -52,6 +52,12 @@ struct ConfigPath {
 // first read (an internal error otherwise); must outlive its use.
 ProfileBackend* SetProfileBackend(ProfileBackend* backend);
 ProfileBackend* CurrentProfileBackend();
+// Whether relative paths can be read now: a backend is set and the base template turns a
+// relative path into one that names a file, a section and a key. A base pushed from a broken
+// format (a menu's key format without "%s") can't; code that reads settings on its own
+// behalf while an error is reported (the error report, the emulation's record) reads nothing
+// then, instead of failing again on every read.
+bool SettingsAddressable();
 
 // Points the store at the settings file: relative paths are read from `fileName`. With
 // `checkLanguage`, a file without "Options|Language" stops the start with the error

@@ -41,7 +41,7 @@ Emulation& emulation() {
 }
 
 bool settingsAvailable() {
-  return CurrentProfileBackend() != nullptr && !BaseTemplate().empty();
+  return SettingsAddressable();
 }
 
 Step readStep(const std::string& section, int n) {

@@ -9,6 +9,7 @@
 
 #include "launcher/app/hopline_ids.h"
 #include "launcher/list_files.h"
+#include "launcher/settings_file.h"
 
 namespace hopline {
 
@@ -43,24 +44,8 @@ std::vector<ControlLayout> listTabControls(int sheet, const int (&ids)[12]) {
   };
 }
 
-// UTF-16 to the ANSI code page, in which the program keeps its texts.
-std::string narrowAnsi(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                 nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                      nullptr);
-  return out;
-}
-
-std::wstring readSetting(const std::filesystem::path& ini, const wchar_t* key) {
-  wchar_t value[64] = {};
-  GetPrivateProfileStringW(L"Settings", key, L"", value, 64, ini.c_str());
-  return value;
-}
-
-bool writeSetting(const std::filesystem::path& ini, const wchar_t* key, bool on) {
-  return WritePrivateProfileStringW(L"Settings", key, on ? L"1" : L"0", ini.c_str()) != 0;
+bool settingOn(const std::filesystem::path& ini, std::string_view key) {
+  return settingIsOn(readSetting(ini, key).value_or(""));
 }
 
 // The locale's short date, a blank and its long time, for the log.
@@ -192,8 +177,8 @@ void MainForm::FormCreate() {
   RebuildLists();
 
   std::filesystem::path ini = appFile("Settings.ini");
-  if (narrowAnsi(readSetting(ini, L"Run")) == "1") setChecked(ID_CHECKBOX1, true);
-  if (settingIsOn(narrowAnsi(readSetting(ini, L"Time")))) setChecked(ID_CHECKBOX2, true);
+  if (settingOn(ini, "Run")) setChecked(ID_CHECKBOX1, true);
+  if (settingOn(ini, "Time")) setChecked(ID_CHECKBOX2, true);
   logEnabled_ = checked(ID_CHECKBOX2);
   if (logEnabled_) appendLog(LogEvent::Open);
 }
@@ -206,8 +191,6 @@ bool MainForm::FormCloseQuery() {
     FileResult saved = saveList(appFile(tab->fileName), tab->list.lines());
     if (!saved) form::showError(handle(), saved.error + "\nThe file keeps its previous list.");
   }
-  // Settings are written at each change; this only flushes the profile cache.
-  WritePrivateProfileStringW(nullptr, nullptr, nullptr, appFile("Settings.ini").c_str());
   if (logEnabled_) appendLog(LogEvent::Close);
   removeTrayIcon();
   return true;
@@ -352,7 +335,7 @@ void MainForm::startEntry(const Tab& tab, int number) {  // StartGame, StartProg
 
 void MainForm::CheckBox1Click() {
   bool on = checked(ID_CHECKBOX1);
-  writeSetting(appFile("Settings.ini"), L"Run", on);
+  saveSetting("Run", on);
   // SetAutorun: the Run key of the machine is opened, never created.
   LSTATUS status = ERROR_SUCCESS;
   if (win32::UniqueKey key = win32::openKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_SET_VALUE, &status)) {
@@ -374,7 +357,12 @@ void MainForm::CheckBox1Click() {
 
 void MainForm::CheckBox2Click() {
   logEnabled_ = checked(ID_CHECKBOX2);
-  writeSetting(appFile("Settings.ini"), L"Time", logEnabled_);
+  saveSetting("Time", logEnabled_);
+}
+
+void MainForm::saveSetting(std::string_view key, bool on) {
+  FileResult saved = writeSetting(appFile("Settings.ini"), key, settingValue(on));
+  if (!saved) form::showError(handle(), saved.error + "\nThe file keeps its previous settings.");
 }
 
 void MainForm::appendLog(LogEvent event) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "launcher/app/about_form.h"
 #include "launcher/app/form.h"
@@ -59,6 +60,8 @@ class MainForm : public form::Form {
   void addTrayIcon();
   void removeTrayIcon();
   void appendLog(LogEvent event);
+  // Writes one key of Settings.ini at once; a failure is shown and the file keeps its content.
+  void saveSetting(std::string_view key, bool on);
   std::filesystem::path appFile(const char* name) const { return appDir_ / name; }
 
   HWND application_ = nullptr;

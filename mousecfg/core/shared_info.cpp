@@ -75,9 +75,12 @@ std::uint32_t decodeSpeed(std::uint32_t field) {
 std::uint32_t encodeEdgeBrake(std::uint64_t percent) {
   return 6553600u / kEdgeBrakeRange.clamp(percent);
 }
+// The brake decodes truncating: 6553600 / field is the largest percentage that encodes to the
+// field, so a shown value saved unchanged keeps its field. Rounding would move a shown 2851 %
+// (field 2298, 2851.9 on decoding) to 2852 % at each save.
 std::uint32_t decodeEdgeBrake(std::uint32_t field) {
   if (field == 0) return kEdgeBrakeRange.low;
-  return kEdgeBrakeRange.clamp((6553600u + field / 2) / field);
+  return kEdgeBrakeRange.clamp(6553600u / field);
 }
 std::uint32_t encodeBrowserSpeed(std::uint64_t percent) {
   return kBrowserSpeedRange.clamp(percent) * 1024u / 100u;
@@ -87,9 +90,11 @@ std::uint32_t decodeBrowserSpeed(std::uint32_t field) {
 }
 
 namespace {
-// Seconds to whole milliseconds, truncating; negative pauses count as none.
+// Seconds to whole milliseconds, truncating; negative pauses count as none. A pause shown as
+// seconds is a decimal that a double holds a hair below its value (1.001 s is
+// 1000.9999999999999 ms): the millionth of a millisecond added keeps it whole.
 double millisecondsOf(double seconds) {
-  double ms = std::trunc(seconds * 1000.0);
+  double ms = std::trunc(seconds * 1000.0 + 1e-6);
   return ms < 0 ? 0 : ms;
 }
 }  // namespace

@@ -103,6 +103,15 @@ TEST(SharedInfoTest, PercentDecodingsClampToTheirRanges) {
   for (const Span& s : spans)
     for (std::uint32_t p = s.low; p <= s.high; ++p)
       ASSERT_EQ(s.codec.decode(s.codec.encode(p)), p) << s.codec.name << " " << p;
+
+  // Above 1000 % the brake has fewer fields than percentages, but whatever a field shows,
+  // saved unchanged, gives that field's value again (field 2299 showed 2851 and saved 2298,
+  // which showed 2852).
+  for (const PercentCodec* codec : {&kSpeed, &kEdgeBrake, &kBrowserSpeed})
+    for (std::uint32_t field : {2299u, 2049u, 1866u, 3510u, 4587u, 1u, 0xFFFFFFFFu}) {
+      const std::uint32_t shown = codec->decode(field);
+      EXPECT_EQ(codec->decode(codec->encode(shown)), shown) << codec->name << " " << field;
+    }
 }
 
 TEST(SharedInfoTest, AutoFoldPauses) {
@@ -121,6 +130,12 @@ TEST(SharedInfoTest, AutoFoldPauses) {
     double seconds;
   } shown[] = {{0, 0.25}, {3000, 3.0}, {99999, 10.0}};
   for (const Shown& s : shown) EXPECT_EQ(restoreDelaySeconds(s.field), s.seconds) << s.field;
+
+  // A pause shown as seconds and saved unchanged keeps its milliseconds (1.001 s was 1000 ms).
+  for (std::uint32_t ms = 250; ms <= 10000; ++ms) {
+    ASSERT_EQ(foldDelayFromSeconds(ms / 1000.0), ms);
+    ASSERT_EQ(restoreDelayFromSeconds(restoreDelaySeconds(ms)), ms);
+  }
 }
 
 }  // namespace

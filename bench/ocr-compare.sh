@@ -7,7 +7,7 @@
 #
 # The pattern database is built once per work directory and reused while the installed fonts
 # and the settings file stay as they were: a fingerprint of both is kept beside it
-# (qlet.Pat.fingerprint), and any change builds the database again.
+# (qlet.Pat.fingerprint; bench/qlet-database.sh), and any change builds the database again.
 #
 # Not part of CI. Installs tesseract-ocr, imagemagick and fontconfig when missing (as root).
 # Usage: bench/ocr-compare.sh [WORKDIR]   (default build/ocr-compare)
@@ -39,46 +39,10 @@ echo "=== building qlet (native)"
   { cat "$work/configure.log" >&2; exit 1; }
 cmake --build --preset native --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 qlet=$root/build/native/tools/qlet/qlet
-# The tool writes the defaults of the settings it reads into its settings file: a copy.
+source bench/qlet-database.sh
+qlet_database "$qlet" "$work"
 ini=$work/qlet.Ini
-cp tools/qlet/qlet.Ini "$ini"
 db=$work/qlet.Pat
-stamp=$db.fingerprint
-
-# What the database is built from: the settings file, and every font file that fontconfig
-# lists (as the tool's font system sees them) with its size and modification time.
-fingerprint() {
-  echo "settings $(sha256sum <tools/qlet/qlet.Ini | cut -d ' ' -f 1)"
-  local file
-  fc-list --format '%{file}\n' | LC_ALL=C sort -u | while IFS= read -r file; do
-    echo "font $(stat -c '%s %Y' "$file") $file"
-  done
-}
-fingerprint >"$stamp.new"
-if [ -f "$db" ] && [ -f "$stamp" ] && cmp -s "$stamp" "$stamp.new"; then
-  echo "=== reusing the pattern database $db (fonts and settings as when it was built)"
-  rm "$stamp.new"
-else
-  if [ ! -f "$db" ]; then
-    why="none yet"
-  elif [ ! -f "$stamp" ]; then
-    why="no fingerprint beside it"
-  elif ! cmp -s <(grep '^settings ' "$stamp") <(grep '^settings ' "$stamp.new"); then
-    why="the settings changed"
-  else
-    why="the fonts changed"
-  fi
-  echo "=== building the pattern database $db ($why)"
-  # No fingerprint while the database is being written: an interrupted build is built again.
-  rm -f "$stamp"
-  if ! "$qlet" build --ini "$ini" --db "$db" >"$work/db-build.log" 2>&1; then
-    cat "$work/db-build.log" >&2
-    rm -f "$stamp.new"
-    exit 1
-  fi
-  tail -n 1 "$work/db-build.log"
-  mv "$stamp.new" "$stamp"
-fi
 
 # The test screen: one block of lines per face and size, stacked top to bottom.
 blocks=(

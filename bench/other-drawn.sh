@@ -7,7 +7,7 @@
 #
 # The pattern database of the tool's default settings is built once per work directory and
 # reused while the installed fonts and the settings file stay as they were (a fingerprint of
-# both is kept beside it, as bench/ocr-compare.sh does).
+# both is kept beside it; bench/qlet-database.sh).
 #
 # Not part of CI. Usage: bench/other-drawn.sh [WORKDIR] [CORPUS]
 #   (defaults build/other-drawn and tests/other_drawn; QLET=path overrides the tool)
@@ -26,34 +26,10 @@ if [ -z "${QLET:-}" ]; then
   cmake --build --preset native --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
   QLET=$(pwd)/build/native/tools/qlet/qlet
 fi
-# The tool writes the defaults of the settings it reads into its settings file: a copy.
+source bench/qlet-database.sh
+qlet_database "$QLET" "$work"
 ini=$work/qlet.Ini
-cp tools/qlet/qlet.Ini "$ini"
 db=$work/qlet.Pat
-stamp=$db.fingerprint
-
-fingerprint() {
-  echo "settings $(sha256sum <tools/qlet/qlet.Ini | cut -d ' ' -f 1)"
-  local file
-  fc-list --format '%{file}\n' | LC_ALL=C sort -u | while IFS= read -r file; do
-    echo "font $(stat -c '%s %Y' "$file") $file"
-  done
-}
-fingerprint >"$stamp.new"
-if [ -f "$db" ] && [ -f "$stamp" ] && cmp -s "$stamp" "$stamp.new"; then
-  echo "=== reusing the pattern database $db"
-  rm "$stamp.new"
-else
-  echo "=== building the pattern database $db"
-  rm -f "$stamp"
-  if ! "$QLET" build --ini "$ini" --db "$db" >"$work/db-build.log" 2>&1; then
-    cat "$work/db-build.log" >&2
-    rm -f "$stamp.new"
-    exit 1
-  fi
-  tail -n 1 "$work/db-build.log"
-  mv "$stamp.new" "$stamp"
-fi
 
 echo "=== recognising $corpus"
 status=0

@@ -35,6 +35,7 @@
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/pat_file.h"
+#include "capture/recognition/bench_faces.h"
 #include "capture/recognition/out_text.h"
 
 // Every block of the program carries its size in front, so that the live bytes and their peak
@@ -104,15 +105,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 
 namespace {
 
-// The filter of the tool's shipped settings file (tools/qlet/qlet.Ini).
-QFilter benchFilter() {
-  QFilter f = QFilter::defaults();
-  f.include[0] = parseFaceList(
-      "DejaVu Sans,DejaVu Sans Mono,DejaVu Serif,Liberation Sans,Liberation Serif,Liberation Mono");
-  f.sizes = parseSizeSet("8,10");
-  return f;
-}
-
 // The engine at level 5 with a database of the default faces, built once into a temporary
 // file and read whole. The recognition settings are read from a settings file in the
 // temporary folder that does not exist, so they are the defaults.
@@ -140,30 +132,12 @@ QKle& engine() {
     const std::string path = (std::filesystem::temp_directory_path() / "qlet_hostile_bench.Pat").string();
     kle->setPaths(path, "Bench");
     kle->setLevel(QKle::kFiltered);
-    const QFontTable table = QFontTable::build(kle->fonts(), kle->filter());
-    QFlex flex;
-    for (std::size_t n = 0; n < table.count(); ++n)
-      if (n == 0 || table.offsetOf(n) != table.offsetOf(n - 1))
-        addFont(flex, kle->fonts(), table, table.record(n), {});
-    QPatBuild writer;
-    flex.writeTo(writer, path, table);
+    writeBenchDatabase(kle->fonts(), QFontTable::build(kle->fonts(), kle->filter()), path);
     kle->setLevel(QKle::kLoaded);
     std::filesystem::remove(path);
     return kle;
   }();
   return *made;
-}
-
-const QFontDesc* findFace(const QFontTable& table, const std::string& face) {
-  static QFontRecord record;
-  for (std::size_t n = 0; n < table.count(); ++n) {
-    record = table.record(n);
-    if (record.desc.logFont.face() == face && !record.desc.bold() && !record.desc.italic() &&
-        !record.desc.underlined())
-      return &record.desc;
-  }
-  std::fprintf(stderr, "hostile_benchmark: the font '%s' is not installed\n", face.c_str());
-  std::exit(1);
 }
 
 void fill(QBitmap& bitmap, int x0, int y0, int x1, int y1, std::uint32_t colour) {
@@ -176,7 +150,7 @@ void fill(QBitmap& bitmap, int x0, int y0, int x1, int y1, std::uint32_t colour)
 int drawText(QBitmap& bitmap, const char* face, int size, int x, int y, int right, const std::string& text,
              std::uint32_t ink, std::uint32_t box) {
   QKle& e = engine();
-  selectFontAt(e.fonts(), *findFace(e.database().fontTable(), face), QSize(size));
+  selectFontAt(e.fonts(), benchFace(e.database().fontTable(), face, "hostile_benchmark"), QSize(size));
   const TextExtent extent = e.fonts().textExtent(text);
   if (x + extent.cx + 4 > right) return 0;
   InkMask mask(extent.cx + 4, extent.cy);

@@ -27,20 +27,12 @@
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/pat_file.h"
+#include "capture/recognition/bench_faces.h"
 #include "capture/recognition/recognised_rows.h"
 #include "capture/recognition/recognize.h"
 #include "capture/recognition/tegra.h"
 
 namespace {
-
-// The filter of the tool's shipped settings file (tools/qlet/qlet.Ini).
-QFilter benchFilter() {
-  QFilter f = QFilter::defaults();
-  f.include[0] = parseFaceList(
-      "DejaVu Sans,DejaVu Sans Mono,DejaVu Serif,Liberation Sans,Liberation Serif,Liberation Mono");
-  f.sizes = parseSizeSet("8,10");
-  return f;
-}
 
 // The loaded database and the font system that built it, made once for all benchmarks.
 struct Engine {
@@ -53,13 +45,8 @@ Engine& engine() {
     auto* e = new Engine;
     e->fonts = openFontSystem();
     const QFontTable table = QFontTable::build(*e->fonts, benchFilter());
-    QFlex flex;
-    for (std::size_t n = 0; n < table.count(); ++n)
-      if (n == 0 || table.offsetOf(n) != table.offsetOf(n - 1))
-        addFont(flex, *e->fonts, table, table.record(n), {});
     const std::string path = (std::filesystem::temp_directory_path() / "qlet_recognize_bench.Pat").string();
-    QPatBuild writer;
-    flex.writeTo(writer, path, table);
+    writeBenchDatabase(*e->fonts, table, path);
     e->database.load(path, true);
     std::filesystem::remove(path);
     return e;
@@ -84,17 +71,6 @@ struct Picture {
   std::vector<std::string> rows;  // the text of each row, top to bottom
 };
 
-const QFontDesc* findFace(const QFontTable& table, const std::string& face) {
-  static QFontRecord record;
-  for (std::size_t n = 0; n < table.count(); ++n) {
-    record = table.record(n);
-    if (record.desc.logFont.face() == face && !record.desc.bold() && !record.desc.italic() &&
-        !record.desc.underlined())
-      return &record.desc;
-  }
-  return nullptr;
-}
-
 // Draws the rows from `top` down, each one cell height plus `gap` below the one before, on a
 // picture of the given size and paper; `area` (x0, y0, x1, y1) is filled white first when set.
 // The second row starts at `secondTop` at the earliest (below a title bar).
@@ -112,12 +88,7 @@ Picture drawPicture(int width, int height, std::uint32_t paper, const int* area,
       for (int x = area[0]; x < area[2]; ++x) bitmap.setColour(x, y, 0xFFFFFF);
   int y = top;
   for (const TextRow& row : rows) {
-    const QFontDesc* desc = findFace(table, row.face);
-    if (!desc) {
-      std::fprintf(stderr, "recognize_benchmark: the font '%s' is not installed\n", row.face);
-      std::exit(1);
-    }
-    selectFontAt(*e.fonts, *desc, QSize(row.size));
+    selectFontAt(*e.fonts, benchFace(table, row.face, "recognize_benchmark"), QSize(row.size));
     const TextExtent extent = e.fonts->textExtent(row.text);
     if (y + extent.cy + 2 > (area ? area[3] : height)) break;
     // Ink may reach past the advance of the last glyph: the mask has room on both sides.

@@ -117,10 +117,13 @@ bool sameFontAndSize(const PlacedUnit& a, const PlacedUnit& b) {
 }
 
 // The gaps of one or two pixels between neighbouring glyphs that have no alternatives and
-// share font, size and reference row: text placed exactly shows none.
+// share font, size and reference row (text placed exactly shows none), and how many such
+// neighbours the line has.
 struct LooseGaps {
   int widest = 0;
   int count = 0;
+  int ones = 0;  // of them a single pixel wide
+  int pairs = 0;
 };
 LooseGaps looseGaps(std::span<const PlacedUnit> units) {
   LooseGaps gaps;
@@ -131,9 +134,11 @@ LooseGaps looseGaps(std::span<const PlacedUnit> units) {
         (i + 2 < units.size() && units[i + 2].viewBegin == v.viewBegin))
       continue;
     if (!sameFontAndSize(u, v) || u.ay() != v.ay()) continue;
+    ++gaps.pairs;
     const int gap = v.bx() - (u.bx() + u.advance());
     if (gap >= 1 && gap <= 2) {
       ++gaps.count;
+      if (gap == 1) ++gaps.ones;
       gaps.widest = std::max(gaps.widest, gap);
     }
   }
@@ -312,7 +317,11 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
 
 int looseGap(std::span<const PlacedUnit> units) {
   const LooseGaps gaps = looseGaps(units);
-  return gaps.count >= 2 ? gaps.widest : 0;
+  // Letter spacing shows between most neighbours, fractional advances as gaps of a single
+  // pixel here and there. Where only a few gaps are two pixels wide they are word gaps of a
+  // font with a narrow space, set closer by kerning: blanks.
+  const bool loose = gaps.count >= 2 && (2 * gaps.count > gaps.pairs || gaps.ones >= 2);
+  return loose ? gaps.widest : 0;
 }
 
 void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {

@@ -38,8 +38,9 @@ void il1BySpacing(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 // How far apart the glyphs of one word may stand on this line: 0 where neighbouring glyphs of
 // one font and size meet exactly at their advances (text laid out in whole-pixel advances),
-// else the widest gap of one or two pixels seen between them, where at least two such gaps show
-// that the text was laid out with fractional advances or letter spacing.
+// else the widest gap of one or two pixels seen between them, where such gaps between more than
+// half of the neighbours (and at least two) show that the text was laid out with fractional
+// advances or letter spacing.
 int looseGap(std::span<const PlacedUnit> units);
 // A gap after a glyph's advance is a blank when it is more than half the font's space and wider
 // than the line's loose gap.

@@ -98,6 +98,8 @@ TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutR
       {{2, 2, 2, 5, 2}, "abcd ef"},   //
       {{1, 0, 1, 3, 0}, "abcd ef"},   // a full space stays a blank
       {{1, 1, 0, 9, 1}, "abcd   ef"}, // and several spaces stay several blanks
+      {{0, 2, 0, 0, 2, 0}, "ab cde fg"},  // kerned: the only narrow gaps are word gaps
+      {{0, -1, 2, 0, 1, 0, 2}, "abc defg h"},  // with a single one-pixel gap too
   };
   const QFontTable fonts = test_units::spaceTable(1, 3);
   for (const Case& c : cases) {

@@ -1,12 +1,14 @@
 #include "capture/general/format.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "capture/general/app_error.h"
 
 namespace qlet {
 namespace {
+
+// Unlike strchr, never takes the terminating NUL for a member: a format may hold NUL bytes.
+bool isOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 void appendLimited(std::string& out, std::string_view piece) {
   if (out.size() + piece.size() >= kFormatLimit) QLET_CHECK(false);
@@ -43,7 +45,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
       directive += std::to_string(next->asSigned());
       ++next;
     };
-    while (i < format.size() && std::strchr("-+ #0", format[i])) directive += format[i++];
+    while (i < format.size() && isOneOf(format[i], "-+ #0")) directive += format[i++];
     if (i < format.size() && format[i] == '*') {
       ++i;
       takeStar();
@@ -58,7 +60,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
       while (i < format.size() && format[i] >= '0' && format[i] <= '9') directive += format[i++];
     }
     std::size_t lengthStart = i;
-    while (i < format.size() && std::strchr("hlLzjtqI", format[i])) ++i;
+    while (i < format.size() && isOneOf(format[i], "hlLzjtqI")) ++i;
     if (i >= format.size()) {
       appendLimited(out, format.substr(percent));
       break;
@@ -113,7 +115,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
             std::size_t width = 0;
             bool left = false;
             std::size_t k = 1;
-            while (k < directive.size() && std::strchr("-+ #0", directive[k])) left |= directive[k++] == '-';
+            while (k < directive.size() && isOneOf(directive[k], "-+ #0")) left |= directive[k++] == '-';
             while (k < directive.size() && directive[k] >= '0' && directive[k] <= '9')
               width = width * 10 + (directive[k++] - '0');
             if (k < directive.size() && directive[k] == '-') {  // a negative '*' width
@@ -155,7 +157,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
         std::snprintf(big.data(), big.size(), (directive + "lld").c_str(), arg.asSigned());
       else if (conversion == 'c')
         std::snprintf(big.data(), big.size(), (directive + "c").c_str(), int(arg.asSigned()));
-      else if (std::strchr("uxXo", conversion))
+      else if (isOneOf(conversion, "uxXo"))
         std::snprintf(big.data(), big.size(), (directive + "ll" + conversion).c_str(), arg.asUnsigned());
       else
         std::snprintf(big.data(), big.size(), (directive + conversion).c_str(), arg.asFloating());
@@ -187,7 +189,7 @@ bool FormatFieldsWithin(std::string_view format, std::size_t limit) {
       ++i;
       continue;
     }
-    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) ++i;
+    while (i < format.size() && isOneOf(format[i], "-+ #0")) ++i;
     if (i < format.size() && format[i] == '*') ++i;
     if (!numberWithin()) return false;
     if (i < format.size() && format[i] == '.') {

@@ -31,6 +31,16 @@ TEST(Format, MissingOrMismatchedArgumentsStayLiteral) {
   EXPECT_EQ("trailing %", Format("trailing %"));
 }
 
+TEST(Format, NulBytesAreNeitherFlagsNorEnds) {
+  // A label from a damaged settings file: NULs after '%' must not hide the digits behind them
+  // from the field-width bound, nor count as flags of the conversion.
+  using namespace std::string_literals;
+  const std::string wide = "%\0\0"s + std::string(30, '7') + "s"s;
+  EXPECT_TRUE(FormatFieldsWithin(wide));
+  EXPECT_EQ(wide + " x", Format(wide + " %s", "x"));
+  EXPECT_EQ("%\0" "5d"s, Format("%\0" "5d"s, 42));
+}
+
 TEST(Format, ResultsBeyondTheScratchBufferAreInternalErrors) {
   const std::string big(kFormatLimit, 'x');
   EXPECT_NO_THROW(Format("%s", std::string(kFormatLimit - 1, 'x')));

@@ -3,8 +3,6 @@
 // (labels of the Save, Ad and Dict items formatted as the program formats them); any text
 // gives a menu or an error the program reports, never a fault, a hang or a failed check.
 // Build and run: scripts/fuzz.sh action_menu [SECONDS]
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "capture/general/app_error.h"
 #include "capture/general/settings.h"
 #include "capture/platform/portable/profile_store_portable.h"
+#include "tests/fuzz_replay/scratch_folder.h"
 
 namespace {
 
@@ -36,17 +35,13 @@ class LabelAction : public CaptureAction {
 };
 
 struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("qlet_action_menu_fuzz_" + std::to_string(getpid()));
+  qlet::fuzz::ScratchFolder folder{"qlet_action_menu_fuzz_"};
+  const fs::path& dir = folder.path();
   CaptureActions actions;
   Scratch() {
-    fs::create_directories(dir);
     for (const char* name : {"Control", "Copy", "Fontex", "Search", "InetBrowse", "InetMail", "Count", "Sum",
                              "Email", "Save", "Ad", "Dict"})
       actions.push_back(std::make_unique<LabelAction>(name));
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
 };
 

@@ -4,8 +4,6 @@
 // as a malformed path (an internal error); a parsed one is read, and written, through the
 // portable backend without a fault (only in a scratch folder: a path may name any file).
 // Build and run: scripts/fuzz.sh settings_path [SECONDS]
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "capture/general/app_error.h"
 #include "capture/general/settings.h"
 #include "capture/platform/portable/profile_store_portable.h"
+#include "tests/fuzz_replay/scratch_folder.h"
 
 namespace {
 
@@ -22,16 +21,12 @@ namespace fs = std::filesystem;
 
 // The settings file and registry file of the run, removed when the process ends.
 struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("qlet_settings_fuzz_" + std::to_string(getpid()));
+  qlet::fuzz::ScratchFolder folder{"qlet_settings_fuzz_"};
+  const fs::path& dir = folder.path();
   qlet::PortableProfileBackend backend{dir, dir / "registry.txt"};
   Scratch() {
-    fs::create_directories(dir);
     qlet::SetProfileBackend(&backend);
     qlet::PushBase("|" + settingsFile() + "|%s");
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
   std::string settingsFile() const { return (dir / "Q-Let.Ini").string(); }
   void reset() const {

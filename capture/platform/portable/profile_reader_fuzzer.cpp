@@ -3,8 +3,6 @@
 // keys the text names, and of some that it does not, stays within its capacity; a value
 // written afterwards reads back as written.
 // Build and run: scripts/fuzz.sh profile_reader [SECONDS]
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <string_view>
 
 #include "capture/platform/portable/profile_store_portable.h"
+#include "tests/fuzz_replay/scratch_folder.h"
 
 namespace {
 
@@ -21,21 +20,11 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-// The folder of the two files, removed when the process ends.
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("qlet_profile_fuzz_" + std::to_string(getpid()));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Scratch scratch;
-  const fs::path& dir = scratch.dir;
+  static const qlet::fuzz::ScratchFolder scratch("qlet_profile_fuzz_");  // the folder of the two files
+  const fs::path& dir = scratch.path();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const char* name : {"fuzz.ini", "registry.txt"}) {
     std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);

@@ -82,7 +82,9 @@ std::string BrowserCommandLine(std::string_view command, std::string_view url) {
     else if (c >= 'A' && c <= 'Z')
       c = char(c - 'A' + 'a');
   }
-  const std::string argument = "\"" + encodeForCommand(url, "\"") + "\"";
+  std::string argument(1, '"');  // appended, not prefixed: GCC 12 at -O3 warns on "\"" + string
+  argument += encodeForCommand(url, "\"");
+  argument += '"';
   const std::size_t exe = lower.find(".exe ");
   if (exe != std::string::npos) return lower.substr(0, exe + 5) + argument;
   // A quoted program path keeps its arguments. Where they hold the registration's

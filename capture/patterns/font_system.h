@@ -72,6 +72,25 @@ struct InkMask {
   bool operator==(const InkMask&) const = default;
 };
 
+// A glyph as the font system draws it smoothed (antialiased): how dark each pixel of the
+// character comes out drawn black on white, 0 (untouched) to `levels` (black), in the box
+// of its touched pixels. The box is placed relative to the text position (the top-left of
+// the character cell): the same character drawn at another whole-pixel position gives the
+// same pixels shifted. Where the platform draws a face plainly even when smoothing is asked
+// for, the coverage is plain too (only 0 and `levels`).
+struct CoverageGlyph {
+  int left = 0;  // box position relative to the cell's top-left
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int advance = 0;  // the same advance as textExtent's
+  int levels = 0;   // full coverage; 0 when the font system draws no smoothed glyphs
+  std::vector<std::uint8_t> coverage;  // width × height, row 0 on top
+
+  std::uint8_t at(int x, int y) const { return coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  bool operator==(const CoverageGlyph&) const = default;
+};
+
 // Raised when the platform refuses an operation the engine cannot do without
 // (no display context, a font that cannot be created or selected).
 struct FontSystemError {
@@ -101,6 +120,13 @@ class FontSystem {
   // TextOutA of `text` with the top-left of its character cell at (x, y), black ink on
   // what `mask` holds; pixels outside the mask are clipped.
   virtual void drawText(std::string_view text, int x, int y, InkMask& mask) = 0;
+  // The coverage of one character of the selected font drawn with smoothing, hinted as the
+  // platform's smoothed text is (GDI's antialiased quality; fontconfig's settings for the
+  // face natively). Characters without ink give an empty box with their advance.
+  virtual CoverageGlyph coverageGlyph(unsigned char c) {
+    (void)c;
+    return {};
+  }
 };
 
 // The platform's font system (GDI on Windows, FreeType with fontconfig elsewhere).

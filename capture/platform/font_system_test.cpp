@@ -2,6 +2,7 @@
 // render Wine's Tahoma into the same glyph pictures, kept in a fixture that GDI wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -183,6 +184,62 @@ TEST(FontSystem, GlyphsDoNotDependOnTheSelectionsBefore) {
   drawAll(*fonts, "A", false);
   EXPECT_EQ(drawAll(*fonts, "Ag&W", true), reference);
   EXPECT_EQ(drawAll(*fonts, "Ag&W", false), reference);
+}
+
+// Smoothed glyphs: the box sits in the character cell, tight around the covered pixels, with
+// the advance that measuring gives; asking again after other selections gives the same.
+TEST(FontSystem, SmoothedGlyphsSitInTheirCellWithTheMeasuredAdvance) {
+  auto fonts = openWithWineFonts();
+  const std::string text = "AgW|.&j";
+  std::vector<CoverageGlyph> first;
+  for (const char* face : {"DejaVu Sans", "Tahoma", "Liberation Serif"})
+    for (QSize code : {QSize(8), QSize(13)}) {
+      LogFont lf = tahoma(code, fonts->logPixelsY());
+      lf.setFace(face);
+      lf.quality = 4;  // antialiased
+      fonts->selectFont(lf);
+      const int cell = fonts->textExtent("A").cy;
+      int maxLevel = 0;  // some pixel of the text is (nearly) fully covered
+      for (char c : text) {
+        const CoverageGlyph g = fonts->coverageGlyph(static_cast<unsigned char>(c));
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(int(code)) + " '" + c + "'");
+        ASSERT_GT(g.levels, 0);
+        EXPECT_EQ(g.advance, fonts->textExtent(std::string_view(&c, 1)).cx);
+        ASSERT_GT(g.width, 0);
+        ASSERT_EQ(g.coverage.size(), std::size_t(g.width) * std::size_t(g.height));
+        EXPECT_GE(g.top, 0);
+        EXPECT_LE(g.top + g.height, cell);
+        EXPECT_GT(g.left + g.width, 0);
+        EXPECT_LT(g.left, g.advance + 4);
+        bool top = false, bottom = false, left = false, right = false;
+        for (int y = 0; y < g.height; ++y)
+          for (int x = 0; x < g.width; ++x) {
+            const int level = g.at(x, y);
+            EXPECT_LE(level, g.levels);
+            maxLevel = std::max(maxLevel, level);
+            if (!level) continue;
+            top |= y == 0;
+            bottom |= y == g.height - 1;
+            left |= x == 0;
+            right |= x == g.width - 1;
+          }
+        EXPECT_TRUE(top && bottom && left && right) << "box not tight";
+        first.push_back(g);
+      }
+      EXPECT_GE(maxLevel, first.back().levels * 3 / 4) << face << ' ' << int(code);
+    }
+  // Again, in another order of selections: the same glyphs.
+  std::size_t k = first.size();
+  for (const char* face : {"Liberation Serif", "Tahoma", "DejaVu Sans"})
+    for (QSize code : {QSize(13), QSize(8)}) {
+      LogFont lf = tahoma(code, fonts->logPixelsY());
+      lf.setFace(face);
+      lf.quality = 4;
+      fonts->selectFont(lf);
+      k -= text.size();
+      for (std::size_t i = 0; i < text.size(); ++i)
+        EXPECT_EQ(fonts->coverageGlyph(static_cast<unsigned char>(text[i])), first[k + i]) << face << ' ' << text[i];
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -197,6 +198,7 @@ class FreeTypeFontSystem final : public FontSystem {
     opened->second.lastUse = clock_;
     FT_Face face = opened->second.face.get();
     face_ = face;
+    entry_ = entry;
     fakeBold_ = logFont.weight > 500 && entry->weight < 600;
     fakeItalic_ = logFont.italic && !entry->italic;
     underline_ = logFont.underline != 0;
@@ -253,6 +255,13 @@ class FreeTypeFontSystem final : public FontSystem {
     for (unsigned char c : text) extent.cx += glyph(c).advance;
     extent.cy = current_ ? current_->ascent + current_->descent : 0;
     return extent;
+  }
+
+  CoverageGlyph coverageGlyph(unsigned char c) override {
+    if (!current_ || !face_) return {};
+    auto found = current_->coverage.find(c);
+    if (found == current_->coverage.end()) found = current_->coverage.emplace(c, renderCoverage(c)).first;
+    return found->second;
   }
 
   void drawText(std::string_view text, int x, int y, InkMask& mask) override {
@@ -374,6 +383,96 @@ class FreeTypeFontSystem final : public FontSystem {
     return faces_.empty() ? nullptr : &faces_.front();
   }
 
+  // How this desktop draws the selected face smoothed, from fontconfig's rendering settings
+  // for the face at its pixel size: load flags for FreeType, and whether the face is drawn
+  // without smoothing after all (antialias off).
+  struct SmoothRendering {
+    FT_Int32 loadFlags = FT_LOAD_DEFAULT;
+    bool monochrome = false;
+  };
+  SmoothRendering smoothRendering() const {
+    SmoothRendering rendering;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(entry_->file.c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, entry_->index);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(entry_->family.c_str()));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, double(face_->size->metrics.y_ppem));
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(config_, pattern, &result);
+    const FcPattern* settings = font ? font : pattern;
+    FcBool antialias = FcTrue, hinting = FcTrue, autohint = FcFalse;
+    int hintStyle = FC_HINT_FULL;
+    FcPatternGetBool(settings, FC_ANTIALIAS, 0, &antialias);
+    FcPatternGetBool(settings, FC_HINTING, 0, &hinting);
+    FcPatternGetBool(settings, FC_AUTOHINT, 0, &autohint);
+    FcPatternGetInteger(settings, FC_HINT_STYLE, 0, &hintStyle);
+    if (font) FcPatternDestroy(font);
+    FcPatternDestroy(pattern);
+    rendering.monochrome = !antialias;
+    if (rendering.monochrome)
+      rendering.loadFlags |= FT_LOAD_TARGET_MONO;
+    else if (!hinting || hintStyle == FC_HINT_NONE)
+      rendering.loadFlags |= FT_LOAD_NO_HINTING;
+    else if (hintStyle == FC_HINT_SLIGHT)
+      rendering.loadFlags |= FT_LOAD_TARGET_LIGHT;
+    else
+      rendering.loadFlags |= FT_LOAD_TARGET_NORMAL;
+    if (autohint) rendering.loadFlags |= FT_LOAD_FORCE_AUTOHINT;
+    if (FT_IS_SCALABLE(face_) && !rendering.monochrome) rendering.loadFlags |= FT_LOAD_NO_BITMAP;
+    return rendering;
+  }
+
+  CoverageGlyph renderCoverage(unsigned char c) {
+    CoverageGlyph g;
+    g.levels = 255;
+    g.advance = glyph(c).advance;
+    if (!current_->smooth) current_->smooth = smoothRendering();
+    const FT_UInt index = FT_Get_Char_Index(face_, toUnicode(c));
+    FT_GlyphSlot slot = face_->glyph;
+    if (FT_Load_Glyph(face_, index, current_->smooth->loadFlags)) return g;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      if (fakeItalic_) {
+        FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+        FT_Outline_Transform(&slot->outline, &shear);
+      }
+      if (fakeBold_) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    }
+    if (FT_Render_Glyph(slot, current_->smooth->monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
+      return g;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    auto value = [&](int col, int row) -> std::uint8_t {
+      const unsigned char* line = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) return line[col >> 3] & (0x80 >> (col & 7)) ? 255 : 0;
+      if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays < 2) return 0;
+      return std::uint8_t(line[col] * 255 / (bitmap.num_grays - 1));
+    };
+    // Rows below the cell are not drawn (as drawText leaves them); the box shrinks to the
+    // pixels with coverage.
+    const int cellRows = current_->ascent + current_->descent;
+    const int top = current_->ascent - slot->bitmap_top;
+    int minCol = int(bitmap.width), maxCol = -1, minRow = int(bitmap.rows), maxRow = -1;
+    for (int row = 0; row < int(bitmap.rows) && top + row < cellRows; ++row)
+      for (int col = 0; col < int(bitmap.width); ++col)
+        if (value(col, row)) {
+          minCol = std::min(minCol, col);
+          maxCol = std::max(maxCol, col);
+          minRow = std::min(minRow, row);
+          maxRow = std::max(maxRow, row);
+        }
+    if (maxCol < 0) return g;
+    g.left = slot->bitmap_left + minCol;
+    g.top = top + minRow;
+    g.width = maxCol - minCol + 1;
+    g.height = maxRow - minRow + 1;
+    g.coverage.resize(std::size_t(g.width) * std::size_t(g.height));
+    for (int row = 0; row < g.height; ++row)
+      for (int col = 0; col < g.width; ++col)
+        g.coverage[std::size_t(row) * std::size_t(g.width) + std::size_t(col)] = value(minCol + col, minRow + row);
+    return g;
+  }
+
   const Glyph& glyph(unsigned char c) {
     static Glyph none;
     if (!current_) return none;
@@ -461,6 +560,8 @@ class FreeTypeFontSystem final : public FontSystem {
     FT_Size size = nullptr;
     int ascent = 0, descent = 0, underlinePosition = 1, underlineThickness = 1;
     std::map<unsigned char, Glyph> glyphs;
+    std::optional<SmoothRendering> smooth;
+    std::map<unsigned char, CoverageGlyph> coverage;
     std::uint64_t lastUse = 0;
   };
   using SelKey =
@@ -495,6 +596,7 @@ class FreeTypeFontSystem final : public FontSystem {
   std::map<SelKey, Selection> selections_;
   Selection* current_ = nullptr;
   FT_Face face_ = nullptr;
+  const FaceEntry* entry_ = nullptr;
   bool fakeBold_ = false;
   bool fakeItalic_ = false;
   bool underline_ = false;

@@ -3,6 +3,7 @@
 // without smoothing whatever the user's settings.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -81,6 +82,7 @@ class GdiFontSystem final : public FontSystem {
   std::string selectFont(const LogFont& logFont) override {
     SelectObject(memory_.get(), originalFont_);
     font_.reset();
+    smoothFont_.reset();
     const LOGFONTA lf = toWin(logFont);
     font_.reset(CreateFontIndirectA(&lf));
     if (!font_) throw FontSystemError{"the font " + logFont.face() + " cannot be created"};
@@ -100,6 +102,71 @@ class GdiFontSystem final : public FontSystem {
     SIZE size{};
     GetTextExtentPoint32A(memory_.get(), text.data(), int(text.size()), &size);
     return {int(size.cx), int(size.cy)};
+  }
+
+  CoverageGlyph coverageGlyph(unsigned char c) override {
+    CoverageGlyph g;
+    g.levels = 255;
+    const char text = char(c);
+    g.advance = textExtent(std::string_view(&text, 1)).cx;
+    if (!smoothFont_) {
+      LOGFONTA lf{};
+      if (!font_ || GetObjectA(font_.get(), sizeof lf, &lf) != sizeof lf) return g;
+      lf.lfQuality = ANTIALIASED_QUALITY;
+      smoothFont_.reset(CreateFontIndirectA(&lf));
+      if (!smoothFont_) throw FontSystemError{std::string("the smoothed font ") + lf.lfFaceName + " cannot be created"};
+    }
+    // The character drawn alone, black on white, as GDI smooths it on the screen (which
+    // may be not at all: a face's own table can ask for plain glyphs at small sizes); its
+    // coverage is how dark each pixel came out.
+    const int side = kSmoothSide, originX = kSmoothSide / 4;
+    if (!smoothPixels_) {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = side;
+      info.bmiHeader.biHeight = -side;  // top-down rows
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      void* bits = nullptr;
+      smoothBitmap_.reset(CreateDIBSection(memory_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+      if (!smoothBitmap_ || !bits) throw FontSystemError{"a picture for smoothed text cannot be created"};
+      smoothPixels_ = static_cast<const std::uint32_t*>(bits);
+    }
+    {
+      win32::SelectedObject picture(memory_.get(), smoothBitmap_.get());
+      win32::SelectedObject font(memory_.get(), smoothFont_.get());
+      RECT all{0, 0, side, side};
+      FillRect(memory_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      const int oldMode = SetBkMode(memory_.get(), TRANSPARENT);
+      TextOutA(memory_.get(), originX, 0, &text, 1);
+      SetBkMode(memory_.get(), oldMode);
+      GdiFlush();
+    }
+    auto darkness = [&](int x, int y) {
+      const std::uint32_t pixel = smoothPixels_[std::size_t(y) * side + std::size_t(x)];
+      const int darkest = std::min({int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)});
+      return std::uint8_t(255 - darkest);
+    };
+    int minX = side, maxX = -1, minY = side, maxY = -1;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (darkness(x, y)) {
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+          minY = std::min(minY, y);
+          maxY = std::max(maxY, y);
+        }
+    if (maxX < 0) return g;
+    g.left = minX - originX;
+    g.top = minY;
+    g.width = maxX - minX + 1;
+    g.height = maxY - minY + 1;
+    g.coverage.resize(std::size_t(g.width) * std::size_t(g.height));
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        g.coverage[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] = darkness(minX + x, minY + y);
+    return g;
   }
 
   void drawText(std::string_view text, int x, int y, InkMask& mask) override {
@@ -157,6 +224,12 @@ class GdiFontSystem final : public FontSystem {
   win32::UniqueMemoryDc memory_;
   HGDIOBJ originalFont_ = nullptr;
   win32::UniqueFont font_;
+  // Smoothed glyphs: the selected font in antialiased quality, made at the first use, and a
+  // 32-bit picture to draw one character into.
+  static constexpr int kSmoothSide = 128;
+  win32::UniqueFont smoothFont_;
+  win32::UniqueBitmap smoothBitmap_;
+  const std::uint32_t* smoothPixels_ = nullptr;
   win32::UniqueBitmap bitmap_;
   int bitmapWidth_ = 0;
   int bitmapHeight_ = 0;

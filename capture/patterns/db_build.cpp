@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <tuple>
 
 #include "capture/general/format.h"
@@ -10,6 +12,7 @@
 #include "capture/patterns/glyph_renderer.h"
 #include "capture/patterns/patterns_channels.h"
 #include "capture/patterns/patterns_error.h"
+#include "common/files/replace_file.h"
 
 namespace {
 
@@ -146,7 +149,7 @@ void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit) {
 }
 
 bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
-             const BuildProgress& progress) {
+             const BuildProgress& progress, GreyPatternBuild* grey) {
   using qlet::channels::databaseBuild;
   const int level = databaseBuild.level();
   if (level >= qlet::kLogSummary)
@@ -172,10 +175,16 @@ bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFon
       unit.sizeX = std::uint8_t(renderer.advance());
       unit.sizeY = std::uint8_t(renderer.textHeight());
       addGlyph(flex, renderer.bitmap(), unit);
+      if (grey) grey->add(record.number, unit.character, unit.size, fonts.coverageGlyph(unit.character));
     }
   }
   if (level >= qlet::kLogFast) databaseBuild.Put("AddCube done\n");
   return true;
+}
+
+bool greyscaleWanted(const SettingReader& readSetting) {
+  const std::string value = readSetting ? readSetting("Recognition|Greyscale") : std::string();
+  return value.empty() || std::strtol(value.c_str(), nullptr, 10) != 0;
 }
 
 bool buildDatabase(FontSystem& fonts, const std::string& path, const QFilter& filter,
@@ -188,13 +197,21 @@ bool buildDatabase(FontSystem& fonts, const std::string& path, const QFilter& fi
     const QFontTable table = QFontTable::build(fonts, filter, readSetting);
     report(kProgressEnumerating);
     QFlex flex(QFlex::kBuckets, &table);
+    std::optional<GreyPatternBuild> grey;
+    if (greyscaleWanted(readSetting)) grey.emplace(255);
     bool cancelled = false;
     for (std::size_t n = 0; n < table.count() && !cancelled; ++n) {
       if (n > 0 && table.offsetOf(n) == table.offsetOf(n - 1)) continue;  // the same record again
-      cancelled = !addFont(flex, fonts, table, table.record(n), progress);
+      cancelled = !addFont(flex, fonts, table, table.record(n), progress, grey ? &*grey : nullptr);
     }
     if (!cancelled) {
       report(kProgressFinalizing);
+      if (grey) {
+        const std::string greyPath = greyPatternPath(path);
+        const std::vector<std::uint8_t> image = grey->fileImage(fontTableTag(table));
+        if (!qlet::files::replaceFileContent(qlet::files::pathFromNative(greyPath), image))
+          patterns::raiseFileError(patterns::kCantCreateFile, greyPath);
+      }
       QPatBuild writer;
       flex.writeTo(writer, path, table);
     }

@@ -10,6 +10,7 @@
 
 #include "capture/patterns/arle.h"
 #include "capture/patterns/font_table.h"
+#include "capture/patterns/grey_file.h"
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qunit.h"
 
@@ -72,15 +73,22 @@ class QFlex {
 // character, size and metrics filled in. A kernel is dumped on DEARLE at Fast.
 void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit);
 
-// Adds every character of a record at every size of its size set. Returns false when the
-// progress callback cancelled. Traced on DBUILD: the record at Summary, each character at Fast.
+// Adds every character of a record at every size of its size set, and its smoothed coverage
+// to `grey` when given. Returns false when the progress callback cancelled. Traced on
+// DBUILD: the record at Summary, each character at Fast.
 bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
-             const BuildProgress& progress);
+             const BuildProgress& progress, GreyPatternBuild* grey = nullptr);
 
-// The whole build: font table from the filter, rendering, file. `loadDatabase` loads the
-// file just written and says whether a database is now loaded. Returns that, or false
-// after a cancellation. Errors (file errors, font system errors) propagate; the previous
-// file is then left as it was.
+// Whether a build writes the greyscale patterns beside the database: "Recognition|Greyscale",
+// on unless 0.
+bool greyscaleWanted(const SettingReader& readSetting);
+
+// The whole build: font table from the filter, rendering, files: the pattern database and,
+// when wanted, the greyscale patterns beside it (written first, so that a failure leaves the
+// old pair; a greyscale file without its new database is of another build and unused).
+// `loadDatabase` loads the file just written and says whether a database is now loaded.
+// Returns that, or false after a cancellation. Errors (file errors, font system errors)
+// propagate; the previous files are then left as they were.
 bool buildDatabase(FontSystem& fonts, const std::string& path, const QFilter& filter,
                    const SettingReader& readSetting, const BuildProgress& progress,
                    const std::function<bool()>& loadDatabase);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "capture/patterns/db_build.h"
+#include "capture/patterns/glyph_renderer.h"
 #include "capture/patterns/patterns_error.h"
 #include "common/files/replace_file.h"
 
@@ -50,6 +51,49 @@ TEST(PatDbSystem, DatabaseAnswersEveryArleItWasBuiltFrom) {
     });
     EXPECT_EQ(missing, 0u);
   }
+}
+
+// The build writes the smoothed coverage of its glyphs beside the database, unless
+// "Recognition|Greyscale" is 0; each glyph is found by the key of its coverage.
+TEST(PatDbSystem, GreyscalePatternsAreWrittenBesideTheDatabase) {
+  addFontDirectory("/usr/share/wine/fonts");
+  auto fonts = openFontSystem();
+  QFilter filter = tahomaFilter();
+  filter.include[0] = parseFaceList("DejaVu Sans");
+  filter.bold = false;
+  const std::string file = path("qlet_grey.Pat");
+  const std::string grey = greyPatternPath(file);
+  for (const char* setting : {"0", "1"}) {
+    std::filesystem::remove(grey);
+    const SettingReader reader = [&](const std::string& key) {
+      return key == "Recognition|Greyscale" ? std::string(setting) : std::string();
+    };
+    ASSERT_TRUE(buildDatabase(*fonts, file, filter, reader, {}, [] { return true; }));
+    EXPECT_EQ(std::filesystem::exists(grey), *setting == '1') << setting;
+  }
+  const QFontTable table = QFontTable::build(*fonts, filter);
+  GreyPatterns patterns;
+  std::string why;
+  ASSERT_EQ(patterns.load(grey, fontTableTag(table), &why), GreyPatterns::Status::kLoaded) << why;
+  EXPECT_GE(patterns.count(), 2u * 90u) << "two sizes of the printable characters";
+  for (std::size_t n = 0; n < table.count(); ++n) {
+    const QFontRecord& r = table.record(n);
+    for (unsigned s = 1; s < 256; ++s) {
+      if (!r.sizes.has(s)) continue;
+      QGlyphRenderer renderer(*fonts, r);
+      renderer.start(QSize(s), r.chars);
+      for (unsigned char c : {'A', 'g', '&'}) {
+        const CoverageGlyph drawn = fonts->coverageGlyph(c);
+        bool found = false;
+        for (const GreyGlyph& g : patterns.lookup(greyKey(drawn.width, drawn.height, drawn.coverage)))
+          found |= g.character == c && g.size == s && g.left == drawn.left && g.top == drawn.top &&
+                   g.advance == drawn.advance;
+        EXPECT_TRUE(found) << c << " size " << s;
+      }
+    }
+  }
+  // Another font table: the file belongs to another build.
+  EXPECT_EQ(patterns.load(grey, fontTableTag(table) ^ 1), GreyPatterns::Status::kStale);
 }
 
 TEST(PatDbSystem, CancelledBuildLeavesTheOldFileAndReportsIt) {

@@ -39,7 +39,7 @@ inline constexpr PackageFile kPackageFiles[] = {
 };
 // Files the program makes beside itself as it runs (its font database and its log): logged so
 // that the uninstaller can empty the program directory.
-inline constexpr std::string_view kFilesMadeByProgram[] = {"Q-Let.Pat", "Q-Let.Log"};
+inline constexpr std::string_view kFilesMadeByProgram[] = {"Q-Let.Pat", "Q-Let.Grey", "Q-Let.Log"};
 
 // The command line after the program's name: "/S" (quiet: no questions, no messages) and
 // "/D=DIR" (the program directory; the rest of the line, so the last switch, blanks allowed,

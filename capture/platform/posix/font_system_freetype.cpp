@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/patterns/coverage_cut.h"
 #include "capture/patterns/font_system.h"
 
 namespace {
@@ -452,24 +453,8 @@ class FreeTypeFontSystem final : public FontSystem {
     // pixels with coverage.
     const int cellRows = current_->ascent + current_->descent;
     const int top = current_->ascent - slot->bitmap_top;
-    int minCol = int(bitmap.width), maxCol = -1, minRow = int(bitmap.rows), maxRow = -1;
-    for (int row = 0; row < int(bitmap.rows) && top + row < cellRows; ++row)
-      for (int col = 0; col < int(bitmap.width); ++col)
-        if (value(col, row)) {
-          minCol = std::min(minCol, col);
-          maxCol = std::max(maxCol, col);
-          minRow = std::min(minRow, row);
-          maxRow = std::max(maxRow, row);
-        }
-    if (maxCol < 0) return g;
-    g.left = slot->bitmap_left + minCol;
-    g.top = top + minRow;
-    g.width = maxCol - minCol + 1;
-    g.height = maxRow - minRow + 1;
-    g.coverage.resize(std::size_t(g.width) * std::size_t(g.height));
-    for (int row = 0; row < g.height; ++row)
-      for (int col = 0; col < g.width; ++col)
-        g.coverage[std::size_t(row) * std::size_t(g.width) + std::size_t(col)] = value(minCol + col, minRow + row);
+    const int rows = std::clamp(cellRows - top, 0, int(bitmap.rows));
+    cutCoverage(g, int(bitmap.width), rows, -slot->bitmap_left, -top, value);
     return g;
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/patterns/coverage_cut.h"
 #include "capture/patterns/font_system.h"
 #include "common/win32/unique_handle.h"
 
@@ -148,24 +149,7 @@ class GdiFontSystem final : public FontSystem {
       const int darkest = std::min({int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)});
       return std::uint8_t(255 - darkest);
     };
-    int minX = side, maxX = -1, minY = side, maxY = -1;
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x)
-        if (darkness(x, y)) {
-          minX = std::min(minX, x);
-          maxX = std::max(maxX, x);
-          minY = std::min(minY, y);
-          maxY = std::max(maxY, y);
-        }
-    if (maxX < 0) return g;
-    g.left = minX - originX;
-    g.top = minY;
-    g.width = maxX - minX + 1;
-    g.height = maxY - minY + 1;
-    g.coverage.resize(std::size_t(g.width) * std::size_t(g.height));
-    for (int y = 0; y < g.height; ++y)
-      for (int x = 0; x < g.width; ++x)
-        g.coverage[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] = darkness(minX + x, minY + y);
+    cutCoverage(g, side, side, originX, 0, darkness);
     return g;
   }
 

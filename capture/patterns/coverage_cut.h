@@ -1,0 +1,36 @@
+#pragma once
+
+// The last step of drawing a smoothed glyph, shared by the font systems.
+#include <algorithm>
+#include <cstdint>
+
+#include "capture/patterns/font_system.h"
+
+// Cuts a drawn character to the box of its touched pixels: `darkness(x, y)` reads a pixel of
+// a picture of `width` × `height` in which the character cell's top-left lies at (cellX,
+// cellY). The glyph's box, relative to the cell, and its coverage are set; an untouched
+// picture leaves an empty box.
+template <class Darkness>
+void cutCoverage(CoverageGlyph& glyph, int width, int height, int cellX, int cellY, Darkness darkness) {
+  int minX = width, maxX = -1, minY = height, maxY = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (darkness(x, y)) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  glyph.coverage.clear();
+  if (maxX < 0) {
+    glyph.left = glyph.top = glyph.width = glyph.height = 0;
+    return;
+  }
+  glyph.left = minX - cellX;
+  glyph.top = minY - cellY;
+  glyph.width = maxX - minX + 1;
+  glyph.height = maxY - minY + 1;
+  glyph.coverage.reserve(std::size_t(glyph.width) * std::size_t(glyph.height));
+  for (int y = minY; y <= maxY; ++y)
+    for (int x = minX; x <= maxX; ++x) glyph.coverage.push_back(darkness(x, y));
+}

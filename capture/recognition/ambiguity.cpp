@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
@@ -324,7 +325,51 @@ int looseGap(std::span<const PlacedUnit> units) {
   return loose ? gaps.widest : 0;
 }
 
+// Glyphs of one word drawn a pixel or two off their advances.
+constexpr int kNeighbourSlack = 2;
+
+void faceByNeighbours(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
+  const std::vector<Group> groups = glyphGroups(units);
+  bool changed = false;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const Group group = groups[g];
+    if (group.size() < 2) continue;
+    // A neighbour counts once one alternative is left of it (this rule may have chosen it).
+    const auto single = [&](const Group n) -> const PlacedUnit* {
+      const PlacedUnit* only = nullptr;
+      for (std::size_t i = n.begin; i < n.end; ++i) {
+        if (isDeleted(units[i])) continue;
+        if (only) return nullptr;
+        only = &units[i];
+      }
+      return only;
+    };
+    const PlacedUnit* before = g > 0 ? single(groups[g - 1]) : nullptr;
+    const PlacedUnit* after = g + 1 < groups.size() ? single(groups[g + 1]) : nullptr;
+    if (!before && !after) continue;
+    bool spaced = false;
+    for (std::size_t i = group.begin; i < group.end; ++i)
+      spaced |= (before && spacingFits(*before, units[i], fonts)) || (after && spacingFits(units[i], *after, fonts));
+    if (spaced) continue;  // the spacing rule decides
+    const auto near = [](const PlacedUnit& u, const PlacedUnit& v) {
+      return sameFontAndSize(u, v) && u.ay() == v.ay() && std::abs(v.bx() - (u.bx() + u.advance())) <= kNeighbourSlack;
+    };
+    std::vector<bool> keep(group.size(), false);
+    std::size_t kept = 0;
+    for (std::size_t i = group.begin; i < group.end; ++i) {
+      keep[i - group.begin] = (before && near(*before, units[i])) || (after && near(units[i], *after));
+      kept += keep[i - group.begin];
+    }
+    if (kept == 0 || kept == group.size()) continue;
+    for (std::size_t i = group.begin; i < group.end; ++i)
+      if (!keep[i - group.begin]) markDeleted(units[i]);
+    changed = true;
+  }
+  if (changed) compact(units);
+}
+
 void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
+  faceByNeighbours(units, fonts);
   const std::vector<Group> groups = glyphGroups(units);
   std::vector<Kind> kinds;
   kinds.reserve(groups.size());

@@ -55,6 +55,11 @@ inline bool isBlankGap(int gap, int spaceWidth, int looseGap) {
 // holds no other letter or digit are left to the other rules. Run it before il1BySpacing: on
 // text that another program laid out, its advance of I or l may differ from the font
 // system's by a pixel, and the spacing then keeps the wrong one.
+//
+// Before that, a position whose alternatives stand in several faces, sizes or reference rows,
+// none of them at its advance from a neighbour, keeps those in the face, size and row of a
+// neighbour without alternatives a pixel or two away: kerned or loosely laid out text takes
+// "o" of its own face over an "O" of a smaller size, "l" over a "|" of another size.
 void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 
 // Sorts a text row by reference column and removes units that clash with a better one.

@@ -316,6 +316,11 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
   compact(units);
 }
 
+bool letterSpaced(std::span<const PlacedUnit> units) {
+  const LooseGaps gaps = looseGaps(units);
+  return gaps.count >= 2 && 2 * gaps.count > gaps.pairs;
+}
+
 int looseGap(std::span<const PlacedUnit> units) {
   const LooseGaps gaps = looseGaps(units);
   // Letter spacing shows between most neighbours, fractional advances as gaps of a single
@@ -380,6 +385,7 @@ void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
   }
   if (!any) return;
   const int loose = looseGap(units);
+  const bool spaced = letterSpaced(units);
 
   // A position's alternatives span from the leftmost origin to the farthest advance.
   const auto left = [&](Group g) {
@@ -399,7 +405,7 @@ void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
     for (std::size_t i = a.begin; i < a.end; ++i)
       for (std::size_t j = b.begin; j < b.end; ++j) sameRow |= units[i].ay() == units[j].ay();
     const PlacedUnit& v = units[b.begin];
-    return sameRow && !isBlankGap(left(b) - right(a), fonts.spaceWidthOf(v.unit.font, v.unit.size), loose);
+    return sameRow && !isBlankGap(left(b) - right(a), fonts.spaceWidthOf(v.unit.font, v.unit.size), loose, spaced);
   };
   for (std::size_t begin = 0; begin < groups.size();) {
     std::size_t end = begin + 1;

@@ -42,10 +42,14 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 // half of the neighbours (and at least two) show that the text was laid out with fractional
 // advances or letter spacing.
 int looseGap(std::span<const PlacedUnit> units);
+// Whether the row is letter spaced: gaps of one or two pixels stand between more than half of
+// its neighbours (at least two), not here and there as fractional advances put them.
+bool letterSpaced(std::span<const PlacedUnit> units);
 // A gap after a glyph's advance is a blank when it is more than half the font's space and wider
-// than the line's loose gap.
-inline bool isBlankGap(int gap, int spaceWidth, int looseGap) {
-  return 2 * gap > spaceWidth && gap > looseGap;
+// than the line's loose gap. On a letter-spaced row the drawn advances of glyphs may differ from
+// the font system's by as much as the spacing, so a blank must also be wider than a whole space.
+inline bool isBlankGap(int gap, int spaceWidth, int looseGap, bool spaced = false) {
+  return 2 * gap > spaceWidth && gap > looseGap && (!spaced || gap > spaceWidth);
 }
 
 // Chooses between capital I, small l and digit 1 by the word the glyph stands in: digits stay

@@ -292,6 +292,27 @@ std::optional<InkStretch> InkStretch::of(std::span<const QRun> runs, std::int32_
   return s;
 }
 
+namespace {
+
+// A glyph's runs moved by (dx, dy) to its reference point; nothing when it leaves the 64 rows.
+std::optional<Shape> shapeOfRuns(std::span<const QRun> runs, int dx, int dy) {
+  if (runs.empty()) return std::nullopt;
+  int left = INT_MAX, right = INT_MIN;
+  for (const QRun& r : runs) left = std::min(left, r.x + dx), right = std::max(right, r.x + dx);
+  Shape shape;
+  shape.left = left;
+  shape.columns.assign(std::size_t(right - left + 1), 0);
+  for (const QRun& r : runs) {
+    std::uint64_t m = 0;
+    if (!runMask(r.y + dy, r.length, m)) return std::nullopt;
+    shape.columns[std::size_t(r.x + dx - left)] |= m;
+    shape.pixels += r.length;
+  }
+  return shape;
+}
+
+}  // namespace
+
 std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::int32_t bottom) {
   std::vector<int> columns, halves;
   const int first = top - stretch.top, last = bottom - 1 - stretch.top;
@@ -349,24 +370,33 @@ const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) 
     runs.clear();
     g.arle.toRuns(runs);
     // Relative to the reference point: the arle's origin stands at the unit's offsets.
-    const int dx = g.unit.offsetX - g.arle.originX(), dy = g.unit.offsetY - g.arle.originY();
-    int left = INT_MAX, right = INT_MIN;
-    for (const QRun& r : runs) left = std::min(left, r.x + dx), right = std::max(right, r.x + dx);
-    std::vector<std::uint64_t> columns(std::size_t(right - left + 1), 0);
-    bool fits = true;
-    int pixels = 0;
-    for (const QRun& r : runs) {
-      std::uint64_t m = 0;
-      fits = fits && runMask(r.y + dy, r.length, m);
-      columns[std::size_t(r.x + dx - left)] |= m;
-      pixels += r.length;
+    std::optional<Shape> shape = shapeOfRuns(runs, g.unit.offsetX - g.arle.originX(), g.unit.offsetY - g.arle.originY());
+    if (!shape) continue;
+    auto [at, isNew] = byImage.try_emplace({shape->left, shape->columns}, made.size());
+    if (isNew) {
+      shape->advance = g.unit.sizeX;
+      made.push_back(std::move(*shape));
     }
-    if (!fits) continue;
-    auto [at, isNew] = byImage.try_emplace({left, columns}, made.size());
-    if (isNew) made.push_back({{}, left, std::move(columns), pixels, g.unit.sizeX});
     made[at->second].units.push_back(g.unit);
   }
   return made;
+}
+
+const Shape* OverlapReader::shapeOf(const QUnit& unit) {
+  const std::uint64_t key = (std::uint64_t(unit.font) << 24) | (std::uint64_t(unit.size) << 16) |
+                            (std::uint64_t(unit.tail) << 8) | unit.character;
+  if (const auto known = units_.find(key); known != units_.end()) return known->second ? &*known->second : nullptr;
+  std::optional<Shape>& made = units_[key];
+  const QArle arle = source_.render(unit);
+  if (unit.tail != 0 || arle.isEmpty()) return nullptr;
+  std::vector<QRun> runs;
+  arle.toRuns(runs);
+  std::optional<Shape> shape = shapeOfRuns(runs, unit.offsetX - arle.originX(), unit.offsetY - arle.originY());
+  if (!shape) return nullptr;
+  shape->units.push_back(unit);
+  shape->advance = unit.sizeX;
+  made = std::move(shape);
+  return &*made;
 }
 
 std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, const OverlapFace&,
@@ -488,13 +518,8 @@ bool explainsExactly(OverlapReader& reader, std::span<const QRun> runs, const Li
   std::vector<std::uint64_t> drawn(stretch->ink.size(), 0);
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (i > 0 && units[i].viewBegin == units[i - 1].viewBegin) continue;  // an alternative
-    const QUnit u = units[i].unit;
-    const std::vector<Shape>& shapes = reader.shapes(u.font, u.size);
-    const auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& s) {
-      return std::any_of(s.units.begin(), s.units.end(),
-                         [&](const QUnit& o) { return o.character == u.character && o.font == u.font; });
-    });
-    if (shape == shapes.end()) return false;
+    const Shape* shape = reader.shapeOf(units[i].unit);
+    if (!shape) return false;
     const std::int32_t column = units[i].bx() + shape->left - stretch->x0;
     const int shift = units[i].ay() - stretch->top;
     for (std::size_t k = 0; k < shape->columns.size(); ++k) {

@@ -104,6 +104,9 @@ class OverlapReader {
     int advance = 0;
   };
   const std::vector<Shape>& shapes(std::uint16_t font, QSize size);
+  // The image of one unit, drawn alone (cheaper than its whole face); nullptr when it cannot be
+  // drawn.
+  const Shape* shapeOf(const QUnit& unit);
 
  private:
   std::optional<OverlapExplanation> explainWith(const InkStretch& stretch, const OverlapFace& face);
@@ -112,6 +115,7 @@ class OverlapReader {
 
   GlyphSource& source_;
   std::map<std::uint32_t, std::vector<Shape>> shapes_;
+  std::map<std::uint64_t, std::optional<Shape>> units_;
   long tried_ = 0;
   long budgetLeft_;
 };

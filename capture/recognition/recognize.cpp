@@ -151,12 +151,13 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
   // On a row laid out with fractional advances, glyphs of one word stand a pixel or two apart:
   // such gaps are no blanks.
   const int loose = looseGap(units);
+  const bool spaced = letterSpaced(units);
   std::int32_t prevX = units.front().bx();
   for (const PlacedUnit& u : units) {
     const int spaceWidth = fonts.spaceWidthOf(u.unit.font, u.unit.size);
     const std::int32_t gap = u.bx() - prevX;
     // The row's letter spacing also widens its blanks: it is not counted towards a second one.
-    if (isBlankGap(gap, spaceWidth, loose)) appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
+    if (isBlankGap(gap, spaceWidth, loose, spaced)) appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
     QOutChar c;
     c.x = u.bx();
     c.y = u.ay();

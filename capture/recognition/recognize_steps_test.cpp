@@ -100,6 +100,7 @@ TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutR
       {{1, 1, 0, 9, 1}, "abcd   ef"}, // and several spaces stay several blanks
       {{0, 2, 0, 0, 2, 0}, "ab cde fg"},  // kerned: the only narrow gaps are word gaps
       {{0, -1, 2, 0, 1, 0, 2}, "abc defg h"},  // with a single one-pixel gap too
+      {{1, 2, 1, 3, 2, 5}, "abcdef g"},  // letter spacing: a letter a pixel wider stays in its word
   };
   const QFontTable fonts = test_units::spaceTable(1, 3);
   for (const Case& c : cases) {

@@ -27,7 +27,7 @@ pictures=(
   loose-dejavu-sans-11-spaced-password loose-dejavu-serif-11-spaced-downloads
   loose-liberation-serif-13-spaced-password loose-dejavu-sans-11-password loose-dejavu-sans-13-password
   loose-dejavu-serif-13-password loose-liberation-sans-11-downloads loose-liberation-sans-13-password
-  loose-liberation-serif-13-downloads
+  loose-liberation-serif-13-downloads loose-liberation-sans-11-spaced-downloads
   # glyphs that share columns, kerned or through their side bearings
   overlap-dejavu-sans-11-wave overlap-dejavu-sans-13-dejavu overlap-dejavu-serif-11-jiujitsu
   overlap-dejavu-serif-13-dejavu overlap-liberation-sans-11-wavy

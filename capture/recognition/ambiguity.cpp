@@ -117,8 +117,8 @@ bool sameFontAndSize(const PlacedUnit& a, const PlacedUnit& b) {
   return a.unit.font == b.unit.font && a.unit.size == b.unit.size;
 }
 
-// The gaps of one or two pixels between neighbouring glyphs that have no alternatives and
-// share font, size and reference row (text placed exactly shows none), and how many such
+// The gaps of one or two pixels between neighbouring letters or digits that have no
+// alternatives and share font, size and reference row (text placed exactly shows none), and how many such
 // neighbours the line has.
 struct LooseGaps {
   int widest = 0;
@@ -135,6 +135,8 @@ LooseGaps looseGaps(std::span<const PlacedUnit> units) {
         (i + 2 < units.size() && units[i + 2].viewBegin == v.viewBegin))
       continue;
     if (!sameFontAndSize(u, v) || u.ay() != v.ay()) continue;
+    // Quotes and other marks stand apart by their own side bearings, not the row's spacing.
+    if (characterClass(u.unit.character) == kPunct || characterClass(v.unit.character) == kPunct) continue;
     ++gaps.pairs;
     const int gap = v.bx() - (u.bx() + u.advance());
     if (gap >= 1 && gap <= 2) {

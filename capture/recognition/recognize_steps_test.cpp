@@ -114,6 +114,17 @@ TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutR
   }
 }
 
+TEST(DriverRows, QuotesStandingApartDoNotMakeARowLoose) {
+  // "ab '"c"'": the marks stand a pixel or two apart by their own side bearings; the gap of 2
+  // before them is still a word gap (a space is 3).
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  const std::vector<PlacedUnit> units = {placed('a', 0, 0, 6, 0),    placed('b', 6, 0, 6, 10),
+                                         placed('\'', 14, 0, 2, 20), placed('"', 17, 0, 4, 30),
+                                         placed('c', 21, 0, 6, 40),  placed('"', 27, 0, 4, 50),
+                                         placed('\'', 32, 0, 2, 60)};
+  EXPECT_EQ(RecordsToText(rows(fonts, {units}), "\n"), "ab '\"c\"'");
+}
+
 TEST(DriverRows, WithoutClashResolutionEveryAlternativeStaysInEntryOrder) {
   const QFontTable fonts = test_units::spaceTable(1, 3);
   std::vector<QOutChar> records;

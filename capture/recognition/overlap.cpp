@@ -537,13 +537,14 @@ bool explainsExactly(OverlapReader& reader, std::span<const QRun> runs, const Li
 }  // namespace
 
 void readWords(OverlapReader& reader, const QArline& line, std::span<const LineWord> searchedWords,
-               std::span<const OverlapFace> others, std::vector<PlacedUnit>& units) {
+               std::span<const std::int32_t> carets, std::span<const OverlapFace> others,
+               std::vector<PlacedUnit>& units) {
   std::vector<LineWord> words(searchedWords.begin(), searchedWords.end());
   // Words the search read across a caret column and that its glyphs do not draw exactly: read
   // again, their reading kept where nothing else explains them.
   std::vector<bool> suspect(words.size(), false);
   std::vector<QRun> runs;
-  if (const std::vector<std::int32_t> carets = lineCaretColumns(line); !carets.empty()) {
+  if (!carets.empty()) {
     line.arle().toRuns(runs);
     for (std::size_t i = 0; i < words.size(); ++i) {
       LineWord& w = words[i];
@@ -605,12 +606,12 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     std::optional<OverlapExplanation> e = reader.explain(*stretch, lineFaces);
     if (!e) e = reader.explain(*stretch, sortedOthers);
     if (!e) {
-      std::vector<int> carets = caretColumns(*stretch, line.y0, line.y1);
-      if (carets.size() > kMaxCarets) carets.resize(kMaxCarets);
-      for (int c : carets) {
-        InkStretch open = *stretch;
-        open.free[std::size_t(c)] = ~0ull;
-        if ((e = reader.explain(open, lineFaces)) || (e = reader.explain(open, sortedOthers))) break;
+      std::vector<int> open = caretColumns(*stretch, line.y0, line.y1);
+      if (open.size() > kMaxCarets) open.resize(kMaxCarets);
+      for (int c : open) {
+        InkStretch freed = *stretch;
+        freed.free[std::size_t(c)] = ~0ull;
+        if ((e = reader.explain(freed, lineFaces)) || (e = reader.explain(freed, sortedOthers))) break;
       }
     }
     if (!e) return std::nullopt;

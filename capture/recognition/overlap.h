@@ -126,5 +126,7 @@ class OverlapReader {
 // explains the stretch with it in. A word the search read across a caret column is read again
 // unless its glyphs' union is its ink exactly: the search accepts a glyph whose edge column
 // only lies inside the caret's ("n" with a caret over the stem is taken for "h").
+// `carets` are the line's lineCaretColumns.
 void readWords(OverlapReader& reader, const QArline& line, std::span<const LineWord> words,
-               std::span<const OverlapFace> others, std::vector<PlacedUnit>& units);
+               std::span<const std::int32_t> carets, std::span<const OverlapFace> others,
+               std::vector<PlacedUnit>& units);

@@ -263,6 +263,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     std::size_t index = 0;
     std::vector<PlacedUnit> units;
     std::vector<LineWord> words;
+    std::vector<std::int32_t> carets;  // columns where a caret may stand
   };
   std::vector<SearchedLine> searched;
   bool anyGap = false;
@@ -281,12 +282,17 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       if (settings.skipBadLines && !passed) continue;
       TegraCounters& counters = search.lookup().counters();
       counters = {};
-      SearchedLine s{i, {}, {}};
+      SearchedLine s{i, {}, {}, {}};
       s.units = search.recognizeLine(line, &s.words);
+      // A caret spans the text height of its face, and only matters where it crossed a word the
+      // search read: a line lower than the faces read on it holds none.
+      int textHeight = INT_MAX;
+      for (const PlacedUnit& u : s.units) textHeight = std::min(textHeight, int(u.unit.sizeY));
+      if (line.y1 - line.y0 >= textHeight) s.carets = lineCaretColumns(line);
       writeLineStatistics(int(i), line, passed, counters, s.units.size());
       (passed ? sums.passed : sums.skipped) += counters.lookups;
-      anyGap = anyGap || std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; }) ||
-               !lineCaretColumns(line).empty();
+      anyGap = anyGap || !s.carets.empty() ||
+               std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; });
       searched.push_back(std::move(s));
     }
   }
@@ -324,7 +330,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       std::vector<OverlapFace> others = anyFace;
       for (const auto& [colour, face] : found)
         if (colour == line.colour) others.push_back(face);
-      readWords(*overlap, line, s.words, others, units);
+      readWords(*overlap, line, s.words, s.carets, others, units);
     }
     if (settings.il1ByWords) il1ByWords(units, fonts);
     if (settings.il1BySpacing) il1BySpacing(units, fonts);

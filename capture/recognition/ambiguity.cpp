@@ -318,13 +318,9 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
   compact(units);
 }
 
-bool letterSpaced(std::span<const PlacedUnit> units) {
+int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced) {
   const LooseGaps gaps = looseGaps(units);
-  return gaps.count >= 2 && 2 * gaps.count > gaps.pairs;
-}
-
-int looseGap(std::span<const PlacedUnit> units) {
-  const LooseGaps gaps = looseGaps(units);
+  if (letterSpaced) *letterSpaced = gaps.count >= 2 && 2 * gaps.count > gaps.pairs;
   // Letter spacing shows between most neighbours, fractional advances as gaps of a single
   // pixel here and there. Where only a few gaps are two pixels wide they are word gaps of a
   // font with a narrow space, set closer by kerning: blanks.
@@ -336,6 +332,8 @@ int looseGap(std::span<const PlacedUnit> units) {
 constexpr int kNeighbourSlack = 2;
 
 void faceByNeighbours(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
+  const auto alternative = [](const PlacedUnit& a, const PlacedUnit& b) { return a.viewBegin == b.viewBegin; };
+  if (std::adjacent_find(units.begin(), units.end(), alternative) == units.end()) return;
   const std::vector<Group> groups = glyphGroups(units);
   bool changed = false;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -386,8 +384,8 @@ void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
     any |= kinds.back() == Kind::kAmbiguous;
   }
   if (!any) return;
-  const int loose = looseGap(units);
-  const bool spaced = letterSpaced(units);
+  bool spaced = false;
+  const int loose = looseGap(units, &spaced);
 
   // A position's alternatives span from the leftmost origin to the farthest advance.
   const auto left = [&](Group g) {

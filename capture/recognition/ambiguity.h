@@ -40,11 +40,10 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 // one font and size meet exactly at their advances (text laid out in whole-pixel advances),
 // else the widest gap of one or two pixels seen between them, where such gaps between more than
 // half of the neighbours (and at least two) show that the text was laid out with fractional
-// advances or letter spacing.
-int looseGap(std::span<const PlacedUnit> units);
-// Whether the row is letter spaced: gaps of one or two pixels stand between more than half of
-// its neighbours (at least two), not here and there as fractional advances put them.
-bool letterSpaced(std::span<const PlacedUnit> units);
+// advances or letter spacing. `letterSpaced`, when given, tells whether the row is letter
+// spaced: such gaps between more than half of its neighbours, not here and there as fractional
+// advances put them.
+int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced = nullptr);
 // A gap after a glyph's advance is a blank when it is more than half the font's space and wider
 // than the line's loose gap. On a letter-spaced row the drawn advances of glyphs may differ from
 // the font system's by as much as the spacing, so a blank must also be wider than a whole space.

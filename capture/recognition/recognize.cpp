@@ -150,8 +150,8 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
   out.push_back(start);
   // On a row laid out with fractional advances, glyphs of one word stand a pixel or two apart:
   // such gaps are no blanks.
-  const int loose = looseGap(units);
-  const bool spaced = letterSpaced(units);
+  bool spaced = false;
+  const int loose = looseGap(units, &spaced);
   std::int32_t prevX = units.front().bx();
   for (const PlacedUnit& u : units) {
     const int spaceWidth = fonts.spaceWidthOf(u.unit.font, u.unit.size);

@@ -9,22 +9,54 @@
 # reused while the installed fonts and the settings file stay as they were (a fingerprint of
 # both is kept beside it; bench/qlet-database.sh).
 #
-# Not part of CI. Usage: bench/other-drawn.sh [WORKDIR] [CORPUS]
+# With --wine the win64 tool runs under Wine (scripts/wine-session.sh) and builds its database
+# through GDI, in WORKDIR build/other-drawn-wine by default. Fonts that Wine finds through
+# fontconfig are drawn antialiased unless fontconfig says otherwise: the run passes a fontconfig
+# file that includes the system one and switches antialiasing off, so that GDI draws them in
+# monochrome as the pictures are.
+#
+# Not part of CI. Usage: bench/other-drawn.sh [--wine] [WORKDIR] [CORPUS]
 #   (defaults build/other-drawn and tests/other_drawn; QLET=path overrides the tool)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-work=${1:-build/other-drawn}
+wine=0
+if [ "${1:-}" = --wine ]; then
+  wine=1
+  shift
+fi
+if [ "$wine" -eq 1 ]; then work=${1:-build/other-drawn-wine}; else work=${1:-build/other-drawn}; fi
 corpus=${2:-tests/other_drawn}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 corpus=$(cd "$corpus" && pwd)
 
 if [ -z "${QLET:-}" ]; then
-  echo "=== building qlet (native)"
-  [ -f build/native/CMakeCache.txt ] || cmake --preset native >"$work/configure.log" 2>&1 ||
+  preset=native
+  [ "$wine" -eq 1 ] && preset=win64
+  echo "=== building qlet ($preset)"
+  [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log" >&2; exit 1; }
-  cmake --build --preset native --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
-  QLET=$(pwd)/build/native/tools/qlet/qlet
+  cmake --build --preset "$preset" --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+  QLET=$(pwd)/build/$preset/tools/qlet/qlet
+  [ "$wine" -eq 1 ] && QLET=$QLET.exe
+fi
+if [ "$wine" -eq 1 ]; then
+  cat >"$work/fonts.conf" <<'CONF'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <match target="font"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
+</fontconfig>
+CONF
+  export FONTCONFIG_FILE=$work/fonts.conf
+  source scripts/wine-session.sh
+  wine_session_start
+  trap wine_session_stop EXIT
+  # The database helper and the recognition call one command: the tool through Wine's loader.
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$QLET_WINE64" "$QLET" >"$work/qlet-wine"
+  chmod +x "$work/qlet-wine"
+  QLET=$work/qlet-wine
 fi
 source bench/qlet-database.sh
 qlet_database "$QLET" "$work"
@@ -62,9 +94,11 @@ def levenshtein(a, b):
 outputs, path = {}, None
 with open(sys.argv[1], encoding="latin-1") as f:
     for line in f:
-        header = re.fullmatch(r"== (.*) ==\n?", line)
+        line = line.rstrip("\r\n") + "\n"
+        header = re.fullmatch(r"== (.*) ==\n", line)
         if header:
-            path = header.group(1)
+            # Under Wine the tool may name a folder's pictures in Windows form.
+            path = re.sub(r"^[A-Za-z]:", "", header.group(1).replace("\\", "/"))
             outputs[path] = ""
         elif path is not None:
             outputs[path] += line

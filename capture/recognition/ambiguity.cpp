@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
@@ -116,8 +117,8 @@ bool sameFontAndSize(const PlacedUnit& a, const PlacedUnit& b) {
   return a.unit.font == b.unit.font && a.unit.size == b.unit.size;
 }
 
-// The gaps of one or two pixels between neighbouring glyphs that have no alternatives and
-// share font, size and reference row (text placed exactly shows none), and how many such
+// The gaps of one or two pixels between neighbouring letters or digits that have no
+// alternatives and share font, size and reference row (text placed exactly shows none), and how many such
 // neighbours the line has.
 struct LooseGaps {
   int widest = 0;
@@ -134,6 +135,8 @@ LooseGaps looseGaps(std::span<const PlacedUnit> units) {
         (i + 2 < units.size() && units[i + 2].viewBegin == v.viewBegin))
       continue;
     if (!sameFontAndSize(u, v) || u.ay() != v.ay()) continue;
+    // Quotes and other marks stand apart by their own side bearings, not the row's spacing.
+    if (characterClass(u.unit.character) == kPunct || characterClass(v.unit.character) == kPunct) continue;
     ++gaps.pairs;
     const int gap = v.bx() - (u.bx() + u.advance());
     if (gap >= 1 && gap <= 2) {
@@ -315,8 +318,9 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
   compact(units);
 }
 
-int looseGap(std::span<const PlacedUnit> units) {
+int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced) {
   const LooseGaps gaps = looseGaps(units);
+  if (letterSpaced) *letterSpaced = gaps.count >= 2 && 2 * gaps.count > gaps.pairs;
   // Letter spacing shows between most neighbours, fractional advances as gaps of a single
   // pixel here and there. Where only a few gaps are two pixels wide they are word gaps of a
   // font with a narrow space, set closer by kerning: blanks.
@@ -324,7 +328,53 @@ int looseGap(std::span<const PlacedUnit> units) {
   return loose ? gaps.widest : 0;
 }
 
+// Glyphs of one word drawn a pixel or two off their advances.
+constexpr int kNeighbourSlack = 2;
+
+void faceByNeighbours(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
+  const auto alternative = [](const PlacedUnit& a, const PlacedUnit& b) { return a.viewBegin == b.viewBegin; };
+  if (std::adjacent_find(units.begin(), units.end(), alternative) == units.end()) return;
+  const std::vector<Group> groups = glyphGroups(units);
+  bool changed = false;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const Group group = groups[g];
+    if (group.size() < 2) continue;
+    // A neighbour counts once one alternative is left of it (this rule may have chosen it).
+    const auto single = [&](const Group n) -> const PlacedUnit* {
+      const PlacedUnit* only = nullptr;
+      for (std::size_t i = n.begin; i < n.end; ++i) {
+        if (isDeleted(units[i])) continue;
+        if (only) return nullptr;
+        only = &units[i];
+      }
+      return only;
+    };
+    const PlacedUnit* before = g > 0 ? single(groups[g - 1]) : nullptr;
+    const PlacedUnit* after = g + 1 < groups.size() ? single(groups[g + 1]) : nullptr;
+    if (!before && !after) continue;
+    bool spaced = false;
+    for (std::size_t i = group.begin; i < group.end; ++i)
+      spaced |= (before && spacingFits(*before, units[i], fonts)) || (after && spacingFits(units[i], *after, fonts));
+    if (spaced) continue;  // the spacing rule decides
+    const auto near = [](const PlacedUnit& u, const PlacedUnit& v) {
+      return sameFontAndSize(u, v) && u.ay() == v.ay() && std::abs(v.bx() - (u.bx() + u.advance())) <= kNeighbourSlack;
+    };
+    std::vector<bool> keep(group.size(), false);
+    std::size_t kept = 0;
+    for (std::size_t i = group.begin; i < group.end; ++i) {
+      keep[i - group.begin] = (before && near(*before, units[i])) || (after && near(units[i], *after));
+      kept += keep[i - group.begin];
+    }
+    if (kept == 0 || kept == group.size()) continue;
+    for (std::size_t i = group.begin; i < group.end; ++i)
+      if (!keep[i - group.begin]) markDeleted(units[i]);
+    changed = true;
+  }
+  if (changed) compact(units);
+}
+
 void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
+  faceByNeighbours(units, fonts);
   const std::vector<Group> groups = glyphGroups(units);
   std::vector<Kind> kinds;
   kinds.reserve(groups.size());
@@ -334,7 +384,8 @@ void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
     any |= kinds.back() == Kind::kAmbiguous;
   }
   if (!any) return;
-  const int loose = looseGap(units);
+  bool spaced = false;
+  const int loose = looseGap(units, &spaced);
 
   // A position's alternatives span from the leftmost origin to the farthest advance.
   const auto left = [&](Group g) {
@@ -354,7 +405,7 @@ void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
     for (std::size_t i = a.begin; i < a.end; ++i)
       for (std::size_t j = b.begin; j < b.end; ++j) sameRow |= units[i].ay() == units[j].ay();
     const PlacedUnit& v = units[b.begin];
-    return sameRow && !isBlankGap(left(b) - right(a), fonts.spaceWidthOf(v.unit.font, v.unit.size), loose);
+    return sameRow && !isBlankGap(left(b) - right(a), fonts.spaceWidthOf(v.unit.font, v.unit.size), loose, spaced);
   };
   for (std::size_t begin = 0; begin < groups.size();) {
     std::size_t end = begin + 1;

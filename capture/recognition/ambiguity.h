@@ -40,12 +40,15 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 // one font and size meet exactly at their advances (text laid out in whole-pixel advances),
 // else the widest gap of one or two pixels seen between them, where such gaps between more than
 // half of the neighbours (and at least two) show that the text was laid out with fractional
-// advances or letter spacing.
-int looseGap(std::span<const PlacedUnit> units);
+// advances or letter spacing. `letterSpaced`, when given, tells whether the row is letter
+// spaced: such gaps between more than half of its neighbours, not here and there as fractional
+// advances put them.
+int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced = nullptr);
 // A gap after a glyph's advance is a blank when it is more than half the font's space and wider
-// than the line's loose gap.
-inline bool isBlankGap(int gap, int spaceWidth, int looseGap) {
-  return 2 * gap > spaceWidth && gap > looseGap;
+// than the line's loose gap. On a letter-spaced row the drawn advances of glyphs may differ from
+// the font system's by as much as the spacing, so a blank must also be wider than a whole space.
+inline bool isBlankGap(int gap, int spaceWidth, int looseGap, bool spaced = false) {
+  return 2 * gap > spaceWidth && gap > looseGap && (!spaced || gap > spaceWidth);
 }
 
 // Chooses between capital I, small l and digit 1 by the word the glyph stands in: digits stay
@@ -55,6 +58,11 @@ inline bool isBlankGap(int gap, int spaceWidth, int looseGap) {
 // holds no other letter or digit are left to the other rules. Run it before il1BySpacing: on
 // text that another program laid out, its advance of I or l may differ from the font
 // system's by a pixel, and the spacing then keeps the wrong one.
+//
+// Before that, a position whose alternatives stand in several faces, sizes or reference rows,
+// none of them at its advance from a neighbour, keeps those in the face, size and row of a
+// neighbour without alternatives a pixel or two away: kerned or loosely laid out text takes
+// "o" of its own face over an "O" of a smaller size, "l" over a "|" of another size.
 void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 
 // Sorts a text row by reference column and removes units that clash with a better one.

@@ -188,6 +188,28 @@ TEST(Il1Words, WordsEndAtBlanksMeasuredAgainstTheLinesOwnSpacing) {
   EXPECT_EQ(positions(units, false), "Tab[Il1]");
 }
 
+TEST(Il1Words, AlternativesOffTheSpacingKeepTheFaceOfTheirNeighbours) {
+  const QFontTable fonts = test_units::spaceTable(12, 3);
+  // A kerned "Two": the last glyph a pixel off the advance of the "w", drawn alike by an "o" of
+  // the word's face and an "O" of a smaller size on another row.
+  const auto two = [](int oAt) {
+    return std::vector<PlacedUnit>{placed('T', 0, 0, 7, 0, 6, 8, 10), placed('w', 6, 0, 9, 10, 6, 8, 10),
+                                   placed('O', oAt, 3, 7, 20, 6, 6, 8), placed('o', oAt, 0, 7, 20, 6, 8, 10)};
+  };
+  std::vector<PlacedUnit> units = two(16);
+  il1ByWords(units, fonts);
+  EXPECT_EQ(positions(units, false), "Two");
+  // Too far from the "w" to be of its word: both stay for the other rules.
+  units = two(19);
+  il1ByWords(units, fonts);
+  EXPECT_EQ(positions(units, false), "Tw[Oo]");
+  // The choice made carries on: "l" after an "I" chosen that way, not a "|" of another size.
+  units = {placed('D', 0, 0, 8, 0, 6, 0, 10),   placed('I', 7, 0, 4, 10, 6, 0, 10), placed('l', 7, 2, 3, 10, 6, 0, 8),
+           placed('|', 10, -1, 4, 20, 6, 0, 8), placed('l', 10, 0, 4, 20, 6, 0, 10)};
+  il1ByWords(units, fonts);
+  EXPECT_EQ(positions(units, false), "DIl");
+}
+
 TEST(Il1Trash, DropsLinesOfShortPunctuationOnly) {
   std::vector<PlacedUnit> dots = {placed('.', 0, 0, 3, 0, 2), placed(',', 5, 0, 3, 5, 4),
                                   placed('-', 9, 0, 3, 9, 5)};

@@ -139,6 +139,20 @@ class CoverSearch {
     return d;
   }
 
+  // Pixels the placements draw under a caret: what the caret hides is unknown, so of two
+  // readings that differ only there ("n" and "h" with a caret over the stem) the one that
+  // needs less ink under it stands.
+  long guessedOf(const std::vector<Placement>& placements) const {
+    long n = 0;
+    for (const Placement& p : placements) {
+      const std::uint64_t* masks = masks_.data() + first_[std::size_t(p.shape)];
+      const std::size_t width = shapes_[std::size_t(p.shape)].columns.size();
+      for (std::size_t j = 0; j < width; ++j)
+        n += std::popcount(masks[j] & stretch_.free[std::size_t(p.column) + j]);
+    }
+    return n;
+  }
+
   void step(int from) {
     if (tried_ >= budget_) return;
     const int w = stretch_.width();
@@ -146,10 +160,13 @@ class CoverSearch {
     while (c < w && (ink_[std::size_t(c)] & ~covered_[std::size_t(c)]) == 0) ++c;
     if (c == w) {
       const long deviation = deviationOf(current_);
+      const long guessed = guessedOf(current_);
       if (!found_ || current_.size() < best_.size() ||
-          (current_.size() == best_.size() && deviation < bestDeviation_)) {
+          (current_.size() == best_.size() &&
+           (guessed < bestGuessed_ || (guessed == bestGuessed_ && deviation < bestDeviation_)))) {
         best_ = current_;
         bestDeviation_ = deviation;
+        bestGuessed_ = guessed;
         found_ = true;
       }
       return;
@@ -206,6 +223,7 @@ class CoverSearch {
                      [&](const Placement& a, const Placement& b) { return bxOf(a) < bxOf(b); });
     OverlapExplanation e;
     e.deviation = bestDeviation_;
+    e.guessed = bestGuessed_;
     for (const Placement& p : placements) {
       const Shape& shape = shapes_[std::size_t(p.shape)];
       OverlapGlyph g;
@@ -234,11 +252,13 @@ class CoverSearch {
   long tried_ = 0;
   std::vector<Placement> current_, best_;
   long bestDeviation_ = 0;
+  long bestGuessed_ = 0;
   bool found_ = false;
 };
 
 bool better(const OverlapExplanation& a, const OverlapExplanation& b) {
   if (a.glyphs.size() != b.glyphs.size()) return a.glyphs.size() < b.glyphs.size();
+  if (a.guessed != b.guessed) return a.guessed < b.guessed;
   return a.deviation < b.deviation;
 }
 
@@ -272,13 +292,65 @@ std::optional<InkStretch> InkStretch::of(std::span<const QRun> runs, std::int32_
   return s;
 }
 
+namespace {
+
+// A glyph's runs moved by (dx, dy) to its reference point; nothing when it leaves the 64 rows.
+std::optional<Shape> shapeOfRuns(std::span<const QRun> runs, int dx, int dy) {
+  if (runs.empty()) return std::nullopt;
+  int left = INT_MAX, right = INT_MIN;
+  for (const QRun& r : runs) left = std::min(left, r.x + dx), right = std::max(right, r.x + dx);
+  Shape shape;
+  shape.left = left;
+  shape.columns.assign(std::size_t(right - left + 1), 0);
+  for (const QRun& r : runs) {
+    std::uint64_t m = 0;
+    if (!runMask(r.y + dy, r.length, m)) return std::nullopt;
+    shape.columns[std::size_t(r.x + dx - left)] |= m;
+    shape.pixels += r.length;
+  }
+  return shape;
+}
+
+}  // namespace
+
 std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::int32_t bottom) {
-  std::vector<int> columns;
+  std::vector<int> columns, halves;
   const int first = top - stretch.top, last = bottom - 1 - stretch.top;
   if (first < 0 || last >= 64 || last <= first) return columns;
   const std::uint64_t ends = (1ull << first) | (1ull << last);
-  for (int c = 0; c < stretch.width(); ++c)
-    if ((stretch.ink[std::size_t(c)] & ends) == ends) columns.push_back(c);
+  const auto at = [&](int c) { return c < 0 || c >= stretch.width() ? 0 : stretch.ink[std::size_t(c)] & ends; };
+  for (int c = 0; c < stretch.width(); ++c) {
+    const std::uint64_t reached = at(c);
+    if (reached == ends)
+      columns.push_back(c);
+    else if (reached != 0 && (at(c - 1) & reached) == 0 && (at(c + 1) & reached) == 0)
+      halves.push_back(c);
+  }
+  columns.insert(columns.end(), halves.begin(), halves.end());
+  return columns;
+}
+
+std::vector<std::int32_t> lineCaretColumns(const QArline& line) {
+  std::vector<std::int32_t> columns;
+  const QArle arle = line.arle();
+  if (arle.isEmpty() || line.y1 - line.y0 < 2) return columns;
+  const std::int32_t last = line.y1 - 1;
+  QArleReader reader(arle, line.originX, line.originY);
+  std::int32_t x = INT32_MIN;
+  bool top = false, bottom = false;
+  while (!reader.atEnd()) {
+    if (reader.x() != x) {
+      x = reader.x();
+      top = bottom = false;
+    }
+    const std::int32_t y = reader.y();
+    const std::int32_t end = y + reader.readLength();
+    const bool hadBoth = top && bottom;
+    top = top || (y <= line.y0 && end > line.y0);
+    bottom = bottom || (y <= last && end > last);
+    if (top && bottom && !hadBoth) columns.push_back(x);
+    reader.readPosition();
+  }
   return columns;
 }
 
@@ -298,24 +370,33 @@ const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) 
     runs.clear();
     g.arle.toRuns(runs);
     // Relative to the reference point: the arle's origin stands at the unit's offsets.
-    const int dx = g.unit.offsetX - g.arle.originX(), dy = g.unit.offsetY - g.arle.originY();
-    int left = INT_MAX, right = INT_MIN;
-    for (const QRun& r : runs) left = std::min(left, r.x + dx), right = std::max(right, r.x + dx);
-    std::vector<std::uint64_t> columns(std::size_t(right - left + 1), 0);
-    bool fits = true;
-    int pixels = 0;
-    for (const QRun& r : runs) {
-      std::uint64_t m = 0;
-      fits = fits && runMask(r.y + dy, r.length, m);
-      columns[std::size_t(r.x + dx - left)] |= m;
-      pixels += r.length;
+    std::optional<Shape> shape = shapeOfRuns(runs, g.unit.offsetX - g.arle.originX(), g.unit.offsetY - g.arle.originY());
+    if (!shape) continue;
+    auto [at, isNew] = byImage.try_emplace({shape->left, shape->columns}, made.size());
+    if (isNew) {
+      shape->advance = g.unit.sizeX;
+      made.push_back(std::move(*shape));
     }
-    if (!fits) continue;
-    auto [at, isNew] = byImage.try_emplace({left, columns}, made.size());
-    if (isNew) made.push_back({{}, left, std::move(columns), pixels, g.unit.sizeX});
     made[at->second].units.push_back(g.unit);
   }
   return made;
+}
+
+const Shape* OverlapReader::shapeOf(const QUnit& unit) {
+  const std::uint64_t key = (std::uint64_t(unit.font) << 24) | (std::uint64_t(unit.size) << 16) |
+                            (std::uint64_t(unit.tail) << 8) | unit.character;
+  if (const auto known = units_.find(key); known != units_.end()) return known->second ? &*known->second : nullptr;
+  std::optional<Shape>& made = units_[key];
+  const QArle arle = source_.render(unit);
+  if (unit.tail != 0 || arle.isEmpty()) return nullptr;
+  std::vector<QRun> runs;
+  arle.toRuns(runs);
+  std::optional<Shape> shape = shapeOfRuns(runs, unit.offsetX - arle.originX(), unit.offsetY - arle.originY());
+  if (!shape) return nullptr;
+  shape->units.push_back(unit);
+  shape->advance = unit.sizeX;
+  made = std::move(shape);
+  return &*made;
 }
 
 std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, const OverlapFace&,
@@ -428,10 +509,52 @@ std::pair<std::int32_t, std::int32_t> stretchAround(const std::vector<bool>& ink
   return {a, b + 1};
 }
 
+// The union of the glyphs of a read word is its stretch's ink, pixel for pixel. Glyphs are
+// drawn through the font system; one that cannot be drawn fails the check.
+bool explainsExactly(OverlapReader& reader, std::span<const QRun> runs, const LineWord& word,
+                     std::span<const PlacedUnit> units) {
+  const std::optional<InkStretch> stretch = InkStretch::of(runs, word.x0, word.x1);
+  if (!stretch) return false;
+  std::vector<std::uint64_t> drawn(stretch->ink.size(), 0);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i > 0 && units[i].viewBegin == units[i - 1].viewBegin) continue;  // an alternative
+    const Shape* shape = reader.shapeOf(units[i].unit);
+    if (!shape) return false;
+    const std::int32_t column = units[i].bx() + shape->left - stretch->x0;
+    const int shift = units[i].ay() - stretch->top;
+    for (std::size_t k = 0; k < shape->columns.size(); ++k) {
+      std::uint64_t moved = 0;
+      const std::int32_t c = column + std::int32_t(k);
+      if (!shiftMask(shape->columns[k], shift, moved)) return false;
+      if (moved == 0) continue;
+      if (c < 0 || c >= stretch->width()) return false;
+      drawn[std::size_t(c)] |= moved;
+    }
+  }
+  return drawn == stretch->ink;
+}
+
 }  // namespace
 
-void readWords(OverlapReader& reader, const QArline& line, std::span<const LineWord> words,
-               std::span<const OverlapFace> others, std::vector<PlacedUnit>& units) {
+void readWords(OverlapReader& reader, const QArline& line, std::span<const LineWord> searchedWords,
+               std::span<const std::int32_t> carets, std::span<const OverlapFace> others,
+               std::vector<PlacedUnit>& units) {
+  std::vector<LineWord> words(searchedWords.begin(), searchedWords.end());
+  // Words the search read across a caret column and that its glyphs do not draw exactly: read
+  // again, their reading kept where nothing else explains them.
+  std::vector<bool> suspect(words.size(), false);
+  std::vector<QRun> runs;
+  if (!carets.empty()) {
+    line.arle().toRuns(runs);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      LineWord& w = words[i];
+      if (!w.read || std::none_of(carets.begin(), carets.end(), [&](std::int32_t x) { return x >= w.x0 && x < w.x1; }))
+        continue;
+      if (explainsExactly(reader, runs, w, {units.data() + w.unitsBegin, w.unitsEnd - w.unitsBegin})) continue;
+      w.read = false;
+      suspect[i] = true;
+    }
+  }
   if (std::all_of(words.begin(), words.end(), [](const LineWord& w) { return w.read; })) return;
   std::vector<std::pair<OverlapFace, int>> counted;
   for (const PlacedUnit& u : units) {
@@ -453,8 +576,7 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     if (!onLine) otherFaces.push_back(face);
   }
 
-  std::vector<QRun> runs;
-  line.arle().toRuns(runs);
+  if (runs.empty()) line.arle().toRuns(runs);
   std::int32_t left = INT32_MAX, right = INT32_MIN;
   for (const QRun& r : runs) left = std::min(left, r.x), right = std::max(right, r.x);
   std::vector<bool> inked(runs.empty() ? 0 : std::size_t(right - left + 1), false);
@@ -484,12 +606,12 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     std::optional<OverlapExplanation> e = reader.explain(*stretch, lineFaces);
     if (!e) e = reader.explain(*stretch, sortedOthers);
     if (!e) {
-      std::vector<int> carets = caretColumns(*stretch, line.y0, line.y1);
-      if (carets.size() > kMaxCarets) carets.resize(kMaxCarets);
-      for (int c : carets) {
-        InkStretch open = *stretch;
-        open.free[std::size_t(c)] = ~0ull;
-        if ((e = reader.explain(open, lineFaces)) || (e = reader.explain(open, sortedOthers))) break;
+      std::vector<int> open = caretColumns(*stretch, line.y0, line.y1);
+      if (open.size() > kMaxCarets) open.resize(kMaxCarets);
+      for (int c : open) {
+        InkStretch freed = *stretch;
+        freed.free[std::size_t(c)] = ~0ull;
+        if ((e = reader.explain(freed, lineFaces)) || (e = reader.explain(freed, sortedOthers))) break;
       }
     }
     if (!e) return std::nullopt;
@@ -577,7 +699,10 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
         continue;
       }
     }
-    if (alone) append(*alone, w.begin, w.end, out);
+    if (alone)
+      append(*alone, w.begin, w.end, out);
+    else if (suspect[i])
+      out.insert(out.end(), own.begin(), own.end());
   }
   units = std::move(out);
 }

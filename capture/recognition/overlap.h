@@ -64,11 +64,19 @@ struct OverlapGlyph {
 struct OverlapExplanation {
   std::vector<OverlapGlyph> glyphs;  // ordered by reference column
   long deviation = 0;                // summed distance of each glyph from the advance before it
+  long guessed = 0;                  // pixels drawn in the stretch's free columns
 };
 
-// Columns of the stretch that a caret may stand in: their ink reaches both the top row and the
-// row above `bottom` (the line's extent), in reading order.
+// Columns of the stretch that a caret may stand in: first those whose ink reaches both the top
+// row and the row above `bottom` (the line's extent), then single columns that reach one of the
+// two where their neighbours do not (an inverted caret falls apart where it crosses a glyph, and
+// its pieces may end up on different lines); each group in reading order.
 std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::int32_t bottom);
+
+// Columns of the line whose ink reaches both its top and its bottom row, left to right: where a
+// caret may stand. Glyphs rarely span a line from the top of its ascenders to the bottom of its
+// descenders; a caret always does.
+std::vector<std::int32_t> lineCaretColumns(const QArline& line);
 
 // The glyph images of one recognition, drawn once per face and kept. Not shared between threads;
 // the source must outlive the reader.
@@ -96,6 +104,9 @@ class OverlapReader {
     int advance = 0;
   };
   const std::vector<Shape>& shapes(std::uint16_t font, QSize size);
+  // The image of one unit, drawn alone (cheaper than its whole face); nullptr when it cannot be
+  // drawn.
+  const Shape* shapeOf(const QUnit& unit);
 
  private:
   std::optional<OverlapExplanation> explainWith(const InkStretch& stretch, const OverlapFace& face);
@@ -104,6 +115,7 @@ class OverlapReader {
 
   GlyphSource& source_;
   std::map<std::uint32_t, std::vector<Shape>> shapes_;
+  std::map<std::uint64_t, std::optional<Shape>> units_;
   long tried_ = 0;
   long budgetLeft_;
 };
@@ -111,6 +123,10 @@ class OverlapReader {
 // Reads the words of a line that the search left unread and puts what it explains among the
 // line's units, which `words` index. Faces come first from the line's own units, then from
 // `others` (faces found elsewhere in the recognition); a caret is left out only where nothing
-// explains the stretch with it in.
+// explains the stretch with it in. A word the search read across a caret column is read again
+// unless its glyphs' union is its ink exactly: the search accepts a glyph whose edge column
+// only lies inside the caret's ("n" with a caret over the stem is taken for "h").
+// `carets` are the line's lineCaretColumns.
 void readWords(OverlapReader& reader, const QArline& line, std::span<const LineWord> words,
-               std::span<const OverlapFace> others, std::vector<PlacedUnit>& units);
+               std::span<const std::int32_t> carets, std::span<const OverlapFace> others,
+               std::vector<PlacedUnit>& units);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,11 +150,39 @@ TEST(OverlapReader, EveryPixelMustBeExplained) {
     caret.ink[2] = inverted ? 0xFF ^ caret.ink[2] : 0xFF;
     EXPECT_FALSE(reader.explain(caret, {&face, 1}));
     const std::vector<int> columns = caretColumns(caret, caret.top, caret.top + 8);
-    ASSERT_EQ(columns, std::vector<int>{2});
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(columns.front(), 2) << inverted;  // reaching both ends ranks first
     caret.free[2] = ~0ull;
     const std::optional<OverlapExplanation> e = reader.explain(caret, {&face, 1});
     ASSERT_TRUE(e) << inverted;
     EXPECT_EQ(textOf(*e), "vo");
+  }
+
+  // An inverted caret falls apart where it crosses the glyphs; its piece above them may go to
+  // another line. What is left still marks the column, where no neighbour reaches the bottom row.
+  InkStretch piece = lineOf({{'v', 10}, {'o', 12}}, glyphs);
+  piece.ink[2] = 0xC0;
+  const std::vector<int> columns = caretColumns(piece, piece.top, piece.top + 8);
+  EXPECT_NE(std::find(columns.begin(), columns.end(), 2), columns.end());
+}
+
+TEST(OverlapReader, UnderACaretTheReadingWithLessInkStands) {
+  // "h" is "n" with a stem: with a caret over the stem both explain the pixels, and what lies
+  // under the caret is unknown, so the glyph that needs none of it there wins.
+  const std::vector<Glyph> glyphs = {
+      {'h', 4, {"#..", "#..", "#..", "##.", "#.#", "#.#", "...", "..."}},
+      {'n', 4, {"...", "...", "...", "##.", "#.#", "#.#", "...", "..."}},
+  };
+  PictureFace source(glyphs);
+  OverlapReader reader(source);
+  const OverlapFace face{0, kSize, 2, true};
+  for (const char drawn : {'n', 'h'}) {
+    InkStretch s = lineOf({{drawn, 10}, {'n', 14}}, glyphs);
+    s.ink[0] = 0xFF;
+    s.free[0] = ~0ull;
+    const std::optional<OverlapExplanation> e = reader.explain(s, {&face, 1});
+    ASSERT_TRUE(e) << drawn;
+    EXPECT_EQ(textOf(*e), "nn") << drawn;
   }
 }
 

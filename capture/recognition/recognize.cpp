@@ -25,7 +25,40 @@ constexpr std::int32_t kRowTolerance = 5;
 struct RecognisedLine {
   std::int32_t row = 0;
   std::vector<PlacedUnit> units;
+  std::size_t line = 0;  // index of its line image
 };
+
+// Lines of nothing but short punctuation go as noise, except where they share columns with a
+// line of text and some alternative of theirs stands on the reference row of a glyph of that
+// text, at its size: quotes set apart from the letters they open are cut into a line of their
+// own, and belong to the row of that text.
+void dropNoise(std::vector<RecognisedLine>& recognised, const std::vector<QArline>& lines) {
+  std::vector<bool> noise(recognised.size());
+  for (std::size_t i = 0; i < recognised.size(); ++i) {
+    std::vector<PlacedUnit> probe = recognised[i].units;
+    il1ByTrash(probe);
+    noise[i] = probe.empty();
+  }
+  const auto hosts = [&](const RecognisedLine& r, const RecognisedLine& n) {
+    const QArline& a = lines[n.line];
+    const QArline& b = lines[r.line];
+    if (b.colour != a.colour || a.x1 <= b.x0 || b.x1 <= a.x0) return false;
+    return std::any_of(n.units.begin(), n.units.end(), [&](const PlacedUnit& u) {
+      return std::any_of(r.units.begin(), r.units.end(),
+                         [&](const PlacedUnit& v) { return u.ay() == v.ay() && u.unit.size == v.unit.size; });
+    });
+  };
+  for (std::size_t i = 0; i < recognised.size(); ++i) {
+    if (!noise[i]) continue;
+    std::size_t host = 0;
+    while (host < recognised.size() && (noise[host] || !hosts(recognised[host], recognised[i]))) ++host;
+    if (host < recognised.size())
+      recognised[i].row = recognised[host].row;
+    else
+      recognised[i].units.clear();
+  }
+  std::erase_if(recognised, [](const RecognisedLine& r) { return r.units.empty(); });
+}
 
 void writeLineStatistics(int index, const QArline& line, bool passed, const TegraCounters& c,
                          std::size_t placed) {
@@ -117,13 +150,14 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
   out.push_back(start);
   // On a row laid out with fractional advances, glyphs of one word stand a pixel or two apart:
   // such gaps are no blanks.
-  const int loose = looseGap(units);
+  bool spaced = false;
+  const int loose = looseGap(units, &spaced);
   std::int32_t prevX = units.front().bx();
   for (const PlacedUnit& u : units) {
     const int spaceWidth = fonts.spaceWidthOf(u.unit.font, u.unit.size);
     const std::int32_t gap = u.bx() - prevX;
     // The row's letter spacing also widens its blanks: it is not counted towards a second one.
-    if (isBlankGap(gap, spaceWidth, loose)) appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
+    if (isBlankGap(gap, spaceWidth, loose, spaced)) appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
     QOutChar c;
     c.x = u.bx();
     c.y = u.ay();
@@ -229,6 +263,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     std::size_t index = 0;
     std::vector<PlacedUnit> units;
     std::vector<LineWord> words;
+    std::vector<std::int32_t> carets;  // columns where a caret may stand
   };
   std::vector<SearchedLine> searched;
   bool anyGap = false;
@@ -247,11 +282,17 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       if (settings.skipBadLines && !passed) continue;
       TegraCounters& counters = search.lookup().counters();
       counters = {};
-      SearchedLine s{i, {}, {}};
+      SearchedLine s{i, {}, {}, {}};
       s.units = search.recognizeLine(line, &s.words);
+      // A caret spans the text height of its face, and only matters where it crossed a word the
+      // search read: a line lower than the faces read on it holds none.
+      int textHeight = INT_MAX;
+      for (const PlacedUnit& u : s.units) textHeight = std::min(textHeight, int(u.unit.sizeY));
+      if (line.y1 - line.y0 >= textHeight) s.carets = lineCaretColumns(line);
       writeLineStatistics(int(i), line, passed, counters, s.units.size());
       (passed ? sums.passed : sums.skipped) += counters.lookups;
-      anyGap = anyGap || std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; });
+      anyGap = anyGap || !s.carets.empty() ||
+               std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; });
       searched.push_back(std::move(s));
     }
   }
@@ -289,20 +330,20 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       std::vector<OverlapFace> others = anyFace;
       for (const auto& [colour, face] : found)
         if (colour == line.colour) others.push_back(face);
-      readWords(*overlap, line, s.words, others, units);
+      readWords(*overlap, line, s.words, s.carets, others, units);
     }
     if (settings.il1ByWords) il1ByWords(units, fonts);
     if (settings.il1BySpacing) il1BySpacing(units, fonts);
     if (settings.il1BySyntax) il1BySyntax(units, fonts);
-    if (settings.il1ByTrash) il1ByTrash(units);
     if (units.empty()) continue;
     for (PlacedUnit& u : units) {
       u.viewBegin += viewBase;
       u.viewEnd += viewBase;
     }
     viewBase += std::uint32_t(line.bytes.size()) + 1;
-    recognised.push_back({line.bitmapRow(), std::move(units)});
+    recognised.push_back({line.bitmapRow(), std::move(units), s.index});
   }
+  if (settings.il1ByTrash) dropNoise(recognised, lines);
 
   std::stable_sort(recognised.begin(), recognised.end(),
                    [](const RecognisedLine& a, const RecognisedLine& b) { return a.row < b.row; });

@@ -100,6 +100,7 @@ TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutR
       {{1, 1, 0, 9, 1}, "abcd   ef"}, // and several spaces stay several blanks
       {{0, 2, 0, 0, 2, 0}, "ab cde fg"},  // kerned: the only narrow gaps are word gaps
       {{0, -1, 2, 0, 1, 0, 2}, "abc defg h"},  // with a single one-pixel gap too
+      {{1, 2, 1, 3, 2, 5}, "abcdef g"},  // letter spacing: a letter a pixel wider stays in its word
   };
   const QFontTable fonts = test_units::spaceTable(1, 3);
   for (const Case& c : cases) {
@@ -111,6 +112,17 @@ TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutR
     }
     EXPECT_EQ(RecordsToText(rows(fonts, {units}), "\n"), c.text) << testing::PrintToString(c.gaps);
   }
+}
+
+TEST(DriverRows, QuotesStandingApartDoNotMakeARowLoose) {
+  // "ab '"c"'": the marks stand a pixel or two apart by their own side bearings; the gap of 2
+  // before them is still a word gap (a space is 3).
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  const std::vector<PlacedUnit> units = {placed('a', 0, 0, 6, 0),    placed('b', 6, 0, 6, 10),
+                                         placed('\'', 14, 0, 2, 20), placed('"', 17, 0, 4, 30),
+                                         placed('c', 21, 0, 6, 40),  placed('"', 27, 0, 4, 50),
+                                         placed('\'', 32, 0, 2, 60)};
+  EXPECT_EQ(RecordsToText(rows(fonts, {units}), "\n"), "ab '\"c\"'");
 }
 
 TEST(DriverRows, WithoutClashResolutionEveryAlternativeStaysInEntryOrder) {

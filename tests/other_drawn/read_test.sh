@@ -19,11 +19,25 @@ ini >"$work/test.Ini"
 pictures=(
   control-dejavu-mono-11-total control-dejavu-sans-13-the control-dejavu-serif-11-please
   control-liberation-mono-13-invoice control-liberation-sans-13-orders control-liberation-serif-13-chapter
-  # I, l and 1 chosen by the word where the spacing keeps the wrong one
+  # I, l and 1 chosen by the word where the spacing keeps the wrong one, or by the face of the
+  # neighbours
   il1-dejavu-sans-13-insert il1-liberation-sans-13-insert il1-liberation-sans-13-illinois
+  il1-dejavu-sans-11-illinois il1-dejavu-sans-13-id
   # a pixel or two of letter spacing is no blank
   loose-dejavu-sans-11-spaced-password loose-dejavu-serif-11-spaced-downloads
-  loose-liberation-serif-13-spaced-password
+  loose-liberation-serif-13-spaced-password loose-dejavu-sans-11-password loose-dejavu-sans-13-password
+  loose-dejavu-serif-13-password loose-liberation-sans-11-downloads loose-liberation-sans-13-password
+  loose-liberation-serif-13-downloads loose-liberation-sans-11-spaced-downloads
+  # glyphs that share columns, kerned or through their side bearings
+  overlap-dejavu-sans-11-wave overlap-dejavu-sans-13-dejavu overlap-dejavu-serif-11-jiujitsu
+  overlap-dejavu-serif-13-dejavu overlap-liberation-sans-11-wavy
+  kerned-dejavu-sans-11-tower kerned-dejavu-sans-13-tower kerned-dejavu-serif-13-town
+  kerned-liberation-sans-13-tower kerned-liberation-serif-13-tower
+  # a caret across a glyph, in the text colour or inverted
+  caret-dejavu-sans-11-solid-5 caret-dejavu-sans-13-inverted-0 caret-dejavu-sans-13-solid-0
+  caret-dejavu-serif-11-solid-3 caret-liberation-serif-13-inverted-10
+  # quotes that touch
+  punct-dejavu-sans-13-14 punct-dejavu-serif-13-16
 )
 paths=()
 for name in "${pictures[@]}"; do paths+=("$here/$name.png"); done

@@ -4,6 +4,8 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "capture/general/format.h"
 #include "capture/recognition/recognition_channels.h"
@@ -259,16 +261,21 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   // What the search left unread is read again as glyphs that may share columns, with the faces
   // of its own line first, then those found on other lines of its colour, then (when nothing
   // was found anywhere) the database's. Only built when there is such a stretch.
+  // A picture that is not text can have a great many lines and garbage units in thousands of
+  // colours: the faces are gathered per colour through hashes, never by searching lists.
   std::optional<OverlapReader> overlap;
-  std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // colour and face
+  std::unordered_map<std::uint32_t, std::vector<OverlapFace>> found;  // per colour, first seen first
   std::vector<OverlapFace> anyFace;
   if (anyGap) {
     overlap.emplace(source);
-    for (const SearchedLine& s : searched)
+    std::unordered_set<std::uint64_t> seen;  // colour, font and size of each face in `found`
+    for (const SearchedLine& s : searched) {
+      const std::uint32_t colour = lines[s.index].colour;
       for (const PlacedUnit& u : s.units) {
-        const std::pair<std::uint32_t, OverlapFace> face{lines[s.index].colour, {u.unit.font, u.unit.size, 0, false}};
-        if (std::find(found.begin(), found.end(), face) == found.end()) found.push_back(face);
+        const std::uint64_t key = std::uint64_t(colour) << 32 | std::uint64_t(u.unit.font) << 8 | u.unit.size;
+        if (seen.insert(key).second) found[colour].push_back({u.unit.font, u.unit.size, 0, false});
       }
+    }
     if (found.empty())
       for (std::size_t n = 0; n < fonts.count(); ++n) {
         if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
@@ -287,8 +294,8 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     std::vector<PlacedUnit>& units = s.units;
     if (overlap) {
       std::vector<OverlapFace> others = anyFace;
-      for (const auto& [colour, face] : found)
-        if (colour == line.colour) others.push_back(face);
+      if (const auto it = found.find(line.colour); it != found.end())
+        others.insert(others.end(), it->second.begin(), it->second.end());
       readWords(*overlap, line, s.words, others, units);
     }
     if (settings.il1ByWords) il1ByWords(units, fonts);

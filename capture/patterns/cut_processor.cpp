@@ -9,67 +9,67 @@
 
 namespace {
 
-struct Zone;
+// Cuts and zones live in pools and refer to each other by 32-bit numbers rather than pointers:
+// a one-pixel checkerboard holds a cut for every pixel until the scan ends.
+using Ref = std::uint32_t;
+constexpr Ref kNone = 0xFFFFFFFF;
 
 // One vertical run of same-coloured pixels in one column.
 struct Cut {
   std::int32_t x;
   std::int32_t y;
   std::int32_t length;  // set when the run ends
-  Cut* next;            // the zone's cuts, or the free list
-  Zone* zone;
+  Ref next;             // the zone's cuts, or the free list
+  Ref zone;
 };
 
 // A zone in progress: its cuts (in no particular order), and how many slot halves refer to one
 // of them. When the last of those leaves, the zone can no longer grow.
 struct Zone {
-  Cut* head;
-  Cut* tail;
+  Ref head;
+  Ref tail;
   std::int32_t cuts;
   std::int32_t members;
   std::int32_t minX, maxX;  // the columns the zone occupies
-  Zone* nextFree;
+  Ref nextFree;
 };
 
 // Allocates objects in blocks and keeps returned ones on a free list; everything is released
 // with the pool.
-template <typename T, typename Link>
+template <typename T, Ref T::*Link>
 class Pool {
  public:
-  static constexpr std::size_t kBlock = 2331;
-  T* get() {
-    if (!free_) refill();
-    T* item = free_;
-    free_ = Link::next(item);
-    return item;
+  static constexpr unsigned kShift = 12;
+  static constexpr Ref kBlock = Ref(1) << kShift;
+  T& operator[](Ref ref) { return blocks_[ref >> kShift][ref & (kBlock - 1)]; }
+  Ref get() {
+    if (free_ == kNone) refill();
+    const Ref ref = free_;
+    free_ = (*this)[ref].*Link;
+    return ref;
   }
-  void put(T* item) {
-    Link::next(item) = free_;
-    free_ = item;
+  void put(Ref ref) {
+    (*this)[ref].*Link = free_;
+    free_ = ref;
   }
 
  private:
   void refill() {
+    // A bitmap has fewer pixels than numbers, so the free-list end is never a cut.
+    QLET_ASSERT(blocks_.size() < (std::size_t(kNone) >> kShift));
     blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
-    T* block = blocks_.back().get();
-    for (std::size_t i = 0; i < kBlock; ++i) put(&block[i]);
+    const Ref first = Ref(blocks_.size() - 1) << kShift;
+    for (Ref i = kBlock; i-- > 0;) put(first + i);
   }
   std::vector<std::unique_ptr<T[]>> blocks_;
-  T* free_ = nullptr;
-};
-
-struct CutLink {
-  static Cut*& next(Cut* cut) { return cut->next; }
-};
-struct ZoneLink {
-  static Zone*& next(Zone* zone) { return zone->nextFree; }
+  Ref free_ = kNone;
 };
 
 // The state of one column: the run its pixel belongs to (none when the pixel failed the filter)
 // and the exact colour of the run's top pixel.
 struct ColumnRun {
   std::uint32_t colour;
-  Cut* cut;
+  Ref cut;
 };
 
 constexpr std::uint32_t kSameColourMask = 0xF0F0F0;
@@ -94,8 +94,8 @@ class Scanner {
         filter_(filter),
         callback_(callback),
         width_(bitmap.width()),
-        above_(std::size_t(width_) + 2, ColumnRun{kGuardColour, nullptr}),
-        current_(std::size_t(width_) + 2, ColumnRun{kGuardColour, nullptr}),
+        above_(std::size_t(width_) + 2, ColumnRun{kGuardColour, kNone}),
+        current_(std::size_t(width_) + 2, ColumnRun{kGuardColour, kNone}),
         columnCounts_(std::size_t(width_) + 1, 0) {}
 
   void run() {
@@ -139,7 +139,7 @@ class Scanner {
   }
 
   static bool matches(const ColumnRun& column, std::uint32_t colour) {
-    return column.cut && ((column.colour ^ colour) & kSameColourMask) == 0;
+    return column.cut != kNone && ((column.colour ^ colour) & kSameColourMask) == 0;
   }
 
   // Pixels start..end-1 of row y differ from the pixels above them.
@@ -150,45 +150,48 @@ class Scanner {
       const std::size_t s = std::size_t(x) + 1;
       const std::uint32_t colour = load32(row + 3 * x) & 0xFFFFFF;
       if ((colour & filter_.mask) != filter_.value) {
-        current_[s] = ColumnRun{colour, nullptr};
+        current_[s] = ColumnRun{colour, kNone};
         continue;
       }
-      Cut* cut = cuts_.get();
-      cut->x = x;
-      cut->y = y;
-      cut->length = 0;
-      cut->next = nullptr;
+      const Ref ref = cuts_.get();
+      Cut& cut = cuts_[ref];
+      cut.x = x;
+      cut.y = y;
+      cut.length = 0;
+      cut.next = kNone;
       // The pixel above differs and is never examined; 8-connectivity through the others.
       const ColumnRun& upLeft = above_[s - 1];
       const ColumnRun& left = current_[s - 1];
       const ColumnRun& upRight = above_[s + 1];
-      Zone* zone;
+      Ref zoneRef;
       if (matches(upLeft, colour)) {
-        zone = upLeft.cut->zone;
-        if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
+        zoneRef = cuts_[upLeft.cut].zone;
+        if (matches(upRight, colour)) zoneRef = merge(zoneRef, cuts_[upRight.cut].zone);
       } else if (matches(left, colour)) {
-        zone = left.cut->zone;
-        if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
+        zoneRef = cuts_[left.cut].zone;
+        if (matches(upRight, colour)) zoneRef = merge(zoneRef, cuts_[upRight.cut].zone);
       } else if (matches(upRight, colour)) {
-        zone = upRight.cut->zone;
+        zoneRef = cuts_[upRight.cut].zone;
       } else {
-        zone = zones_.get();
-        zone->head = zone->tail = nullptr;
-        zone->cuts = 0;
-        zone->members = 0;
-        zone->minX = zone->maxX = x;
+        zoneRef = zones_.get();
+        Zone& fresh = zones_[zoneRef];
+        fresh.head = fresh.tail = kNone;
+        fresh.cuts = 0;
+        fresh.members = 0;
+        fresh.minX = fresh.maxX = x;
       }
-      cut->zone = zone;
-      if (zone->tail)
-        zone->tail->next = cut;
+      Zone& zone = zones_[zoneRef];
+      cut.zone = zoneRef;
+      if (zone.tail != kNone)
+        cuts_[zone.tail].next = ref;
       else
-        zone->head = cut;
-      zone->tail = cut;
-      zone->minX = std::min(zone->minX, x);
-      zone->maxX = std::max(zone->maxX, x);
-      ++zone->cuts;
-      ++zone->members;
-      current_[s] = ColumnRun{colour, cut};
+        zone.head = ref;
+      zone.tail = ref;
+      zone.minX = std::min(zone.minX, x);
+      zone.maxX = std::max(zone.maxX, x);
+      ++zone.cuts;
+      ++zone.members;
+      current_[s] = ColumnRun{colour, ref};
     }
     // Commit left to right: runs above end, then the current pixels become the row above.
     for (int x = start; x < end; ++x) {
@@ -200,55 +203,57 @@ class Scanner {
 
   // The run of `column` ends at row `endRow`; the zone is complete when this was its last member.
   void endRun(const ColumnRun& column, int endRow) {
-    Cut* cut = column.cut;
-    if (!cut) return;
-    cut->length = endRow - cut->y;
-    Zone* zone = cut->zone;
-    if (zone->members > 1) {
-      --zone->members;
+    const Ref ref = column.cut;
+    if (ref == kNone) return;
+    Cut& cut = cuts_[ref];
+    cut.length = endRow - cut.y;
+    Zone& zone = zones_[cut.zone];
+    if (zone.members > 1) {
+      --zone.members;
       return;
     }
-    emit(zone, column.colour);
+    emit(cut.zone, column.colour);
   }
 
-  Zone* merge(Zone* a, Zone* b) {
+  Ref merge(Ref a, Ref b) {
     if (a == b) return a;
-    if (a->cuts < b->cuts) std::swap(a, b);
-    for (Cut* cut = b->head; cut; cut = cut->next) cut->zone = a;
-    a->tail->next = b->head;
-    a->tail = b->tail;
-    a->cuts += b->cuts;
-    a->members += b->members;
-    a->minX = std::min(a->minX, b->minX);
-    a->maxX = std::max(a->maxX, b->maxX);
+    if (zones_[a].cuts < zones_[b].cuts) std::swap(a, b);
+    Zone& into = zones_[a];
+    const Zone& from = zones_[b];
+    for (Ref cut = from.head; cut != kNone; cut = cuts_[cut].next) cuts_[cut].zone = a;
+    cuts_[into.tail].next = from.head;
+    into.tail = from.tail;
+    into.cuts += from.cuts;
+    into.members += from.members;
+    into.minX = std::min(into.minX, from.minX);
+    into.maxX = std::max(into.maxX, from.maxX);
     zones_.put(b);
     return a;
   }
 
-  void emit(Zone* zone, std::uint32_t colour) {
-    if (zone->cuts >= kMaxZoneCuts) {
-      releaseCuts(zone);
+  void emit(Ref zoneRef, std::uint32_t colour) {
+    const Zone& zone = zones_[zoneRef];
+    if (zone.cuts >= kMaxZoneCuts) {
+      releaseCuts(zoneRef);
       return;
     }
-    // Copy the runs out of the cuts in one walk (returning each cut to the pool), then order
-    // them by column with a counting sort and by first row within a column; cuts mostly arrive in
-    // row order, so the insertion sort per column is nearly free.
-    const int minX = zone->minX, maxX = zone->maxX;
+    // Order the runs by column with a counting sort straight from the cuts (returning each cut
+    // to the pool), then by first row within a column; cuts mostly arrive in row order, so the
+    // insertion sort per column is nearly free.
+    const int minX = zone.minX, maxX = zone.maxX;
     std::int32_t* counts = columnCounts_.data();
     std::fill(counts + minX, counts + maxX + 2, 0);
-    runs_.resize(std::size_t(zone->cuts));
-    QRun* run = runs_.data();
-    for (Cut* cut = zone->head; cut; ++run) {
-      *run = QRun{cut->x, cut->y, cut->length};
-      ++counts[cut->x + 1];
-      Cut* next = cut->next;
-      cuts_.put(cut);
-      cut = next;
-    }
-    zones_.put(zone);
+    for (Ref ref = zone.head; ref != kNone; ref = cuts_[ref].next) ++counts[cuts_[ref].x + 1];
     for (int x = minX + 1; x <= maxX + 1; ++x) counts[x] += counts[x - 1];
-    sorted_.resize(runs_.size());
-    for (const QRun& r : runs_) sorted_[std::size_t(counts[r.x]++)] = r;
+    sorted_.resize(std::size_t(zone.cuts));
+    for (Ref ref = zone.head; ref != kNone;) {
+      const Cut& cut = cuts_[ref];
+      sorted_[std::size_t(counts[cut.x]++)] = QRun{cut.x, cut.y, cut.length};
+      const Ref next = cut.next;
+      cuts_.put(ref);
+      ref = next;
+    }
+    zones_.put(zoneRef);
     // counts[x] now marks the end of column x.
     std::size_t columnStart = 0;
     for (int x = minX; x <= maxX; ++x) {
@@ -271,13 +276,13 @@ class Scanner {
     callback_(arle, colour);
   }
 
-  void releaseCuts(Zone* zone) {
-    for (Cut* cut = zone->head; cut;) {
-      Cut* next = cut->next;
-      cuts_.put(cut);
-      cut = next;
+  void releaseCuts(Ref zoneRef) {
+    for (Ref ref = zones_[zoneRef].head; ref != kNone;) {
+      const Ref next = cuts_[ref].next;
+      cuts_.put(ref);
+      ref = next;
     }
-    zones_.put(zone);
+    zones_.put(zoneRef);
   }
 
   const QBitmap& bitmap_;
@@ -288,11 +293,10 @@ class Scanner {
   std::vector<ColumnRun> above_;
   std::vector<ColumnRun> current_;
   std::vector<std::int32_t> columnCounts_;
-  std::vector<QRun> runs_;
   std::vector<QRun> sorted_;
   QArleWriter writer_;
-  Pool<Cut, CutLink> cuts_;
-  Pool<Zone, ZoneLink> zones_;
+  Pool<Cut, &Cut::next> cuts_;
+  Pool<Zone, &Zone::nextFree> zones_;
 };
 
 }  // namespace

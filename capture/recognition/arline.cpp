@@ -19,6 +19,28 @@ constexpr std::size_t kReservedRuns = 2000;
 // with the most zones are kept.
 constexpr std::size_t kMaxLineColours = 256;
 
+// Sorts zone numbers (rising already) by colour: a stable radix sort on the colour bytes that
+// uses `buffer` (as long as `numbers`) and skips the bytes that all colours share.
+template <typename ColourOf>
+void sortByColour(std::span<std::uint32_t> numbers, std::span<std::uint32_t> buffer, const ColourOf& colourOf) {
+  if (numbers.size() < 64) {
+    std::stable_sort(numbers.begin(), numbers.end(),
+                     [&](std::uint32_t a, std::uint32_t c) { return colourOf(a) < colourOf(c); });
+    return;
+  }
+  std::span<std::uint32_t> from = numbers, to = buffer;
+  std::size_t counts[257];
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::fill(std::begin(counts), std::end(counts), 0);
+    for (const std::uint32_t n : from) ++counts[((colourOf(n) >> shift) & 0xFF) + 1];
+    if (std::find(std::begin(counts) + 1, std::end(counts), from.size()) != std::end(counts)) continue;
+    for (std::size_t k = 1; k < 257; ++k) counts[k] += counts[k - 1];
+    for (const std::uint32_t n : from) to[counts[(colourOf(n) >> shift) & 0xFF]++] = n;
+    std::swap(from, to);
+  }
+  if (from.data() != numbers.data()) std::copy(from.begin(), from.end(), numbers.begin());
+}
+
 std::int32_t gapAfter(const QLine& hill) {
   return hill.end - hill.floor;
 }
@@ -244,40 +266,37 @@ void buildLines(QArsSet& set) {
       return map.lineOf((zone.y0() + zone.y1()) / 2);
     };
 
-    // Order the zones by line, then by exact colour, then by emission: a stable radix sort,
-    // least significant key first (the colour byte by byte, then the line). Each pass moves
-    // the numbers between the slice and the scratch; a key that is the same for every zone is
-    // no pass at all.
-    std::span<std::uint32_t> from = slice;
-    scratch.resize(slice.size());
-    std::span<std::uint32_t> to(scratch);
-    std::vector<std::uint32_t> counts;
-    const auto pass = [&](std::size_t buckets, const auto& keyOf) {
-      counts.assign(buckets + 1, 0);
-      for (const std::uint32_t n : from) ++counts[std::size_t(keyOf(n)) + 1];
-      for (std::size_t k = 1; k <= buckets; ++k)
-        if (counts[k] == from.size()) return;
-      for (std::size_t k = 1; k <= buckets; ++k) counts[k] += counts[k - 1];
-      for (const std::uint32_t n : from) to[counts[std::size_t(keyOf(n))]++] = n;
-      std::swap(from, to);
-    };
-    for (const int shift : {0, 8, 16, 24})
-      pass(256, [&](std::uint32_t n) { return (zones[n].colour >> shift) & 0xFF; });
-    // Line ids are rows of the box counted from its top, 0 for rows of no line.
+    // Order the zones by line with a stable counting sort that reads them in emission order,
+    // then the zones of each line by exact colour; equal colours keep their emission order.
+    // Line ids are rows of the box counted from its top, 0 for rows of no line (never read).
     const std::size_t lineIds = std::size_t(std::max(box.y1 - box.y0, 0)) + 1;
-    pass(lineIds, lineOf);
-    // The other buffer now holds each zone's line.
-    std::span<std::uint32_t> keyedLine = from.data() == slice.data() ? std::span<std::uint32_t>(scratch) : slice;
-    const std::span<const std::uint32_t> keyed = from;
-    for (std::size_t k = 0; k < keyed.size(); ++k) keyedLine[k] = std::uint32_t(lineOf(keyed[k]));
-    const auto lineAt = [&](std::size_t k) { return std::int32_t(keyedLine[k]); };
-    const auto colourAt = [&](std::size_t k) { return zones[keyed[k]].colour; };
+    std::vector<std::uint32_t> lineStart(lineIds + 1, 0);
+    for (const std::uint32_t n : slice) ++lineStart[std::size_t(lineOf(n)) + 1];
+    for (std::size_t k = 1; k <= lineIds; ++k) lineStart[k] += lineStart[k - 1];
+    scratch.resize(slice.size());
+    {
+      std::vector<std::uint32_t> next(lineStart.begin(), lineStart.end() - 1);
+      for (const std::uint32_t n : slice) scratch[next[std::size_t(lineOf(n))]++] = n;
+    }
+    // The zone numbers line by line; the slice, no longer needed, takes each one's colour.
+    const std::span<std::uint32_t> keyed(scratch);
+    const std::span<std::uint32_t> colourOf = slice;
+    for (std::size_t id = 1; id < lineIds; ++id) {
+      const std::size_t first = lineStart[id], stop = lineStart[id + 1];
+      if (first == stop) continue;
+      sortByColour(keyed.subspan(first, stop - first), colourOf.subspan(first, stop - first),
+                   [&zones](std::uint32_t n) { return zones[n].colour; });
+      for (std::size_t k = first; k < stop; ++k) colourOf[k] = zones[keyed[k]].colour;
+    }
+    const auto colourAt = [&](std::size_t k) { return colourOf[k]; };
 
+    std::size_t lineStop = 0;  // the end of the line being built
     const auto groupEnd = [&](std::size_t first) {
       std::size_t stop = first + 1;
-      while (stop < keyed.size() && lineAt(stop) == lineAt(first) && colourAt(stop) == colourAt(first)) ++stop;
+      while (stop < lineStop && colourAt(stop) == colourAt(first)) ++stop;
       return stop;
     };
+    std::int32_t lineId = 0;
     const auto addLine = [&](std::size_t first, std::size_t stop) {
       rearle.clear();
       for (std::size_t k = first; k < stop; ++k) {
@@ -298,14 +317,15 @@ void buildLines(QArsSet& set) {
       line.y1 = line.y0 + extent.height;
       line.box = int(b);
       line.boxY0 = box.y0;
-      line.line = lineAt(first);
+      line.line = lineId;
       arlines.push_back(std::move(line));
     };
 
-    for (std::size_t lineFirst = 0; lineFirst < keyed.size();) {
-      std::size_t lineStop = lineFirst + 1;
-      while (lineStop < keyed.size() && lineAt(lineStop) == lineAt(lineFirst)) ++lineStop;
-      if (lineAt(lineFirst) != 0) {
+    for (std::size_t id = 1; id < lineIds; ++id) {
+      const std::size_t lineFirst = lineStart[id];
+      lineStop = lineStart[id + 1];
+      lineId = std::int32_t(id);
+      if (lineFirst < lineStop) {
         std::size_t colours = 0;
         for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) ++colours;
         if (colours <= kMaxLineColours) {
@@ -334,7 +354,6 @@ void buildLines(QArsSet& set) {
           for (const Group& group : kept) addLine(group.first, group.stop);
         }
       }
-      lineFirst = lineStop;
     }
   }
   set.releaseZones();

@@ -267,12 +267,12 @@ class Scanner {
       columnStart = columnEnd;
     }
 
-    // One writer for the whole scan: its block grows to the largest zone and each arle gets an
-    // exact copy of its bytes.
+    // One writer for the whole scan: its block grows to the largest zone and each arle borrows
+    // it, so that a zone costs no allocation.
     writer_.start(sorted_[0].x, sorted_[0].y, sorted_[0].length);
     for (std::size_t i = 1; i < sorted_.size(); ++i)
       writer_.addRun(sorted_[i].x, sorted_[i].y, sorted_[i].length);
-    QArle arle = writer_.takeCopy();
+    QArle arle = writer_.view();
     callback_(arle, colour);
   }
 

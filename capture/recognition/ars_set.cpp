@@ -117,7 +117,7 @@ void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
     record->top = -box.originRow;
     record->bottom = box.height - box.originRow;
     record->width = box.width;
-    record->arle = std::move(arle);
+    record->arle = arle.ownsBytes() ? std::move(arle) : arle.clone();
     fly = static_cast<QZoneFly*>(fly_->insert(std::move(record)));
   }
   switch (fly->kind) {

@@ -80,8 +80,9 @@ class QArsSet {
   QArsSet(const QArsSet&) = delete;
   QArsSet& operator=(const QArsSet&) = delete;
 
-  // The scanner's callback. The fly record takes over the arle's bytes when the image is new
-  // (the arle is then left empty); otherwise the arle is left as it was.
+  // The scanner's callback. When the image is new, the fly record takes over the arle's bytes
+  // if the arle owns them (the arle is then left empty) and copies them if it borrows them;
+  // otherwise the arle is left as it was.
   void addZone(QArle& arle, std::uint32_t colour);
 
   // Sorts the boxes after the first two by falling area.

@@ -271,8 +271,11 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     std::unordered_set<std::uint64_t> seen;  // colour, font and size of each face in `found`
     for (const SearchedLine& s : searched) {
       const std::uint32_t colour = lines[s.index].colour;
+      std::uint64_t previous = ~std::uint64_t{0};  // neighbours mostly share their face
       for (const PlacedUnit& u : s.units) {
         const std::uint64_t key = std::uint64_t(colour) << 32 | std::uint64_t(u.unit.font) << 8 | u.unit.size;
+        if (key == previous) continue;
+        previous = key;
         if (seen.insert(key).second) found[colour].push_back({u.unit.font, u.unit.size, 0, false});
       }
     }

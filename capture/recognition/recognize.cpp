@@ -4,8 +4,6 @@
 #include <climits>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "capture/general/format.h"
 #include "capture/recognition/recognition_channels.h"
@@ -262,13 +260,14 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   // of its own line first, then those found on other lines of its colour, then (when nothing
   // was found anywhere) the database's. Only built when there is such a stretch.
   // A picture that is not text can have a great many lines and garbage units in thousands of
-  // colours: the faces are gathered per colour through hashes, never by searching lists.
+  // colours: the faces are gathered by sorting, never by searching lists.
   std::optional<OverlapReader> overlap;
-  std::unordered_map<std::uint32_t, std::vector<OverlapFace>> found;  // per colour, first seen first
+  std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // by colour, then first seen first
   std::vector<OverlapFace> anyFace;
   if (anyGap) {
     overlap.emplace(source);
-    std::unordered_set<std::uint64_t> seen;  // colour, font and size of each face in `found`
+    // Colour, font and size of each unit's face, and when it was first seen.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> seen;
     for (const SearchedLine& s : searched) {
       const std::uint32_t colour = lines[s.index].colour;
       std::uint64_t previous = ~std::uint64_t{0};  // neighbours mostly share their face
@@ -276,9 +275,19 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
         const std::uint64_t key = std::uint64_t(colour) << 32 | std::uint64_t(u.unit.font) << 8 | u.unit.size;
         if (key == previous) continue;
         previous = key;
-        if (seen.insert(key).second) found[colour].push_back({u.unit.font, u.unit.size, 0, false});
+        seen.emplace_back(key, std::uint32_t(seen.size()));
       }
     }
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               seen.end());
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+      return a.first >> 32 != b.first >> 32 ? a.first >> 32 < b.first >> 32 : a.second < b.second;
+    });
+    found.reserve(seen.size());
+    for (const auto& [key, order] : seen)
+      found.push_back({std::uint32_t(key >> 32),
+                       {std::uint16_t(key >> 8 & 0xFFFF), QSize(key & 0xFF), 0, false}});
     if (found.empty())
       for (std::size_t n = 0; n < fonts.count(); ++n) {
         if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
@@ -297,8 +306,10 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     std::vector<PlacedUnit>& units = s.units;
     if (overlap) {
       std::vector<OverlapFace> others = anyFace;
-      if (const auto it = found.find(line.colour); it != found.end())
-        others.insert(others.end(), it->second.begin(), it->second.end());
+      const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) { return f.first < c; };
+      for (auto it = std::lower_bound(found.begin(), found.end(), line.colour, byColour);
+           it != found.end() && it->first == line.colour; ++it)
+        others.push_back(it->second);
       readWords(*overlap, line, s.words, others, units);
     }
     if (settings.il1ByWords) il1ByWords(units, fonts);

@@ -9,10 +9,13 @@
 
 namespace {
 
-// Cuts and zones live in pools and refer to each other by 32-bit numbers rather than pointers:
-// a one-pixel checkerboard holds a cut for every pixel until the scan ends.
+// Cuts live in blocks and link to each other by 32-bit numbers: a one-pixel checkerboard holds
+// a cut for every pixel until the scan ends, so a cut takes 24 bytes rather than 32. Zones,
+// which end soon after their pixels, and the column slots keep plain pointers.
 using Ref = std::uint32_t;
 constexpr Ref kNone = 0xFFFFFFFF;
+
+struct Zone;
 
 // One vertical run of same-coloured pixels in one column.
 struct Cut {
@@ -20,56 +23,98 @@ struct Cut {
   std::int32_t y;
   std::int32_t length;  // set when the run ends
   Ref next;             // the zone's cuts, or the free list
-  Ref zone;
+  union {
+    Zone* zone;
+    Cut* nextFree;  // while on the free list: the cut numbered `next`
+  };
 };
+static_assert(sizeof(Cut) <= 24);
 
 // A zone in progress: its cuts (in no particular order), and how many slot halves refer to one
 // of them. When the last of those leaves, the zone can no longer grow.
 struct Zone {
   Ref head;
-  Ref tail;
+  Cut* tail;
   std::int32_t cuts;
   std::int32_t members;
   std::int32_t minX, maxX;  // the columns the zone occupies
-  Ref nextFree;
+  Zone* nextFree;
 };
 
-// Allocates objects in blocks and keeps returned ones on a free list; everything is released
-// with the pool.
-template <typename T, Ref T::*Link>
-class Pool {
+// Allocates zones in blocks, handing out a block's items in turn, and keeps returned ones on a
+// free list; everything is released with the pool. A scan of one small glyph touches few items,
+// so a block is never threaded onto the free list up front.
+class ZonePool {
  public:
-  static constexpr unsigned kShift = 12;
-  static constexpr Ref kBlock = Ref(1) << kShift;
-  T& operator[](Ref ref) { return blocks_[ref >> kShift][ref & (kBlock - 1)]; }
-  Ref get() {
-    if (free_ == kNone) refill();
-    const Ref ref = free_;
-    free_ = (*this)[ref].*Link;
-    return ref;
+  static constexpr std::size_t kBlock = 2331;
+  Zone* get() {
+    if (free_) {
+      Zone* zone = free_;
+      free_ = zone->nextFree;
+      return zone;
+    }
+    if (unused_ == blockEnd_) {
+      blocks_.push_back(std::make_unique_for_overwrite<Zone[]>(kBlock));
+      unused_ = blocks_.back().get();
+      blockEnd_ = unused_ + kBlock;
+    }
+    return unused_++;
   }
-  void put(Ref ref) {
-    (*this)[ref].*Link = free_;
-    free_ = ref;
+  void put(Zone* zone) {
+    zone->nextFree = free_;
+    free_ = zone;
   }
 
  private:
-  void refill() {
-    // A bitmap has fewer pixels than numbers, so the free-list end is never a cut.
-    QLET_ASSERT(blocks_.size() < (std::size_t(kNone) >> kShift));
-    blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
-    const Ref first = Ref(blocks_.size() - 1) << kShift;
-    for (Ref i = kBlock; i-- > 0;) put(first + i);
+  std::vector<std::unique_ptr<Zone[]>> blocks_;
+  Zone* free_ = nullptr;
+  Zone* unused_ = nullptr;  // the items of the last block not handed out yet
+  Zone* blockEnd_ = nullptr;
+};
+
+// The same for cuts, which are known by number; the free list keeps each cut's address too,
+// so that taking one needs no look-up.
+class CutPool {
+ public:
+  static constexpr unsigned kShift = 12;
+  static constexpr Ref kBlock = Ref(1) << kShift;
+  Cut& operator[](Ref ref) { return blocks_[ref >> kShift][ref & (kBlock - 1)]; }
+  Ref get(Cut*& cut) {
+    if (free_ != kNone) {
+      const Ref ref = free_;
+      cut = freeCut_;
+      free_ = cut->next;
+      freeCut_ = cut->nextFree;
+      return ref;
+    }
+    if ((unused_ & (kBlock - 1)) == 0) {
+      // A bitmap has fewer pixels than numbers, so the free-list end is never a cut.
+      QLET_ASSERT(blocks_.size() < (std::size_t(kNone) >> kShift));
+      blocks_.push_back(std::make_unique_for_overwrite<Cut[]>(kBlock));
+    }
+    const Ref ref = unused_++;
+    cut = &blocks_.back()[ref & (kBlock - 1)];
+    return ref;
   }
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  void put(Ref ref, Cut& cut) {
+    cut.next = free_;
+    cut.nextFree = freeCut_;
+    free_ = ref;
+    freeCut_ = &cut;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Cut[]>> blocks_;
   Ref free_ = kNone;
+  Cut* freeCut_ = nullptr;
+  Ref unused_ = 0;  // the number of the next cut never handed out
 };
 
 // The state of one column: the run its pixel belongs to (none when the pixel failed the filter)
 // and the exact colour of the run's top pixel.
 struct ColumnRun {
   std::uint32_t colour;
-  Ref cut;
+  Cut* cut;
 };
 
 constexpr std::uint32_t kSameColourMask = 0xF0F0F0;
@@ -94,8 +139,8 @@ class Scanner {
         filter_(filter),
         callback_(callback),
         width_(bitmap.width()),
-        above_(std::size_t(width_) + 2, ColumnRun{kGuardColour, kNone}),
-        current_(std::size_t(width_) + 2, ColumnRun{kGuardColour, kNone}),
+        above_(std::size_t(width_) + 2, ColumnRun{kGuardColour, nullptr}),
+        current_(std::size_t(width_) + 2, ColumnRun{kGuardColour, nullptr}),
         columnCounts_(std::size_t(width_) + 1, 0) {}
 
   void run() {
@@ -139,7 +184,7 @@ class Scanner {
   }
 
   static bool matches(const ColumnRun& column, std::uint32_t colour) {
-    return column.cut != kNone && ((column.colour ^ colour) & kSameColourMask) == 0;
+    return column.cut && ((column.colour ^ colour) & kSameColourMask) == 0;
   }
 
   // Pixels start..end-1 of row y differ from the pixels above them.
@@ -150,48 +195,47 @@ class Scanner {
       const std::size_t s = std::size_t(x) + 1;
       const std::uint32_t colour = load32(row + 3 * x) & 0xFFFFFF;
       if ((colour & filter_.mask) != filter_.value) {
-        current_[s] = ColumnRun{colour, kNone};
+        current_[s] = ColumnRun{colour, nullptr};
         continue;
       }
-      const Ref ref = cuts_.get();
-      Cut& cut = cuts_[ref];
-      cut.x = x;
-      cut.y = y;
-      cut.length = 0;
-      cut.next = kNone;
+      Cut* cut;
+      const Ref ref = cuts_.get(cut);
+      cut->x = x;
+      cut->y = y;
+      cut->length = 0;
+      cut->next = kNone;
       // The pixel above differs and is never examined; 8-connectivity through the others.
       const ColumnRun& upLeft = above_[s - 1];
       const ColumnRun& left = current_[s - 1];
       const ColumnRun& upRight = above_[s + 1];
-      Ref zoneRef;
+      Zone* zone;
       if (matches(upLeft, colour)) {
-        zoneRef = cuts_[upLeft.cut].zone;
-        if (matches(upRight, colour)) zoneRef = merge(zoneRef, cuts_[upRight.cut].zone);
+        zone = upLeft.cut->zone;
+        if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
       } else if (matches(left, colour)) {
-        zoneRef = cuts_[left.cut].zone;
-        if (matches(upRight, colour)) zoneRef = merge(zoneRef, cuts_[upRight.cut].zone);
+        zone = left.cut->zone;
+        if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
       } else if (matches(upRight, colour)) {
-        zoneRef = cuts_[upRight.cut].zone;
+        zone = upRight.cut->zone;
       } else {
-        zoneRef = zones_.get();
-        Zone& fresh = zones_[zoneRef];
-        fresh.head = fresh.tail = kNone;
-        fresh.cuts = 0;
-        fresh.members = 0;
-        fresh.minX = fresh.maxX = x;
+        zone = zones_.get();
+        zone->head = kNone;
+        zone->tail = nullptr;
+        zone->cuts = 0;
+        zone->members = 0;
+        zone->minX = zone->maxX = x;
       }
-      Zone& zone = zones_[zoneRef];
-      cut.zone = zoneRef;
-      if (zone.tail != kNone)
-        cuts_[zone.tail].next = ref;
+      cut->zone = zone;
+      if (zone->tail)
+        zone->tail->next = ref;
       else
-        zone.head = ref;
-      zone.tail = ref;
-      zone.minX = std::min(zone.minX, x);
-      zone.maxX = std::max(zone.maxX, x);
-      ++zone.cuts;
-      ++zone.members;
-      current_[s] = ColumnRun{colour, ref};
+        zone->head = ref;
+      zone->tail = cut;
+      zone->minX = std::min(zone->minX, x);
+      zone->maxX = std::max(zone->maxX, x);
+      ++zone->cuts;
+      ++zone->members;
+      current_[s] = ColumnRun{colour, cut};
     }
     // Commit left to right: runs above end, then the current pixels become the row above.
     for (int x = start; x < end; ++x) {
@@ -203,38 +247,39 @@ class Scanner {
 
   // The run of `column` ends at row `endRow`; the zone is complete when this was its last member.
   void endRun(const ColumnRun& column, int endRow) {
-    const Ref ref = column.cut;
-    if (ref == kNone) return;
-    Cut& cut = cuts_[ref];
-    cut.length = endRow - cut.y;
-    Zone& zone = zones_[cut.zone];
-    if (zone.members > 1) {
-      --zone.members;
+    Cut* cut = column.cut;
+    if (!cut) return;
+    cut->length = endRow - cut->y;
+    Zone* zone = cut->zone;
+    if (zone->members > 1) {
+      --zone->members;
       return;
     }
-    emit(cut.zone, column.colour);
+    emit(zone, column.colour);
   }
 
-  Ref merge(Ref a, Ref b) {
+  Zone* merge(Zone* a, Zone* b) {
     if (a == b) return a;
-    if (zones_[a].cuts < zones_[b].cuts) std::swap(a, b);
-    Zone& into = zones_[a];
-    const Zone& from = zones_[b];
-    for (Ref cut = from.head; cut != kNone; cut = cuts_[cut].next) cuts_[cut].zone = a;
-    cuts_[into.tail].next = from.head;
-    into.tail = from.tail;
-    into.cuts += from.cuts;
-    into.members += from.members;
-    into.minX = std::min(into.minX, from.minX);
-    into.maxX = std::max(into.maxX, from.maxX);
+    if (a->cuts < b->cuts) std::swap(a, b);
+    for (Ref ref = b->head; ref != kNone;) {
+      Cut& cut = cuts_[ref];
+      cut.zone = a;
+      ref = cut.next;
+    }
+    a->tail->next = b->head;
+    a->tail = b->tail;
+    a->cuts += b->cuts;
+    a->members += b->members;
+    a->minX = std::min(a->minX, b->minX);
+    a->maxX = std::max(a->maxX, b->maxX);
     zones_.put(b);
     return a;
   }
 
-  void emit(Ref zoneRef, std::uint32_t colour) {
-    const Zone& zone = zones_[zoneRef];
+  void emit(Zone* zonePtr, std::uint32_t colour) {
+    const Zone& zone = *zonePtr;
     if (zone.cuts >= kMaxZoneCuts) {
-      releaseCuts(zoneRef);
+      releaseCuts(zonePtr);
       return;
     }
     // Order the runs by column with a counting sort straight from the cuts (returning each cut
@@ -247,13 +292,13 @@ class Scanner {
     for (int x = minX + 1; x <= maxX + 1; ++x) counts[x] += counts[x - 1];
     sorted_.resize(std::size_t(zone.cuts));
     for (Ref ref = zone.head; ref != kNone;) {
-      const Cut& cut = cuts_[ref];
+      Cut& cut = cuts_[ref];
       sorted_[std::size_t(counts[cut.x]++)] = QRun{cut.x, cut.y, cut.length};
       const Ref next = cut.next;
-      cuts_.put(ref);
+      cuts_.put(ref, cut);
       ref = next;
     }
-    zones_.put(zoneRef);
+    zones_.put(zonePtr);
     // counts[x] now marks the end of column x.
     std::size_t columnStart = 0;
     for (int x = minX; x <= maxX; ++x) {
@@ -276,13 +321,14 @@ class Scanner {
     callback_(arle, colour);
   }
 
-  void releaseCuts(Ref zoneRef) {
-    for (Ref ref = zones_[zoneRef].head; ref != kNone;) {
-      const Ref next = cuts_[ref].next;
-      cuts_.put(ref);
+  void releaseCuts(Zone* zone) {
+    for (Ref ref = zone->head; ref != kNone;) {
+      Cut& cut = cuts_[ref];
+      const Ref next = cut.next;
+      cuts_.put(ref, cut);
       ref = next;
     }
-    zones_.put(zoneRef);
+    zones_.put(zone);
   }
 
   const QBitmap& bitmap_;
@@ -295,8 +341,8 @@ class Scanner {
   std::vector<std::int32_t> columnCounts_;
   std::vector<QRun> sorted_;
   QArleWriter writer_;
-  Pool<Cut, &Cut::next> cuts_;
-  Pool<Zone, &Zone::nextFree> zones_;
+  CutPool cuts_;
+  ZonePool zones_;
 };
 
 }  // namespace

@@ -123,6 +123,9 @@ class QArleWriter {
   // Hands over an exact-size copy of the bytes and keeps the block for the next arle, which is
   // begun with start() again. Saves two allocations per arle where many are written in a row.
   QArle takeCopy();
+  // An arle borrowing the bytes written so far: valid until the writer writes, reserves or is
+  // released. The writer keeps its block for the next arle, begun with start() again.
+  QArle view() const { return QArle::borrowed(block_.get(), block_.get() + size_, originX_, originY_); }
   void release() noexcept;
 
   std::size_t size() const { return size_; }

@@ -9,6 +9,12 @@
 
 namespace {
 
+// Cuts live in blocks and link to each other by 32-bit numbers: a one-pixel checkerboard holds
+// a cut for every pixel until the scan ends, so a cut takes 24 bytes rather than 32. Zones,
+// which end soon after their pixels, and the column slots keep plain pointers.
+using Ref = std::uint32_t;
+constexpr Ref kNone = 0xFFFFFFFF;
+
 struct Zone;
 
 // One vertical run of same-coloured pixels in one column.
@@ -16,14 +22,18 @@ struct Cut {
   std::int32_t x;
   std::int32_t y;
   std::int32_t length;  // set when the run ends
-  Cut* next;            // the zone's cuts, or the free list
-  Zone* zone;
+  Ref next;             // the zone's cuts, or the free list
+  union {
+    Zone* zone;
+    Cut* nextFree;  // while on the free list: the cut numbered `next`
+  };
 };
+static_assert(sizeof(Cut) <= 24);
 
 // A zone in progress: its cuts (in no particular order), and how many slot halves refer to one
 // of them. When the last of those leaves, the zone can no longer grow.
 struct Zone {
-  Cut* head;
+  Ref head;
   Cut* tail;
   std::int32_t cuts;
   std::int32_t members;
@@ -31,38 +41,73 @@ struct Zone {
   Zone* nextFree;
 };
 
-// Allocates objects in blocks and keeps returned ones on a free list; everything is released
-// with the pool.
-template <typename T, typename Link>
-class Pool {
+// Allocates zones in blocks, handing out a block's items in turn, and keeps returned ones on a
+// free list; everything is released with the pool. A scan of one small glyph touches few items,
+// so a block is never threaded onto the free list up front.
+class ZonePool {
  public:
   static constexpr std::size_t kBlock = 2331;
-  T* get() {
-    if (!free_) refill();
-    T* item = free_;
-    free_ = Link::next(item);
-    return item;
+  Zone* get() {
+    if (free_) {
+      Zone* zone = free_;
+      free_ = zone->nextFree;
+      return zone;
+    }
+    if (unused_ == blockEnd_) {
+      blocks_.push_back(std::make_unique_for_overwrite<Zone[]>(kBlock));
+      unused_ = blocks_.back().get();
+      blockEnd_ = unused_ + kBlock;
+    }
+    return unused_++;
   }
-  void put(T* item) {
-    Link::next(item) = free_;
-    free_ = item;
+  void put(Zone* zone) {
+    zone->nextFree = free_;
+    free_ = zone;
   }
 
  private:
-  void refill() {
-    blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
-    T* block = blocks_.back().get();
-    for (std::size_t i = 0; i < kBlock; ++i) put(&block[i]);
-  }
-  std::vector<std::unique_ptr<T[]>> blocks_;
-  T* free_ = nullptr;
+  std::vector<std::unique_ptr<Zone[]>> blocks_;
+  Zone* free_ = nullptr;
+  Zone* unused_ = nullptr;  // the items of the last block not handed out yet
+  Zone* blockEnd_ = nullptr;
 };
 
-struct CutLink {
-  static Cut*& next(Cut* cut) { return cut->next; }
-};
-struct ZoneLink {
-  static Zone*& next(Zone* zone) { return zone->nextFree; }
+// The same for cuts, which are known by number; the free list keeps each cut's address too,
+// so that taking one needs no look-up.
+class CutPool {
+ public:
+  static constexpr unsigned kShift = 12;
+  static constexpr Ref kBlock = Ref(1) << kShift;
+  Cut& operator[](Ref ref) { return blocks_[ref >> kShift][ref & (kBlock - 1)]; }
+  Ref get(Cut*& cut) {
+    if (free_ != kNone) {
+      const Ref ref = free_;
+      cut = freeCut_;
+      free_ = cut->next;
+      freeCut_ = cut->nextFree;
+      return ref;
+    }
+    if ((unused_ & (kBlock - 1)) == 0) {
+      // A bitmap has fewer pixels than numbers, so the free-list end is never a cut.
+      QLET_ASSERT(blocks_.size() < (std::size_t(kNone) >> kShift));
+      blocks_.push_back(std::make_unique_for_overwrite<Cut[]>(kBlock));
+    }
+    const Ref ref = unused_++;
+    cut = &blocks_.back()[ref & (kBlock - 1)];
+    return ref;
+  }
+  void put(Ref ref, Cut& cut) {
+    cut.next = free_;
+    cut.nextFree = freeCut_;
+    free_ = ref;
+    freeCut_ = &cut;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Cut[]>> blocks_;
+  Ref free_ = kNone;
+  Cut* freeCut_ = nullptr;
+  Ref unused_ = 0;  // the number of the next cut never handed out
 };
 
 // The state of one column: the run its pixel belongs to (none when the pixel failed the filter)
@@ -153,11 +198,12 @@ class Scanner {
         current_[s] = ColumnRun{colour, nullptr};
         continue;
       }
-      Cut* cut = cuts_.get();
+      Cut* cut;
+      const Ref ref = cuts_.get(cut);
       cut->x = x;
       cut->y = y;
       cut->length = 0;
-      cut->next = nullptr;
+      cut->next = kNone;
       // The pixel above differs and is never examined; 8-connectivity through the others.
       const ColumnRun& upLeft = above_[s - 1];
       const ColumnRun& left = current_[s - 1];
@@ -173,16 +219,17 @@ class Scanner {
         zone = upRight.cut->zone;
       } else {
         zone = zones_.get();
-        zone->head = zone->tail = nullptr;
+        zone->head = kNone;
+        zone->tail = nullptr;
         zone->cuts = 0;
         zone->members = 0;
         zone->minX = zone->maxX = x;
       }
       cut->zone = zone;
       if (zone->tail)
-        zone->tail->next = cut;
+        zone->tail->next = ref;
       else
-        zone->head = cut;
+        zone->head = ref;
       zone->tail = cut;
       zone->minX = std::min(zone->minX, x);
       zone->maxX = std::max(zone->maxX, x);
@@ -214,7 +261,11 @@ class Scanner {
   Zone* merge(Zone* a, Zone* b) {
     if (a == b) return a;
     if (a->cuts < b->cuts) std::swap(a, b);
-    for (Cut* cut = b->head; cut; cut = cut->next) cut->zone = a;
+    for (Ref ref = b->head; ref != kNone;) {
+      Cut& cut = cuts_[ref];
+      cut.zone = a;
+      ref = cut.next;
+    }
     a->tail->next = b->head;
     a->tail = b->tail;
     a->cuts += b->cuts;
@@ -225,30 +276,29 @@ class Scanner {
     return a;
   }
 
-  void emit(Zone* zone, std::uint32_t colour) {
-    if (zone->cuts >= kMaxZoneCuts) {
-      releaseCuts(zone);
+  void emit(Zone* zonePtr, std::uint32_t colour) {
+    const Zone& zone = *zonePtr;
+    if (zone.cuts >= kMaxZoneCuts) {
+      releaseCuts(zonePtr);
       return;
     }
-    // Copy the runs out of the cuts in one walk (returning each cut to the pool), then order
-    // them by column with a counting sort and by first row within a column; cuts mostly arrive in
-    // row order, so the insertion sort per column is nearly free.
-    const int minX = zone->minX, maxX = zone->maxX;
+    // Order the runs by column with a counting sort straight from the cuts (returning each cut
+    // to the pool), then by first row within a column; cuts mostly arrive in row order, so the
+    // insertion sort per column is nearly free.
+    const int minX = zone.minX, maxX = zone.maxX;
     std::int32_t* counts = columnCounts_.data();
     std::fill(counts + minX, counts + maxX + 2, 0);
-    runs_.resize(std::size_t(zone->cuts));
-    QRun* run = runs_.data();
-    for (Cut* cut = zone->head; cut; ++run) {
-      *run = QRun{cut->x, cut->y, cut->length};
-      ++counts[cut->x + 1];
-      Cut* next = cut->next;
-      cuts_.put(cut);
-      cut = next;
-    }
-    zones_.put(zone);
+    for (Ref ref = zone.head; ref != kNone; ref = cuts_[ref].next) ++counts[cuts_[ref].x + 1];
     for (int x = minX + 1; x <= maxX + 1; ++x) counts[x] += counts[x - 1];
-    sorted_.resize(runs_.size());
-    for (const QRun& r : runs_) sorted_[std::size_t(counts[r.x]++)] = r;
+    sorted_.resize(std::size_t(zone.cuts));
+    for (Ref ref = zone.head; ref != kNone;) {
+      Cut& cut = cuts_[ref];
+      sorted_[std::size_t(counts[cut.x]++)] = QRun{cut.x, cut.y, cut.length};
+      const Ref next = cut.next;
+      cuts_.put(ref, cut);
+      ref = next;
+    }
+    zones_.put(zonePtr);
     // counts[x] now marks the end of column x.
     std::size_t columnStart = 0;
     for (int x = minX; x <= maxX; ++x) {
@@ -262,20 +312,21 @@ class Scanner {
       columnStart = columnEnd;
     }
 
-    // One writer for the whole scan: its block grows to the largest zone and each arle gets an
-    // exact copy of its bytes.
+    // One writer for the whole scan: its block grows to the largest zone and each arle borrows
+    // it, so that a zone costs no allocation.
     writer_.start(sorted_[0].x, sorted_[0].y, sorted_[0].length);
     for (std::size_t i = 1; i < sorted_.size(); ++i)
       writer_.addRun(sorted_[i].x, sorted_[i].y, sorted_[i].length);
-    QArle arle = writer_.takeCopy();
+    QArle arle = writer_.view();
     callback_(arle, colour);
   }
 
   void releaseCuts(Zone* zone) {
-    for (Cut* cut = zone->head; cut;) {
-      Cut* next = cut->next;
-      cuts_.put(cut);
-      cut = next;
+    for (Ref ref = zone->head; ref != kNone;) {
+      Cut& cut = cuts_[ref];
+      const Ref next = cut.next;
+      cuts_.put(ref, cut);
+      ref = next;
     }
     zones_.put(zone);
   }
@@ -288,11 +339,10 @@ class Scanner {
   std::vector<ColumnRun> above_;
   std::vector<ColumnRun> current_;
   std::vector<std::int32_t> columnCounts_;
-  std::vector<QRun> runs_;
   std::vector<QRun> sorted_;
   QArleWriter writer_;
-  Pool<Cut, CutLink> cuts_;
-  Pool<Zone, ZoneLink> zones_;
+  CutPool cuts_;
+  ZonePool zones_;
 };
 
 }  // namespace

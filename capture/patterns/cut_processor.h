@@ -23,8 +23,8 @@ inline constexpr CutFilter kExactlyBlack{0xFFFFFFFF, 0x000000};
 // within the row; zones still open at the bottom come last, left to right. The zone set keeps
 // that order, so it is part of the contract.
 //
-// The callback's arle belongs to the scanner and is released when the callback returns; a
-// callback that keeps a zone copies the arle (clone()) or moves it out.
+// The callback's arle borrows the scanner's bytes, which the next zone overwrites; a callback
+// that keeps a zone copies the arle (clone()).
 //
 // Each scan allocates its slots and cut pool and releases them before it returns; nothing is
 // allocated per pixel.

@@ -1,6 +1,7 @@
 #include "capture/recognition/arline.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <limits>
 
@@ -18,16 +19,42 @@ constexpr std::size_t kReservedRuns = 2000;
 // with the most zones are kept.
 constexpr std::size_t kMaxLineColours = 256;
 
+// Sorts zone numbers (rising already) by colour: a stable radix sort on the colour bytes that
+// uses `buffer` (as long as `numbers`) and skips the bytes that all colours share.
+template <typename ColourOf>
+void sortByColour(std::span<std::uint32_t> numbers, std::span<std::uint32_t> buffer, const ColourOf& colourOf) {
+  if (numbers.size() < 64) {
+    std::stable_sort(numbers.begin(), numbers.end(),
+                     [&](std::uint32_t a, std::uint32_t c) { return colourOf(a) < colourOf(c); });
+    return;
+  }
+  std::span<std::uint32_t> from = numbers, to = buffer;
+  std::size_t counts[257];
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::fill(std::begin(counts), std::end(counts), 0);
+    for (const std::uint32_t n : from) ++counts[((colourOf(n) >> shift) & 0xFF) + 1];
+    if (std::find(std::begin(counts) + 1, std::end(counts), from.size()) != std::end(counts)) continue;
+    for (std::size_t k = 1; k < 257; ++k) counts[k] += counts[k - 1];
+    for (const std::uint32_t n : from) to[counts[(colourOf(n) >> shift) & 0xFF]++] = n;
+    std::swap(from, to);
+  }
+  if (from.data() != numbers.data()) std::copy(from.begin(), from.end(), numbers.begin());
+}
+
 std::int32_t gapAfter(const QLine& hill) {
   return hill.end - hill.floor;
 }
 
 }  // namespace
 
-std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::int32_t y0, std::int32_t y1) {
+namespace {
+
+template <typename Zones, typename ZoneAt>
+std::vector<std::int32_t> profileOf(const Zones& zones, ZoneAt zoneAt, std::int32_t y0, std::int32_t y1) {
   const std::int32_t rows = y1 - y0;
   std::vector<std::int32_t> profile(std::size_t(rows) + 2, 0);
-  for (const QZone* zone : zones) {
+  for (const auto& item : zones) {
+    const QZone* zone = zoneAt(item);
     const std::int32_t c = zone->y0() - y0;
     const std::int32_t d = zone->y1() - y0 + 1;
     const std::int32_t h = d - c;
@@ -43,6 +70,19 @@ std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::
     QLET_ASSERT(profile.back() == 0);
   }
   return profile;
+}
+
+std::list<QLine> hillsOf(std::span<const std::int32_t> profile) {
+  std::list<QLine> hills = findHills(profile);
+  absorbTinyHills(hills);
+  uniteAdjacentLines(hills);
+  return hills;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::int32_t y0, std::int32_t y1) {
+  return profileOf(zones, [](const QZone* zone) { return zone; }, y0, y1);
 }
 
 std::list<QLine> findHills(std::span<const std::int32_t> profile) {
@@ -131,11 +171,7 @@ void uniteAdjacentLines(std::list<QLine>& hills) {
 }
 
 QLineMap::QLineMap(std::span<const QZone* const> zones, std::int32_t y0, std::int32_t y1) : y0_(y0), y1_(y1) {
-  const std::vector<std::int32_t> profile = lineProfile(zones, y0, y1);
-  std::list<QLine> hills = findHills(profile);
-  absorbTinyHills(hills);
-  uniteAdjacentLines(hills);
-  fill(hills);
+  fill(hillsOf(lineProfile(zones, y0, y1)));
 }
 
 QLineMap::QLineMap(const std::list<QLine>& hills, std::int32_t y0, std::int32_t y1) : y0_(y0), y1_(y1) {
@@ -197,47 +233,74 @@ void buildLines(QArsSet& set) {
   set.sortBoxes();
   set.buildBoxMap();
 
-  // Stable bucket sort of the zones by box: zones of one box keep their emission order.
+  // Stable counting sort of the zone numbers by box: zones of one box keep their emission
+  // order. Numbers rather than records or pointers: a picture of noise has a zone per pixel.
   const std::vector<QBox>& boxes = set.boxes();
-  std::vector<std::vector<const QZone*>> byBox(boxes.size());
-  for (const QZone& zone : set.zones()) byBox[std::size_t(set.boxOf(zone))].push_back(&zone);
+  const std::deque<QZone>& zones = set.zones();
+  std::vector<std::uint32_t> boxStart(boxes.size() + 1, 0);
+  for (const QZone& zone : zones) ++boxStart[std::size_t(set.boxOf(zone)) + 1];
+  std::size_t largest = 0;
+  for (std::size_t b = 1; b < boxStart.size(); ++b) {
+    largest = std::max<std::size_t>(largest, boxStart[b]);
+    boxStart[b] += boxStart[b - 1];
+  }
+  std::vector<std::uint32_t> order(zones.size());
+  {
+    std::vector<std::uint32_t> next(boxStart.begin(), boxStart.end() - 1);
+    std::uint32_t n = 0;
+    for (const QZone& zone : zones) order[next[std::size_t(set.boxOf(zone))]++] = n++;
+  }
+  std::vector<std::uint32_t> scratch;
+  scratch.reserve(largest);
 
   std::vector<QArline>& arlines = set.arlines();
   Rearle rearle;
   for (std::size_t b = 0; b < boxes.size(); ++b) {
-    std::vector<const QZone*>& zones = byBox[b];
+    const std::span<std::uint32_t> slice(order.data() + boxStart[b], order.data() + boxStart[b + 1]);
     const QBox& box = boxes[b];
-    if (zones.empty() || !box.on) continue;
-    const QLineMap map(zones, box.y0, box.y1);
-
-    struct Keyed {
-      std::int32_t line;
-      std::uint32_t colour;
-      const QZone* zone;
+    if (slice.empty() || !box.on) continue;
+    const auto zoneAt = [&zones](std::uint32_t n) { return &zones[n]; };
+    const QLineMap map(hillsOf(profileOf(slice, zoneAt, box.y0, box.y1)), box.y0, box.y1);
+    const auto lineOf = [&](std::uint32_t n) {
+      const QZone& zone = zones[n];
+      return map.lineOf((zone.y0() + zone.y1()) / 2);
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(zones.size());
-    for (const QZone* zone : zones)
-      keyed.push_back(Keyed{map.lineOf((zone->y0() + zone->y1()) / 2), zone->colour, zone});
-    // Zones of one box lie in the set in emission order: ordering equal keys by address keeps
-    // that order, as a stable sort would, without a buffer as large as the zones.
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& c) {
-      if (a.line != c.line) return a.line < c.line;
-      if (a.colour != c.colour) return a.colour < c.colour;
-      return a.zone < c.zone;
-    });
 
-    const auto groupEnd = [&keyed](std::size_t first) {
+    // Order the zones by line with a stable counting sort that reads them in emission order,
+    // then the zones of each line by exact colour; equal colours keep their emission order.
+    // Line ids are rows of the box counted from its top, 0 for rows of no line (never read).
+    const std::size_t lineIds = std::size_t(std::max(box.y1 - box.y0, 0)) + 1;
+    std::vector<std::uint32_t> lineStart(lineIds + 1, 0);
+    for (const std::uint32_t n : slice) ++lineStart[std::size_t(lineOf(n)) + 1];
+    for (std::size_t k = 1; k <= lineIds; ++k) lineStart[k] += lineStart[k - 1];
+    scratch.resize(slice.size());
+    {
+      std::vector<std::uint32_t> next(lineStart.begin(), lineStart.end() - 1);
+      for (const std::uint32_t n : slice) scratch[next[std::size_t(lineOf(n))]++] = n;
+    }
+    // The zone numbers line by line; the slice, no longer needed, takes each one's colour.
+    const std::span<std::uint32_t> keyed(scratch);
+    const std::span<std::uint32_t> colourOf = slice;
+    for (std::size_t id = 1; id < lineIds; ++id) {
+      const std::size_t first = lineStart[id], stop = lineStart[id + 1];
+      if (first == stop) continue;
+      sortByColour(keyed.subspan(first, stop - first), colourOf.subspan(first, stop - first),
+                   [&zones](std::uint32_t n) { return zones[n].colour; });
+      for (std::size_t k = first; k < stop; ++k) colourOf[k] = zones[keyed[k]].colour;
+    }
+    const auto colourAt = [&](std::size_t k) { return colourOf[k]; };
+
+    std::size_t lineStop = 0;  // the end of the line being built
+    const auto groupEnd = [&](std::size_t first) {
       std::size_t stop = first + 1;
-      while (stop < keyed.size() && keyed[stop].line == keyed[first].line &&
-             keyed[stop].colour == keyed[first].colour)
-        ++stop;
+      while (stop < lineStop && colourAt(stop) == colourAt(first)) ++stop;
       return stop;
     };
+    std::int32_t lineId = 0;
     const auto addLine = [&](std::size_t first, std::size_t stop) {
       rearle.clear();
       for (std::size_t k = first; k < stop; ++k) {
-        const QZone& zone = *keyed[k].zone;
+        const QZone& zone = zones[keyed[k]];
         const std::span<const std::uint8_t> bytes = zone.fly->bytes();
         rearle.add(QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y));
       }
@@ -247,21 +310,22 @@ void buildLines(QArsSet& set) {
       line.bytes.assign(merged.begin(), merged.end());
       line.originX = merged.originX();
       line.originY = merged.originY();
-      line.colour = keyed[first].colour;
+      line.colour = colourAt(first);
       line.x0 = line.originX;
       line.y0 = line.originY - extent.originRow;
       line.x1 = line.x0 + extent.width;
       line.y1 = line.y0 + extent.height;
       line.box = int(b);
       line.boxY0 = box.y0;
-      line.line = keyed[first].line;
+      line.line = lineId;
       arlines.push_back(std::move(line));
     };
 
-    for (std::size_t lineFirst = 0; lineFirst < keyed.size();) {
-      std::size_t lineStop = lineFirst + 1;
-      while (lineStop < keyed.size() && keyed[lineStop].line == keyed[lineFirst].line) ++lineStop;
-      if (keyed[lineFirst].line != 0) {
+    for (std::size_t id = 1; id < lineIds; ++id) {
+      const std::size_t lineFirst = lineStart[id];
+      lineStop = lineStart[id + 1];
+      lineId = std::int32_t(id);
+      if (lineFirst < lineStop) {
         std::size_t colours = 0;
         for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) ++colours;
         if (colours <= kMaxLineColours) {
@@ -279,24 +343,17 @@ void buildLines(QArsSet& set) {
             return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first
                                                         : a.first < c.first;
           };
-          std::vector<Group> kept;  // a heap whose top is the worst kept group
-          kept.reserve(kMaxLineColours + 1);
-          for (std::size_t g = lineFirst; g < lineStop;) {
-            const std::size_t stop = groupEnd(g);
-            kept.push_back({g, stop});
-            std::push_heap(kept.begin(), kept.end(), better);
-            if (kept.size() > kMaxLineColours) {
-              std::pop_heap(kept.begin(), kept.end(), better);
-              kept.pop_back();
-            }
-            g = stop;
-          }
+          // `better` is a total order, so the selection keeps the same groups whatever the method.
+          std::vector<Group> kept;
+          kept.reserve(colours);
+          for (std::size_t g = lineFirst; g < lineStop; g = kept.back().stop) kept.push_back({g, groupEnd(g)});
+          std::nth_element(kept.begin(), kept.begin() + kMaxLineColours, kept.end(), better);
+          kept.resize(kMaxLineColours);
           std::sort(kept.begin(), kept.end(),
                     [](const Group& a, const Group& c) { return a.first < c.first; });
           for (const Group& group : kept) addLine(group.first, group.stop);
         }
       }
-      lineFirst = lineStop;
     }
   }
   set.releaseZones();

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kReservedZones = 1024;
 constexpr std::size_t kReservedBoxes = 20;
 constexpr std::size_t kReservedLines = 40;
 // A zone at least this wide that is not a box is neither text nor background: it is ignored.
@@ -94,7 +93,6 @@ int QBoxMap::boxAt(std::int32_t x, std::int32_t y) const {
 
 QArsSet::QArsSet(std::int32_t width, std::int32_t height)
     : width_(width), height_(height), fly_(std::make_unique<QFly>()) {
-  zones_.reserve(kReservedZones);
   boxes_.reserve(kReservedBoxes);
   arlines_.reserve(kReservedLines);
   boxes_.push_back(QBox{0, 0, 0, 0, false});
@@ -119,7 +117,7 @@ void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
     record->top = -box.originRow;
     record->bottom = box.height - box.originRow;
     record->width = box.width;
-    record->arle = std::move(arle);
+    record->arle = arle.ownsBytes() ? std::move(arle) : arle.clone();
     fly = static_cast<QZoneFly*>(fly_->insert(std::move(record)));
   }
   switch (fly->kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -79,8 +80,9 @@ class QArsSet {
   QArsSet(const QArsSet&) = delete;
   QArsSet& operator=(const QArsSet&) = delete;
 
-  // The scanner's callback. The fly record takes over the arle's bytes when the image is new
-  // (the arle is then left empty); otherwise the arle is left as it was.
+  // The scanner's callback. When the image is new, the fly record takes over the arle's bytes
+  // if the arle owns them (the arle is then left empty) and copies them if it borrows them;
+  // otherwise the arle is left as it was.
   void addZone(QArle& arle, std::uint32_t colour);
 
   // Sorts the boxes after the first two by falling area.
@@ -94,8 +96,10 @@ class QArsSet {
 
   std::int32_t width() const { return width_; }
   std::int32_t height() const { return height_; }
-  const std::vector<QZone>& zones() const { return zones_; }
-  std::vector<QZone>& zones() { return zones_; }
+  // Blocks rather than one array: a picture of noise has a zone for nearly every pixel, and
+  // growing one array would hold the old and the new copy at once.
+  const std::deque<QZone>& zones() const { return zones_; }
+  std::deque<QZone>& zones() { return zones_; }
   const std::vector<QBox>& boxes() const { return boxes_; }
   const std::vector<QArline>& arlines() const { return arlines_; }
   std::vector<QArline>& arlines() { return arlines_; }
@@ -105,7 +109,7 @@ class QArsSet {
   std::int32_t width_;
   std::int32_t height_;
   std::unique_ptr<QFly> fly_;
-  std::vector<QZone> zones_;
+  std::deque<QZone> zones_;
   std::vector<QBox> boxes_;
   QBoxMap map_;
   std::vector<QArline> arlines_;

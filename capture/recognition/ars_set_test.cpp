@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "capture/patterns/patterns_error.h"
 #include "capture/recognition/test_zones.h"
 
@@ -95,6 +98,19 @@ TEST(QArsSet, IdenticalZonesShareOneFly) {
   EXPECT_EQ(set.fly()->size(), 2u);
   ASSERT_EQ(set.boxes().size(), 6u);
   EXPECT_EQ(set.boxes()[4], (QBox{40, 70, 69, 82, true}));
+}
+
+TEST(QArsSet, KeepsItsOwnCopyOfABorrowedZone) {
+  // The scanner lends each zone's bytes from one buffer that the next zone overwrites.
+  QArle owned = rectangle(5, 5, 3, 8);
+  std::vector<std::uint8_t> buffer(owned.begin(), owned.end());
+  QArsSet set(100, 100);
+  QArle lent = QArle::borrowed(buffer.data(), buffer.data() + buffer.size(), 5, 5);
+  set.addZone(lent, 0);
+  std::fill(buffer.begin(), buffer.end(), std::uint8_t{0x1F});
+  ASSERT_EQ(set.zones().size(), 1u);
+  EXPECT_TRUE(set.zones()[0].fly->arle.ownsBytes());
+  EXPECT_TRUE(set.zones()[0].fly->arle.equals(owned));
 }
 
 // Sibling boxes A and D, a box B inside A, each with its Off margin.

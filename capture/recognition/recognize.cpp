@@ -300,16 +300,35 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   // What the search left unread is read again as glyphs that may share columns, with the faces
   // of its own line first, then those found on other lines of its colour, then (when nothing
   // was found anywhere) the database's. Only built when there is such a stretch.
+  // A picture that is not text can have a great many lines and garbage units in thousands of
+  // colours: the faces are gathered by sorting, never by searching lists.
   std::optional<OverlapReader> overlap;
-  std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // colour and face
+  std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // by colour, then first seen first
   std::vector<OverlapFace> anyFace;
   if (anyGap) {
     overlap.emplace(source);
-    for (const SearchedLine& s : searched)
+    // Colour, font and size of each unit's face, and when it was first seen.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> seen;
+    for (const SearchedLine& s : searched) {
+      const std::uint32_t colour = lines[s.index].colour;
+      std::uint64_t previous = ~std::uint64_t{0};  // neighbours mostly share their face
       for (const PlacedUnit& u : s.units) {
-        const std::pair<std::uint32_t, OverlapFace> face{lines[s.index].colour, {u.unit.font, u.unit.size, 0, false}};
-        if (std::find(found.begin(), found.end(), face) == found.end()) found.push_back(face);
+        const std::uint64_t key = std::uint64_t(colour) << 32 | std::uint64_t(u.unit.font) << 8 | u.unit.size;
+        if (key == previous) continue;
+        previous = key;
+        seen.emplace_back(key, std::uint32_t(seen.size()));
       }
+    }
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               seen.end());
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+      return a.first >> 32 != b.first >> 32 ? a.first >> 32 < b.first >> 32 : a.second < b.second;
+    });
+    found.reserve(seen.size());
+    for (const auto& [key, order] : seen)
+      found.push_back({std::uint32_t(key >> 32),
+                       {std::uint16_t(key >> 8 & 0xFFFF), QSize(key & 0xFF), 0, false}});
     if (found.empty())
       for (std::size_t n = 0; n < fonts.count(); ++n) {
         if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
@@ -328,8 +347,10 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     std::vector<PlacedUnit>& units = s.units;
     if (overlap) {
       std::vector<OverlapFace> others = anyFace;
-      for (const auto& [colour, face] : found)
-        if (colour == line.colour) others.push_back(face);
+      const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) { return f.first < c; };
+      for (auto it = std::lower_bound(found.begin(), found.end(), line.colour, byColour);
+           it != found.end() && it->first == line.colour; ++it)
+        others.push_back(it->second);
       readWords(*overlap, line, s.words, s.carets, others, units);
     }
     if (settings.il1ByWords) il1ByWords(units, fonts);

@@ -8,7 +8,9 @@ namespace qlet {
 namespace {
 
 // Unlike strchr, never takes the terminating NUL for a member: a format may hold NUL bytes.
-bool isOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+bool isOneOf(char c, std::string_view set) {
+  return set.find(c) != std::string_view::npos;
+}
 
 void appendLimited(std::string& out, std::string_view piece) {
   if (out.size() + piece.size() >= kFormatLimit) QLET_CHECK(false);

@@ -38,7 +38,8 @@ TEST(Format, NulBytesAreNeitherFlagsNorEnds) {
   const std::string wide = "%\0\0"s + std::string(30, '7') + "s"s;
   EXPECT_TRUE(FormatFieldsWithin(wide));
   EXPECT_EQ(wide + " x", Format(wide + " %s", "x"));
-  EXPECT_EQ("%\0" "5d"s, Format("%\0" "5d"s, 42));
+  const std::string nulConversion = "%"s + '\0' + "5d";
+  EXPECT_EQ(nulConversion, Format(nulConversion, 42));
 }
 
 TEST(Format, ResultsBeyondTheScratchBufferAreInternalErrors) {
@@ -65,7 +66,7 @@ TEST(Format, FieldsWithinTheLimit) {
       {"%-01025d", false},
       {"%2222222s", false},
       {"%99999999999999999999999s", false},  // no overflow back into range
-      {"%%1025s", true},                    // a literal percent
+      {"%%1025s", true},                     // a literal percent
       {"%*1025s", false},
       {"%.*1025s", false},
       {"%*.*s %", true},

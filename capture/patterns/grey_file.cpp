@@ -27,7 +27,8 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
   out.push_back(std::uint8_t(value >> 8));
 }
 std::uint32_t get32(const std::uint8_t* at) {
-  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
+         std::uint32_t(at[3]) << 24;
 }
 std::uint16_t get16(const std::uint8_t* at) {
   return std::uint16_t(at[0] | at[1] << 8);
@@ -50,7 +51,8 @@ std::uint32_t greyKey(int width, int height, std::span<const std::uint8_t> cover
   std::uint32_t crc = arleCrc(box);
   std::vector<std::uint8_t> column(std::size_t(std::max(height, 0)));
   for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) column[std::size_t(y)] = coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    for (int y = 0; y < height; ++y)
+      column[std::size_t(y)] = coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)];
     crc = arleCrc(column, crc);
   }
   return crc;
@@ -68,7 +70,8 @@ std::string greyPatternPath(const std::string& databasePath) {
   return (hasExtension ? databasePath.substr(0, dot) : databasePath) + kGreyPatternExtension;
 }
 
-bool GreyPatternBuild::add(std::uint16_t font, std::uint8_t character, std::uint8_t size, const CoverageGlyph& glyph) {
+bool GreyPatternBuild::add(std::uint16_t font, std::uint8_t character, std::uint8_t size,
+                           const CoverageGlyph& glyph) {
   if (glyph.width <= 0 || glyph.height <= 0 || glyph.width > 255 || glyph.height > 255) return false;
   if (glyph.left < -128 || glyph.left > 127 || glyph.top < -128 || glyph.top > 127) return false;
   if (glyph.advance < 0 || glyph.advance > 255) return false;
@@ -91,7 +94,8 @@ std::vector<std::uint8_t> GreyPatternBuild::fileImage(std::uint32_t tag) const {
   std::vector<const Record*> order;
   order.reserve(records_.size());
   for (const Record& record : records_) order.push_back(&record);
-  std::stable_sort(order.begin(), order.end(), [](const Record* a, const Record* b) { return a->key < b->key; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Record* a, const Record* b) { return a->key < b->key; });
 
   const int bits = bucketBitsFor(order.size());
   const std::size_t buckets = std::size_t(1) << bits;
@@ -102,9 +106,9 @@ std::vector<std::uint8_t> GreyPatternBuild::fileImage(std::uint32_t tag) const {
 
   std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic - 1);
   out.resize(kMagicField, 0);
-  for (std::uint32_t value : {kGreyPatternVersion, tag, std::uint32_t(levels_), std::uint32_t(order.size()),
-                              std::uint32_t(bits), std::uint32_t(bucketsAt), std::uint32_t(recordsAt),
-                              std::uint32_t(coverageAt)})
+  for (std::uint32_t value :
+       {kGreyPatternVersion, tag, std::uint32_t(levels_), std::uint32_t(order.size()), std::uint32_t(bits),
+        std::uint32_t(bucketsAt), std::uint32_t(recordsAt), std::uint32_t(coverageAt)})
     put32(out, value);
   put32(out, std::uint32_t(end));
   QLET_ASSERT(out.size() == kGreyHeadSize);
@@ -121,8 +125,8 @@ std::vector<std::uint8_t> GreyPatternBuild::fileImage(std::uint32_t tag) const {
     const GreyGlyph& g = record->glyph;
     put32(out, record->key);
     put16(out, g.font);
-    out.insert(out.end(),
-               {g.character, g.size, std::uint8_t(g.left), std::uint8_t(g.top), g.width, g.height, g.advance, 0});
+    out.insert(out.end(), {g.character, g.size, std::uint8_t(g.left), std::uint8_t(g.top), g.width, g.height,
+                           g.advance, 0});
     put32(out, std::uint32_t(coverageOffset));
     const std::size_t length = std::size_t(g.width) * std::size_t(g.height);
     coverage.insert(coverage.end(), coverage_.begin() + std::ptrdiff_t(record->coverageAt),
@@ -149,18 +153,23 @@ GreyPatterns::Status GreyPatterns::load(const std::string& path, std::uint32_t t
   return loadImage(std::move(image), tag, why);
 }
 
-GreyPatterns::Status GreyPatterns::loadImage(std::vector<std::uint8_t> image, std::uint32_t tag, std::string* why) {
-  auto damaged = [&](const char* what) { return fail(Status::kDamaged, why, std::string("damaged greyscale patterns: ") + what); };
+GreyPatterns::Status GreyPatterns::loadImage(std::vector<std::uint8_t> image, std::uint32_t tag,
+                                             std::string* why) {
+  auto damaged = [&](const char* what) {
+    return fail(Status::kDamaged, why, std::string("damaged greyscale patterns: ") + what);
+  };
   if (image.size() < kGreyHeadSize || std::memcmp(image.data(), kMagic, sizeof kMagic - 1) != 0)
     return damaged("not a greyscale pattern file");
   const std::uint8_t* head = image.data() + kMagicField;
   if (get32(head) != kGreyPatternVersion) return damaged("unknown version");
-  if (get32(head + 4) != tag) return fail(Status::kStale, why, "the greyscale patterns belong to another database build");
+  if (get32(head + 4) != tag)
+    return fail(Status::kStale, why, "the greyscale patterns belong to another database build");
   const std::uint32_t levels = get32(head + 8), count = get32(head + 12), bits = get32(head + 16);
-  const std::uint64_t bucketsAt = get32(head + 20), recordsAt = get32(head + 24), coverageAt = get32(head + 28),
-                      end = get32(head + 32);
+  const std::uint64_t bucketsAt = get32(head + 20), recordsAt = get32(head + 24),
+                      coverageAt = get32(head + 28), end = get32(head + 32);
   if (levels < 1 || levels > 255) return damaged("coverage levels");
-  if (bits < std::uint32_t(kMinBucketBits) || bits > std::uint32_t(kMaxBucketBits)) return damaged("bucket bits");
+  if (bits < std::uint32_t(kMinBucketBits) || bits > std::uint32_t(kMaxBucketBits))
+    return damaged("bucket bits");
   const std::uint64_t buckets = std::uint64_t(1) << bits;
   if (end != image.size() || bucketsAt != kGreyHeadSize || recordsAt != bucketsAt + 4 * (buckets + 1) ||
       coverageAt != recordsAt + std::uint64_t(kRecordSize) * count || coverageAt > end)

@@ -23,10 +23,11 @@ CoverageGlyph box(int left, int top, int width, int height, int advance, std::ui
 
 bool sameGlyph(const GreyGlyph& stored, std::uint16_t font, std::uint8_t character, std::uint8_t size,
                const CoverageGlyph& drawn) {
-  return stored.font == font && stored.character == character && stored.size == size && stored.left == drawn.left &&
-         stored.top == drawn.top && stored.width == drawn.width && stored.height == drawn.height &&
-         stored.advance == drawn.advance &&
-         std::equal(stored.coverage.begin(), stored.coverage.end(), drawn.coverage.begin(), drawn.coverage.end());
+  return stored.font == font && stored.character == character && stored.size == size &&
+         stored.left == drawn.left && stored.top == drawn.top && stored.width == drawn.width &&
+         stored.height == drawn.height && stored.advance == drawn.advance &&
+         std::equal(stored.coverage.begin(), stored.coverage.end(), drawn.coverage.begin(),
+                    drawn.coverage.end());
 }
 
 // A small file: three glyphs, two of them with the same coverage (the same key).
@@ -112,12 +113,8 @@ TEST(GreyPatterns, AFileOfAnotherBuildOrDamagedIsNotUsed) {
     std::uint8_t value;
     bool truncate;
   } damages[] = {
-      {"magic", 0, 'X', false},
-      {"version", 28, 2, false},
-      {"levels", 36, 0, false},
-      {"bucket bits", 44, 31, false},
-      {"file length", 60, 0, false},
-      {"first bucket", 64, 1, false},
+      {"magic", 0, 'X', false},       {"version", 28, 2, false},     {"levels", 36, 0, false},
+      {"bucket bits", 44, 31, false}, {"file length", 60, 0, false}, {"first bucket", 64, 1, false},
       {"truncated", 0, 0, true},
   };
   for (const Damage& damage : damages) {

@@ -238,7 +238,8 @@ TEST(FontSystem, SmoothedGlyphsSitInTheirCellWithTheMeasuredAdvance) {
       fonts->selectFont(lf);
       k -= text.size();
       for (std::size_t i = 0; i < text.size(); ++i)
-        EXPECT_EQ(fonts->coverageGlyph(static_cast<unsigned char>(text[i])), first[k + i]) << face << ' ' << text[i];
+        EXPECT_EQ(fonts->coverageGlyph(static_cast<unsigned char>(text[i])), first[k + i])
+            << face << ' ' << text[i];
     }
 }
 

@@ -163,10 +163,14 @@ Kind kindOf(const std::vector<PlacedUnit>& units, Group g) {
   if (il1 != 0 && (il1 & (il1 - 1)) != 0) return Kind::kAmbiguous;
   if (!sameClass) return Kind::kOther;
   switch (characterClass(first)) {
-    case kDigit: return Kind::kDigits;
-    case kUpper: return Kind::kCapital;
-    case kLower: return Kind::kSmall;
-    default: return Kind::kPunctuation;
+    case kDigit:
+      return Kind::kDigits;
+    case kUpper:
+      return Kind::kCapital;
+    case kLower:
+      return Kind::kSmall;
+    default:
+      return Kind::kPunctuation;
   }
 }
 
@@ -195,7 +199,8 @@ int wordChoice(const std::vector<PlacedUnit>& units, const std::vector<Group>& g
   bool onlyDigitsBefore = true;
   for (std::size_t g = begin; g < k; ++g)
     onlyDigitsBefore &= kinds[g] == Kind::kDigits || kinds[g] == Kind::kAmbiguous;
-  if (onlyDigitsBefore && after + 2 == end && kinds[after] == Kind::kSmall && kinds[after + 1] == Kind::kSmall) {
+  if (onlyDigitsBefore && after + 2 == end && kinds[after] == Kind::kSmall &&
+      kinds[after + 1] == Kind::kSmall) {
     const std::string suffix{char(units[groups[after].begin].unit.character),
                              char(units[groups[after + 1].begin].unit.character)};
     if (suffix == "st" || suffix == "nd" || suffix == "rd" || suffix == "th") return '1';
@@ -206,9 +211,9 @@ int wordChoice(const std::vector<PlacedUnit>& units, const std::vector<Group>& g
   for (std::size_t g = begin; g < k; ++g) first &= !isAlnum(kinds[g]) && kinds[g] != Kind::kAmbiguous;
   if (first) {
     // Few words begin with a capital I before a vowel or with a small l before a consonant.
-    const bool vowelNext =
-        k + 1 < end && kinds[k + 1] == Kind::kSmall &&
-        std::string_view("aeiouy").find(char(units[groups[k + 1].begin].unit.character)) != std::string_view::npos;
+    const bool vowelNext = k + 1 < end && kinds[k + 1] == Kind::kSmall &&
+                           std::string_view("aeiouy").find(char(units[groups[k + 1].begin].unit.character)) !=
+                               std::string_view::npos;
     return vowelNext ? 'l' : 'I';
   }
   const bool upperBefore = kinds[k - 1] == Kind::kCapital;
@@ -332,7 +337,9 @@ int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced) {
 constexpr int kNeighbourSlack = 2;
 
 void faceByNeighbours(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
-  const auto alternative = [](const PlacedUnit& a, const PlacedUnit& b) { return a.viewBegin == b.viewBegin; };
+  const auto alternative = [](const PlacedUnit& a, const PlacedUnit& b) {
+    return a.viewBegin == b.viewBegin;
+  };
   if (std::adjacent_find(units.begin(), units.end(), alternative) == units.end()) return;
   const std::vector<Group> groups = glyphGroups(units);
   bool changed = false;
@@ -354,10 +361,12 @@ void faceByNeighbours(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
     if (!before && !after) continue;
     bool spaced = false;
     for (std::size_t i = group.begin; i < group.end; ++i)
-      spaced |= (before && spacingFits(*before, units[i], fonts)) || (after && spacingFits(units[i], *after, fonts));
+      spaced |= (before && spacingFits(*before, units[i], fonts)) ||
+                (after && spacingFits(units[i], *after, fonts));
     if (spaced) continue;  // the spacing rule decides
     const auto near = [](const PlacedUnit& u, const PlacedUnit& v) {
-      return sameFontAndSize(u, v) && u.ay() == v.ay() && std::abs(v.bx() - (u.bx() + u.advance())) <= kNeighbourSlack;
+      return sameFontAndSize(u, v) && u.ay() == v.ay() &&
+             std::abs(v.bx() - (u.bx() + u.advance())) <= kNeighbourSlack;
     };
     std::vector<bool> keep(group.size(), false);
     std::size_t kept = 0;
@@ -405,7 +414,8 @@ void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
     for (std::size_t i = a.begin; i < a.end; ++i)
       for (std::size_t j = b.begin; j < b.end; ++j) sameRow |= units[i].ay() == units[j].ay();
     const PlacedUnit& v = units[b.begin];
-    return sameRow && !isBlankGap(left(b) - right(a), fonts.spaceWidthOf(v.unit.font, v.unit.size), loose, spaced);
+    return sameRow &&
+           !isBlankGap(left(b) - right(a), fonts.spaceWidthOf(v.unit.font, v.unit.size), loose, spaced);
   };
   for (std::size_t begin = 0; begin < groups.size();) {
     std::size_t end = begin + 1;
@@ -414,8 +424,9 @@ void il1ByWords(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
       if (kinds[k] != Kind::kAmbiguous) continue;
       const int choice = wordChoice(units, groups, kinds, begin, end, k);
       const Group g = groups[k];
-      if (choice == 0 || std::none_of(units.begin() + std::ptrdiff_t(g.begin), units.begin() + std::ptrdiff_t(g.end),
-                                      [choice](const PlacedUnit& u) { return u.unit.character == choice; }))
+      if (choice == 0 ||
+          std::none_of(units.begin() + std::ptrdiff_t(g.begin), units.begin() + std::ptrdiff_t(g.end),
+                       [choice](const PlacedUnit& u) { return u.unit.character == choice; }))
         continue;
       for (std::size_t i = g.begin; i < g.end; ++i)
         if (isIl1(units[i].unit.character) && units[i].unit.character != choice) markDeleted(units[i]);

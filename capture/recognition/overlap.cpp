@@ -197,7 +197,8 @@ class CoverSearch {
     std::partial_sort(candidates.begin(), candidates.begin() + std::ptrdiff_t(keep), candidates.end(),
                       [](const Candidate& a, const Candidate& b) {
                         if (a.gain != b.gain) return a.gain > b.gain;
-                        if (a.placement.shape != b.placement.shape) return a.placement.shape < b.placement.shape;
+                        if (a.placement.shape != b.placement.shape)
+                          return a.placement.shape < b.placement.shape;
                         return a.placement.column < b.placement.column;
                       });
     std::vector<std::uint64_t> saved;
@@ -242,8 +243,8 @@ class CoverSearch {
   const std::vector<Shape>& shapes_;
   std::int32_t ay_;
   std::vector<std::uint64_t> ink_, covered_;
-  std::vector<std::uint64_t> masks_;  // every usable shape's columns moved to stretch rows
-  std::vector<int> first_;            // index of a shape's first column in masks_, -1 unusable
+  std::vector<std::uint64_t> masks_;            // every usable shape's columns moved to stretch rows
+  std::vector<int> first_;                      // index of a shape's first column in masks_, -1 unusable
   std::vector<std::pair<int, int>> byRow_[64];  // (shape, column) with ink in that row
   int maxPixels_ = 0;
   std::uint64_t reach_ = 0;  // rows that some glyph covers
@@ -318,7 +319,9 @@ std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::
   const int first = top - stretch.top, last = bottom - 1 - stretch.top;
   if (first < 0 || last >= 64 || last <= first) return columns;
   const std::uint64_t ends = (1ull << first) | (1ull << last);
-  const auto at = [&](int c) { return c < 0 || c >= stretch.width() ? 0 : stretch.ink[std::size_t(c)] & ends; };
+  const auto at = [&](int c) {
+    return c < 0 || c >= stretch.width() ? 0 : stretch.ink[std::size_t(c)] & ends;
+  };
   for (int c = 0; c < stretch.width(); ++c) {
     const std::uint64_t reached = at(c);
     if (reached == ends)
@@ -370,7 +373,8 @@ const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) 
     runs.clear();
     g.arle.toRuns(runs);
     // Relative to the reference point: the arle's origin stands at the unit's offsets.
-    std::optional<Shape> shape = shapeOfRuns(runs, g.unit.offsetX - g.arle.originX(), g.unit.offsetY - g.arle.originY());
+    std::optional<Shape> shape =
+        shapeOfRuns(runs, g.unit.offsetX - g.arle.originX(), g.unit.offsetY - g.arle.originY());
     if (!shape) continue;
     auto [at, isNew] = byImage.try_emplace({shape->left, shape->columns}, made.size());
     if (isNew) {
@@ -385,13 +389,15 @@ const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) 
 const Shape* OverlapReader::shapeOf(const QUnit& unit) {
   const std::uint64_t key = (std::uint64_t(unit.font) << 24) | (std::uint64_t(unit.size) << 16) |
                             (std::uint64_t(unit.tail) << 8) | unit.character;
-  if (const auto known = units_.find(key); known != units_.end()) return known->second ? &*known->second : nullptr;
+  if (const auto known = units_.find(key); known != units_.end())
+    return known->second ? &*known->second : nullptr;
   std::optional<Shape>& made = units_[key];
   const QArle arle = source_.render(unit);
   if (unit.tail != 0 || arle.isEmpty()) return nullptr;
   std::vector<QRun> runs;
   arle.toRuns(runs);
-  std::optional<Shape> shape = shapeOfRuns(runs, unit.offsetX - arle.originX(), unit.offsetY - arle.originY());
+  std::optional<Shape> shape =
+      shapeOfRuns(runs, unit.offsetX - arle.originX(), unit.offsetY - arle.originY());
   if (!shape) return nullptr;
   shape->units.push_back(unit);
   shape->advance = unit.sizeX;
@@ -400,14 +406,16 @@ const Shape* OverlapReader::shapeOf(const QUnit& unit) {
 }
 
 std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, const OverlapFace&,
-                                                           const std::vector<Shape>& shapes, std::int32_t ay) {
+                                                           const std::vector<Shape>& shapes,
+                                                           std::int32_t ay) {
   const long before = tried_;
   std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay).run(budgetLeft_, tried_);
   budgetLeft_ = std::max(0L, budgetLeft_ - (tried_ - before));
   return e;
 }
 
-std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& stretch, const OverlapFace& face) {
+std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& stretch,
+                                                             const OverlapFace& face) {
   if (budgetLeft_ <= 0) return std::nullopt;
   // Ink taller than the face's text is none of its glyphs: known without drawing the face.
   std::uint64_t inkRows = 0;
@@ -446,8 +454,9 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
         for (int j = 0; j < width && fits; ++j) {
           std::uint64_t moved = 0;
           ++tried_;
-          fits = shiftMask(shape.columns[std::size_t(j)], shift, moved) &&
-                 (moved & ~(stretch.ink[std::size_t(column + j)] | stretch.free[std::size_t(column + j)])) == 0;
+          fits =
+              shiftMask(shape.columns[std::size_t(j)], shift, moved) &&
+              (moved & ~(stretch.ink[std::size_t(column + j)] | stretch.free[std::size_t(column + j)])) == 0;
         }
         if (fits) ++rows[stretch.top + shift];
       }
@@ -487,7 +496,8 @@ std::optional<OverlapExplanation> OverlapReader::explain(const InkStretch& stret
     }
     if (match.size() != result.glyphs.size()) continue;
     for (std::size_t i = 0; i < match.size(); ++i)
-      result.glyphs[i].units.insert(result.glyphs[i].units.end(), match[i]->units.begin(), match[i]->units.end());
+      result.glyphs[i].units.insert(result.glyphs[i].units.end(), match[i]->units.begin(),
+                                    match[i]->units.end());
   }
   return result;
 }
@@ -548,9 +558,11 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     line.arle().toRuns(runs);
     for (std::size_t i = 0; i < words.size(); ++i) {
       LineWord& w = words[i];
-      if (!w.read || std::none_of(carets.begin(), carets.end(), [&](std::int32_t x) { return x >= w.x0 && x < w.x1; }))
+      if (!w.read ||
+          std::none_of(carets.begin(), carets.end(), [&](std::int32_t x) { return x >= w.x0 && x < w.x1; }))
         continue;
-      if (explainsExactly(reader, runs, w, {units.data() + w.unitsBegin, w.unitsEnd - w.unitsBegin})) continue;
+      if (explainsExactly(reader, runs, w, {units.data() + w.unitsBegin, w.unitsEnd - w.unitsBegin}))
+        continue;
       w.read = false;
       suspect[i] = true;
     }
@@ -559,13 +571,15 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
   std::vector<std::pair<OverlapFace, int>> counted;
   for (const PlacedUnit& u : units) {
     const OverlapFace face{u.unit.font, u.unit.size, u.ay(), true};
-    const auto known = std::find_if(counted.begin(), counted.end(), [&](const auto& f) { return f.first == face; });
+    const auto known =
+        std::find_if(counted.begin(), counted.end(), [&](const auto& f) { return f.first == face; });
     if (known != counted.end())
       ++known->second;
     else
       counted.push_back({face, 1});
   }
-  std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(counted.begin(), counted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   std::vector<OverlapFace> lineFaces, otherFaces;
   for (const auto& [face, n] : counted)
     if (lineFaces.size() < kMaxLineFaces) lineFaces.push_back(face);
@@ -600,7 +614,8 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     for (const OverlapFace& f : otherFaces)
       if (f.font < table.count())
         near.push_back({std::abs(table.record(f.font).desc.textHeightOf(f.size) - height), f});
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<OverlapFace> sortedOthers;
     for (const auto& [d, f] : near) sortedOthers.push_back(f);
     std::optional<OverlapExplanation> e = reader.explain(*stretch, lineFaces);
@@ -617,7 +632,8 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     if (!e) return std::nullopt;
     return Reading{std::move(*e), stretch->x0, stretch->top};
   };
-  const auto append = [&](const Reading& r, std::uint32_t begin, std::uint32_t end, std::vector<PlacedUnit>& out) {
+  const auto append = [&](const Reading& r, std::uint32_t begin, std::uint32_t end,
+                          std::vector<PlacedUnit>& out) {
     if (r.e.glyphs.size() > end - begin) return false;
     for (std::size_t i = 0; i < r.e.glyphs.size(); ++i) {
       const OverlapGlyph& g = r.e.glyphs[i];

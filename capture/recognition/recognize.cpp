@@ -157,7 +157,8 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
     const int spaceWidth = fonts.spaceWidthOf(u.unit.font, u.unit.size);
     const std::int32_t gap = u.bx() - prevX;
     // The row's letter spacing also widens its blanks: it is not counted towards a second one.
-    if (isBlankGap(gap, spaceWidth, loose, spaced)) appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
+    if (isBlankGap(gap, spaceWidth, loose, spaced))
+      appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
     QOutChar c;
     c.x = u.bx();
     c.y = u.ay();
@@ -320,15 +321,16 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       }
     }
     std::sort(seen.begin(), seen.end());
-    seen.erase(std::unique(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+    seen.erase(std::unique(seen.begin(), seen.end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }),
                seen.end());
     std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
       return a.first >> 32 != b.first >> 32 ? a.first >> 32 < b.first >> 32 : a.second < b.second;
     });
     found.reserve(seen.size());
     for (const auto& [key, order] : seen)
-      found.push_back({std::uint32_t(key >> 32),
-                       {std::uint16_t(key >> 8 & 0xFFFF), QSize(key & 0xFF), 0, false}});
+      found.push_back(
+          {std::uint32_t(key >> 32), {std::uint16_t(key >> 8 & 0xFFFF), QSize(key & 0xFF), 0, false}});
     if (found.empty())
       for (std::size_t n = 0; n < fonts.count(); ++n) {
         if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
@@ -347,7 +349,9 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     std::vector<PlacedUnit>& units = s.units;
     if (overlap) {
       std::vector<OverlapFace> others = anyFace;
-      const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) { return f.first < c; };
+      const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) {
+        return f.first < c;
+      };
       for (auto it = std::lower_bound(found.begin(), found.end(), line.colour, byColour);
            it != found.end() && it->first == line.colour; ++it)
         others.push_back(it->second);

@@ -18,7 +18,9 @@ namespace {
 struct DrawnText {
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row 0 on top
-  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  std::uint32_t at(int x, int y) const {
+    return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  }
 };
 
 // Draws each character of `text` at x = 4 + offset + 32 * i, y = 4 (apart, so no two glyphs
@@ -50,7 +52,8 @@ DrawnText drawSmoothed(const LogFont& logFont, const std::string& text, int offs
     FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetTextColor(dc.get(), RGB(0, 0, 0));
     SetBkMode(dc.get(), TRANSPARENT);
-    for (std::size_t i = 0; i < text.size(); ++i) TextOutA(dc.get(), 4 + offset + 32 * int(i), 4, &text[i], 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      TextOutA(dc.get(), 4 + offset + 32 * int(i), 4, &text[i], 1);
     GdiFlush();
   }
   const auto* words = static_cast<const std::uint32_t*>(bits);
@@ -94,7 +97,8 @@ TEST(FontSmoothingGdi, DrawnTextIsTheCoverageOfItsGlyphsAtAnyPosition) {
               const int px = 4 + offset + 32 * int(i) + g.left + x, py = 4 + g.top + y;
               ASSERT_TRUE(px >= 0 && py >= 0 && px < drawn.width && py < drawn.height);
               const std::uint32_t grey = 255u - g.at(x, y);
-              predicted[std::size_t(py) * std::size_t(drawn.width) + std::size_t(px)] = grey << 16 | grey << 8 | grey;
+              predicted[std::size_t(py) * std::size_t(drawn.width) + std::size_t(px)] =
+                  grey << 16 | grey << 8 | grey;
             }
         }
         int wrong = 0;

@@ -115,7 +115,8 @@ class GdiFontSystem final : public FontSystem {
       if (!font_ || GetObjectA(font_.get(), sizeof lf, &lf) != sizeof lf) return g;
       lf.lfQuality = ANTIALIASED_QUALITY;
       smoothFont_.reset(CreateFontIndirectA(&lf));
-      if (!smoothFont_) throw FontSystemError{std::string("the smoothed font ") + lf.lfFaceName + " cannot be created"};
+      if (!smoothFont_)
+        throw FontSystemError{std::string("the smoothed font ") + lf.lfFaceName + " cannot be created"};
     }
     // The character drawn alone, black on white, as GDI smooths it on the screen (which
     // may be not at all: a face's own table can ask for plain glyphs at small sizes); its

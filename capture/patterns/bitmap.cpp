@@ -5,17 +5,14 @@
 
 #include "capture/patterns/file_io.h"
 #include "capture/patterns/patterns_error.h"
+#include "capture/patterns/little_endian.h"
 
 using patterns::Error;
 
 namespace {
 
-std::uint32_t get16(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-std::uint32_t get32(const std::uint8_t* p) {
-  return get16(p) | get16(p + 2) << 16;
-}
+using patterns::le::get16;
+using patterns::le::get32;
 void put16(std::uint8_t* p, std::uint32_t v) {
   p[0] = std::uint8_t(v);
   p[1] = std::uint8_t(v >> 8);

@@ -8,6 +8,7 @@
 #include "capture/patterns/arle_crc.h"
 #include "capture/general/app_error.h"
 #include "capture/patterns/font_table.h"
+#include "capture/patterns/little_endian.h"
 #include "common/files/replace_file.h"
 
 namespace {
@@ -19,20 +20,10 @@ constexpr std::size_t kRecordSize = 18;
 constexpr int kMinBucketBits = 4;
 constexpr int kMaxBucketBits = 20;
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
-}
-void put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(std::uint8_t(value));
-  out.push_back(std::uint8_t(value >> 8));
-}
-std::uint32_t get32(const std::uint8_t* at) {
-  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
-         std::uint32_t(at[3]) << 24;
-}
-std::uint16_t get16(const std::uint8_t* at) {
-  return std::uint16_t(at[0] | at[1] << 8);
-}
+using patterns::le::get16;
+using patterns::le::get32;
+using patterns::le::put16;
+using patterns::le::put32;
 
 // Buckets for about four glyphs each.
 int bucketBitsFor(std::size_t count) {

@@ -8,6 +8,7 @@
 #include "capture/patterns/patterns_channels.h"
 #include "capture/patterns/file_io.h"
 #include "capture/patterns/patterns_error.h"
+#include "capture/patterns/little_endian.h"
 
 namespace {
 
@@ -15,20 +16,10 @@ namespace {
 qlet::PerfTimer lookupTimer("QPatSeqSeq");
 qlet::PerfTimer pageReadTimer("QPatReadUnitPage");
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(std::uint8_t(v));
-  out.push_back(std::uint8_t(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v);
-  put16(out, v >> 16);
-}
-std::uint32_t get16(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-std::uint32_t get32(const std::uint8_t* p) {
-  return get16(p) | get16(p + 2) << 16;
-}
+using patterns::le::get16;
+using patterns::le::get32;
+using patterns::le::put16;
+using patterns::le::put32;
 
 std::span<const std::uint8_t> bytesOf(const std::vector<std::uint8_t>& v) {
   return {v.data(), v.size()};

@@ -425,6 +425,16 @@ class FreeTypeFontSystem final : public FontSystem {
     return rendering;
   }
 
+  // Slants or emboldens a loaded outline where the face lacks the style it was asked for.
+  void applySyntheticStyle(FT_GlyphSlot slot) const {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
+    if (fakeItalic_) {
+      FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+    if (fakeBold_) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+  }
+
   CoverageGlyph renderCoverage(unsigned char c) {
     CoverageGlyph g;
     g.levels = 255;
@@ -433,13 +443,7 @@ class FreeTypeFontSystem final : public FontSystem {
     const FT_UInt index = FT_Get_Char_Index(face_, toUnicode(c));
     FT_GlyphSlot slot = face_->glyph;
     if (FT_Load_Glyph(face_, index, current_->smooth->loadFlags)) return g;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      if (fakeItalic_) {
-        FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-        FT_Outline_Transform(&slot->outline, &shear);
-      }
-      if (fakeBold_) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-    }
+    applySyntheticStyle(slot);
     if (FT_Render_Glyph(slot, current_->smooth->monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
       return g;
     const FT_Bitmap& bitmap = slot->bitmap;
@@ -481,16 +485,8 @@ class FreeTypeFontSystem final : public FontSystem {
       if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) return g;
       g.advance = int((slot->advance.x + 32) >> 6);
     }
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      if (fakeItalic_) {
-        FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-        FT_Outline_Transform(&slot->outline, &shear);
-      }
-      if (fakeBold_) {
-        FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-        g.advance += 1;
-      }
-    }
+    applySyntheticStyle(slot);
+    if (fakeBold_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) g.advance += 1;
     // GDI renders an outline into the box of its control points on the pixel grid;
     // FreeType may set a pixel beyond it (dropout control), which GDI would not show.
     FT_BBox box{-(1L << 24), -(1L << 24), 1L << 24, 1L << 24};

@@ -3,6 +3,7 @@
 #include "capture/general/app_error.h"
 #include "capture/general/format.h"
 #include "capture/general/settings.h"
+#include "capture/patterns/db_build.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ QKle::Environment engineEnvironment(std::function<void(std::exception_ptr)> show
   env.preload = [](const std::string& section) {
     return qlet::ReadInt(qlet::Format("%s|Database Preload", escapePercent(section)), 0) != 0;
   };
+  env.greyscale = [] { return greyscaleWanted(settingsReader()); };
   env.showError = std::move(showError);
   return env;
 }

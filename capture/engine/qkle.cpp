@@ -2,6 +2,8 @@
 
 #include "capture/recognition/recognition_channels.h"
 #include "capture/recognition/recognize.h"
+#include "capture/recognition/smooth_text.h"
+#include "capture/patterns/grey_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +33,8 @@ void QKle::setPaths(const std::string& databasePath, const std::string& section)
 void QKle::tearDownTo(int target) {
   if (level_ > kOpened && target <= kOpened) level_ = kOpened;  // no font table is current any more
   if (level_ > kFiltered && target <= kFiltered) {
+    smooth_.reset();
+    grey_.reset();
     database_.reset();
     level_ = kFiltered;
   }
@@ -67,8 +71,25 @@ void QKle::bringUpTo(int target) {
   }
   if (level_ == kOpened && target > kOpened && std::filesystem::exists(path_)) {
     database_->load(path_, env_.preload && env_.preload(section_));
+    loadGreyPatterns();
     level_ = kLoaded;
   }
+}
+
+void QKle::loadGreyPatterns() {
+  smooth_.reset();
+  grey_.reset();
+  if (!env_.greyscale || !env_.greyscale()) return;
+  auto grey = std::make_unique<GreyPatterns>();
+  std::string why;
+  const std::string greyPath = greyPatternPath(path_);
+  // A missing, stale or damaged file only leaves smoothed text unread: the log says why.
+  if (grey->load(greyPath, fontTableTag(database_->fontTable()), &why) != GreyPatterns::Status::kLoaded) {
+    qlet::channels::struIntegra.Print("Greyscale patterns %s not used: %s\n", greyPath, why);
+    return;
+  }
+  grey_ = std::move(grey);
+  smooth_ = std::make_unique<SmoothGlyphIndex>(*grey_);
 }
 
 void QKle::setLevel(int target) {
@@ -118,7 +139,7 @@ FontSystem& QKle::fonts() {
 
 std::vector<QOutChar> QKle::recognize(const QBitmap& bitmap) {
   QLET_ASSERT(level_ == kLoaded && database_ && fonts_);
-  DatabaseGlyphSource source(*database_, *fonts_);
+  DatabaseGlyphSource source(*database_, *fonts_, smooth_.get());
   return recognizeBitmap(source, bitmap, RecognitionSettings::fromStore());
 }
 

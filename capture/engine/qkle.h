@@ -24,7 +24,9 @@
 #include "capture/patterns/qfilter.h"
 #include "capture/recognition/out_char.h"
 
+class GreyPatterns;
 class QBitmap;
+class SmoothGlyphIndex;
 
 class QKle {
  public:
@@ -38,6 +40,9 @@ class QKle {
     std::function<bool(const std::string& section)> preload;
     // Shows an error to the user (the caught exception is current while it runs).
     std::function<void(std::exception_ptr)> showError;
+    // Whether smoothed text is read with the greyscale patterns beside the database
+    // ("Recognition|Greyscale"); unset: not read.
+    std::function<bool()> greyscale;
     // Opens the engine-wide font system (default: the platform's).
     std::function<std::unique_ptr<FontSystem>()> openFonts;
   };
@@ -77,6 +82,7 @@ class QKle {
  private:
   void tearDownTo(int target);
   void bringUpTo(int target);
+  void loadGreyPatterns();
 
   Environment env_;
   std::string path_;
@@ -85,4 +91,7 @@ class QKle {
   std::unique_ptr<FontSystem> fonts_;
   std::unique_ptr<QFilter> filter_;
   std::unique_ptr<QPatBase> database_;
+  // The greyscale patterns beside the database, for smoothed text (when wanted and usable).
+  std::unique_ptr<GreyPatterns> grey_;
+  std::unique_ptr<SmoothGlyphIndex> smooth_;
 };

@@ -175,7 +175,8 @@ bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFon
       unit.sizeX = std::uint8_t(renderer.advance());
       unit.sizeY = std::uint8_t(renderer.textHeight());
       addGlyph(flex, renderer.bitmap(), unit);
-      if (grey) grey->add(record.number, unit.character, unit.size, fonts.coverageGlyph(unit.character));
+      if (grey) grey->add(record.number, unit.character, unit.size, fonts.coverageGlyph(unit.character),
+                           renderer.textHeight());
     }
   }
   if (level >= qlet::kLogFast) databaseBuild.Put("AddCube done\n");

@@ -62,10 +62,10 @@ std::string greyPatternPath(const std::string& databasePath) {
 }
 
 bool GreyPatternBuild::add(std::uint16_t font, std::uint8_t character, std::uint8_t size,
-                           const CoverageGlyph& glyph) {
+                           const CoverageGlyph& glyph, int textHeight) {
   if (glyph.width <= 0 || glyph.height <= 0 || glyph.width > 255 || glyph.height > 255) return false;
   if (glyph.left < -128 || glyph.left > 127 || glyph.top < -128 || glyph.top > 127) return false;
-  if (glyph.advance < 0 || glyph.advance > 255) return false;
+  if (glyph.advance < 0 || glyph.advance > 255 || textHeight < 0 || textHeight > 255) return false;
   if (glyph.coverage.size() != std::size_t(glyph.width) * std::size_t(glyph.height)) return false;
   Record record{greyKey(glyph.width, glyph.height, glyph.coverage), {}, coverage_.size()};
   record.glyph.font = font;
@@ -76,6 +76,7 @@ bool GreyPatternBuild::add(std::uint16_t font, std::uint8_t character, std::uint
   record.glyph.width = std::uint8_t(glyph.width);
   record.glyph.height = std::uint8_t(glyph.height);
   record.glyph.advance = std::uint8_t(glyph.advance);
+  record.glyph.textHeight = std::uint8_t(textHeight);
   coverage_.insert(coverage_.end(), glyph.coverage.begin(), glyph.coverage.end());
   records_.push_back(record);
   return true;
@@ -117,7 +118,7 @@ std::vector<std::uint8_t> GreyPatternBuild::fileImage(std::uint32_t tag) const {
     put32(out, record->key);
     put16(out, g.font);
     out.insert(out.end(), {g.character, g.size, std::uint8_t(g.left), std::uint8_t(g.top), g.width, g.height,
-                           g.advance, 0});
+                           g.advance, g.textHeight});
     put32(out, std::uint32_t(coverageOffset));
     const std::size_t length = std::size_t(g.width) * std::size_t(g.height);
     coverage.insert(coverage.end(), coverage_.begin() + std::ptrdiff_t(record->coverageAt),
@@ -210,6 +211,7 @@ GreyGlyph GreyPatterns::glyph(std::size_t i) const {
   g.width = record[10];
   g.height = record[11];
   g.advance = record[12];
+  g.textHeight = record[13];
   g.coverage = std::span<const std::uint8_t>(image_.data() + coverageAt_ + get32(record + 14),
                                              std::size_t(g.width) * std::size_t(g.height));
   return g;

@@ -12,7 +12,7 @@
 //   bucket index: 2^bits + 1 record numbers; the records of bucket b (the key's top bits)
 //                 are first[b] .. first[b + 1]
 //   glyph records (18 bytes each) in key order: key, font, character, size, left, top,
-//                 width, height, advance, a zero byte, offset of the coverage
+//                 width, height, advance, text height (the cell's), offset of the coverage
 //   coverage bytes, width × height per glyph, row by row
 //
 // A glyph's key is arleCrc over its width, its height and its coverage column by column, so
@@ -27,7 +27,7 @@
 class QFontTable;
 
 inline constexpr char kGreyPatternExtension[] = ".Grey";
-inline constexpr std::uint32_t kGreyPatternVersion = 1;
+inline constexpr std::uint32_t kGreyPatternVersion = 2;
 inline constexpr std::size_t kGreyHeadSize = 64;
 
 // One glyph of the file: which character of which font at which size (as in the pattern
@@ -41,6 +41,7 @@ struct GreyGlyph {
   std::uint8_t width = 0;
   std::uint8_t height = 0;
   std::uint8_t advance = 0;
+  std::uint8_t textHeight = 0;  // height of the character cell
   std::span<const std::uint8_t> coverage;  // width × height, row by row
 };
 
@@ -60,7 +61,8 @@ class GreyPatternBuild {
 
   // Adds a drawn glyph; glyphs without coverage, or too big for the record, are left out
   // (they cannot be told on a screen anyway). Returns whether it was added.
-  bool add(std::uint16_t font, std::uint8_t character, std::uint8_t size, const CoverageGlyph& glyph);
+  bool add(std::uint16_t font, std::uint8_t character, std::uint8_t size, const CoverageGlyph& glyph,
+           int textHeight = 0);
   std::size_t count() const { return records_.size(); }
 
   // The whole file. Writing it (through a replacing file) is the caller's.

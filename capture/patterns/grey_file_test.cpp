@@ -113,7 +113,7 @@ TEST(GreyPatterns, AFileOfAnotherBuildOrDamagedIsNotUsed) {
     std::uint8_t value;
     bool truncate;
   } damages[] = {
-      {"magic", 0, 'X', false},       {"version", 28, 2, false},     {"levels", 36, 0, false},
+      {"magic", 0, 'X', false},       {"version", 28, 1, false},     {"levels", 36, 0, false},
       {"bucket bits", 44, 31, false}, {"file length", 60, 0, false}, {"first bucket", 64, 1, false},
       {"truncated", 0, 0, true},
   };

@@ -11,16 +11,20 @@ int channel(std::uint32_t colour, int shift) {
 
 }  // namespace
 
+std::uint32_t blendTowards(std::uint32_t under, std::uint32_t text, int darkness) {
+  std::uint32_t colour = 0;
+  for (int shift : {16, 8, 0}) {
+    const int from = channel(under, shift), to = channel(text, shift);
+    const int moved = (std::abs(to - from) * darkness * 2 + 255) / 510;
+    colour |= std::uint32_t(to >= from ? from + moved : from - moved) << shift;
+  }
+  return colour;
+}
+
 SmoothBlend SmoothBlend::linear(std::uint32_t text, std::uint32_t background) {
   SmoothBlend blend(text, background);
   for (int darkness = 0; darkness < 256; ++darkness) {
-    std::uint32_t colour = 0;
-    for (int shift : {16, 8, 0}) {
-      const int from = channel(background, shift), to = channel(text, shift);
-      // Rounded to the nearest, halves away from the background.
-      const int moved = (std::abs(to - from) * darkness * 2 + 255) / 510;
-      colour |= std::uint32_t(to >= from ? from + moved : from - moved) << shift;
-    }
+    const std::uint32_t colour = blendTowards(background & 0xFFFFFF, text & 0xFFFFFF, darkness);
     blend.colours_[std::size_t(darkness)] = colour;
     blend.known_[std::size_t(darkness)] = true;
   }

@@ -15,6 +15,11 @@
 #include <utility>
 #include <vector>
 
+// `under` moved towards `text` by darkness / 255 in every channel, rounded to the nearest
+// (halves away from `under`): how FreeType-based toolkits blend a smoothed glyph, and how a
+// second glyph's edge blends over the first where two glyphs meet.
+std::uint32_t blendTowards(std::uint32_t under, std::uint32_t text, int darkness);
+
 class SmoothBlend {
  public:
   // Every channel moves from the background towards the text colour by darkness / 255,

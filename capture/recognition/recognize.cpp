@@ -15,6 +15,7 @@
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
 #include "capture/recognition/overlap.h"
+#include "capture/recognition/smooth_text.h"
 #include "capture/patterns/cut_processor.h"
 
 namespace {
@@ -369,6 +370,25 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     recognised.push_back({line.bitmapRow(), std::move(units), s.index});
   }
   if (settings.il1ByTrash) dropNoise(recognised, lines);
+  if (const SmoothGlyphIndex* smooth = source.smoothGlyphs()) {
+    std::vector<SmoothLine> smoothLines = readSmoothText(bitmap, *smooth);
+    // The monochrome reading of smoothed text reads the cores of its glyphs: it gives way.
+    std::erase_if(recognised, [&](const RecognisedLine& r) {
+      const QArline& l = lines[r.line];
+      return std::any_of(smoothLines.begin(), smoothLines.end(), [&](const SmoothLine& s) {
+        return l.x0 < s.x1 && s.x0 < l.x1 && l.y0 < s.y1 && s.y0 < l.y1;
+      });
+    });
+    for (SmoothLine& s : smoothLines) {
+      for (PlacedUnit& u : s.units) {
+        const std::uint32_t length = u.viewLength();
+        u.viewBegin = viewBase;
+        u.viewEnd = viewBase + length;
+        viewBase += length + 1;
+      }
+      recognised.push_back({s.row, std::move(s.units), 0});
+    }
+  }
 
   std::stable_sort(recognised.begin(), recognised.end(),
                    [](const RecognisedLine& a, const RecognisedLine& b) { return a.row < b.row; });

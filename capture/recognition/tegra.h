@@ -24,6 +24,7 @@
 #include "capture/recognition/fly.h"
 
 class FontSystem;
+class SmoothGlyphIndex;
 class QFontTable;
 
 // A character of a font at a size as the database build draws it: the unit (tail 0, offsets,
@@ -52,21 +53,27 @@ class GlyphSource {
     return {};
   }
   virtual const QFontTable& fontTable() const = 0;
+  // The greyscale glyphs for reading smoothed text; none when the source has no greyscale
+  // patterns (smoothed text then goes unread).
+  virtual const SmoothGlyphIndex* smoothGlyphs() const { return nullptr; }
 };
 
 // The source of a loaded database, rendering through the font system that built it. Both must
 // outlive the source.
 class DatabaseGlyphSource : public GlyphSource {
  public:
-  DatabaseGlyphSource(const QPatBase& database, FontSystem& fonts) : database_(database), fonts_(fonts) {}
+  DatabaseGlyphSource(const QPatBase& database, FontSystem& fonts, const SmoothGlyphIndex* smooth = nullptr)
+      : database_(database), fonts_(fonts), smooth_(smooth) {}
   QPatLookup lookup(std::uint32_t crc) override { return database_.lookup(crc); }
   QArle render(const QUnit& unit) override;
   std::vector<RenderedGlyph> renderFont(std::uint16_t font, QSize size) override;
   const QFontTable& fontTable() const override { return database_.fontTable(); }
+  const SmoothGlyphIndex* smoothGlyphs() const override { return smooth_; }
 
  private:
   const QPatBase& database_;
   FontSystem& fonts_;
+  const SmoothGlyphIndex* smooth_;
 };
 
 // Kinds of glyph fly records.

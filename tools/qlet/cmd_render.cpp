@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "capture/patterns/bitmap.h"
 #include "capture/patterns/font_system.h"
 #include "capture/patterns/qsize.h"
+#include "capture/patterns/smooth_drawing.h"
 #include "common/files/replace_file.h"
 #include "tools/qlet/commands.h"
 
@@ -17,7 +19,7 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr,
                "qlet render: %s\n"
-               "usage: qlet render --font FACE --size CODE [--bold] [--italic] [--underline]\n"
+               "usage: qlet render --font FACE --size CODE [--bold] [--italic] [--underline] [--smooth]\n"
                "                   [--color RRGGBB] [--background RRGGBB] TEXT... -o OUT.bmp\n",
                why);
   return 2;
@@ -85,7 +87,7 @@ std::vector<std::uint8_t> bmpImage(const InkMask& mask, std::uint32_t ink, std::
 int runRender(CommandArgs args) {
   std::string face, output;
   int size = 0;
-  bool bold = false, italic = false, underline = false;
+  bool bold = false, italic = false, underline = false, smooth = false;
   std::uint32_t ink = 0x000000, paper = 0xFFFFFF;
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -102,6 +104,8 @@ int runRender(CommandArgs args) {
       italic = true;
     } else if (arg == "--underline") {
       underline = true;
+    } else if (arg == "--smooth") {
+      smooth = true;
     } else if (arg == "--color" && hasValue) {
       if (!parseColour(args[++i], ink)) return usage("a colour is six hexadecimal digits RRGGBB");
     } else if (arg == "--background" && hasValue) {
@@ -144,13 +148,28 @@ int runRender(CommandArgs args) {
       std::fprintf(stderr, "qlet render: the picture would be too large (%d x %d)\n", width, height);
       return 1;
     }
-    InkMask mask(width, height);
-    int y = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      fonts->drawText(lines[i], 2, y, mask);
-      y += heights[i];
+    std::vector<std::uint8_t> image;
+    if (smooth) {
+      // Antialiased, as FreeType-based toolkits draw: glyph coverage blended into the paper.
+      QBitmap picture;
+      picture.create(3, width, height);
+      for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px) picture.setColour(px, py, paper);
+      int y = 0;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        drawSmoothText(*fonts, lines[i], 2, y, ink, picture);
+        y += heights[i];
+      }
+      image.assign(picture.fileImage().begin(), picture.fileImage().end());
+    } else {
+      InkMask mask(width, height);
+      int y = 0;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        fonts->drawText(lines[i], 2, y, mask);
+        y += heights[i];
+      }
+      image = bmpImage(mask, ink, paper);
     }
-    const std::vector<std::uint8_t> image = bmpImage(mask, ink, paper);
     if (!qlet::files::replaceFileContent(qlet::files::pathFromNative(output), image)) {
       std::fprintf(stderr, "qlet render: Can't create file %s\n", output.c_str());
       return 1;

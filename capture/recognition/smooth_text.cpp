@@ -1,0 +1,471 @@
+#include "capture/recognition/smooth_text.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <cstdlib>
+#include <tuple>
+#include <unordered_map>
+
+#include "capture/patterns/bitmap.h"
+#include "capture/patterns/smooth_blend.h"
+
+namespace {
+
+// Smoothed text lines are never taller than this; taller stretches of ink are pictures.
+constexpr int kMaxBandHeight = 96;
+// A toolkit may round a blend either way: a channel may be this far from the prediction.
+constexpr int kTolerance = 1;
+// Glyphs found while explaining a stretch of touching glyphs, at most (a stretch that needs
+// more tries is left unread).
+constexpr int kStretchBudget = 4000;
+// Candidates tried at each step of a stretch of touching glyphs.
+constexpr std::size_t kStepCandidates = 4;
+
+int channel(std::uint32_t colour, int shift) {
+  return int(colour >> shift & 0xFF);
+}
+
+std::uint32_t blendOver(std::uint32_t under, std::uint32_t text, int coverage) {
+  return blendTowards(under, text, coverage);
+}
+
+bool near(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(channel(a, shift) - channel(b, shift)) > kTolerance) return false;
+  return true;
+}
+
+int distance(std::uint32_t a, std::uint32_t b) {
+  int d = 0;
+  for (int shift : {16, 8, 0}) d += std::abs(channel(a, shift) - channel(b, shift));
+  return d;
+}
+
+std::uint32_t mostFrequentColour(const QBitmap& bitmap) {
+  // Every row on small pictures, evenly spread rows on big ones: the background dominates.
+  const int width = bitmap.width(), height = bitmap.height();
+  const int step = std::max(1, int(std::int64_t(width) * height / (1 << 20)));
+  std::unordered_map<std::uint32_t, std::uint32_t> counts;
+  std::uint32_t best = 0, bestCount = 0;
+  for (int y = 0; y < height; y += step)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t c = bitmap.colour(x, y);
+      const std::uint32_t n = ++counts[c];
+      if (n > bestCount) best = c, bestCount = n;
+    }
+  return best;
+}
+
+// A stretch of ink between empty columns: its box, its pixels, and what the glyphs accepted
+// so far predict for them.
+struct Stretch {
+  int x0 = 0, y0 = 0, width = 0, height = 0;
+  std::uint32_t text = 0;
+  std::vector<std::uint32_t> seen;
+  std::uint32_t at(int x, int y) const { return seen[std::size_t(y - y0) * std::size_t(width) + std::size_t(x - x0)]; }
+};
+
+struct Placed {
+  GreyGlyph glyph;
+  int x, y;  // top-left of its box
+};
+
+// Where a face's cells stand on the line being read, once one glyph of it was read.
+constexpr int kUnknownRow = INT_MIN;
+struct FaceRow {
+  std::uint16_t font;
+  std::uint8_t size;
+  int cellTop;  // kUnknownRow: any row that puts the glyph inside the stretch
+};
+
+class BandReader {
+ public:
+  BandReader(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs, std::uint32_t background)
+      : bitmap_(bitmap), glyphs_(glyphs), background_(background) {}
+
+  // Reads rows [y0, y1); appends a line when it held smoothed text.
+  void read(int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out);
+
+ private:
+  bool isInk(int x, int y) const { return bitmap_.colour(x, y) != background_; }
+  Stretch stretchAt(int x0, int x1, int y0, int y1) const;
+  // The glyph that explains the whole stretch alone; sets the stretch's text colour.
+  std::optional<GreyGlyph> wholeGlyph(Stretch& s) const;
+  bool predictsAll(const Stretch& s, std::span<const Placed> placed) const;
+  bool explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed, int& budget) const;
+
+  const QBitmap& bitmap_;
+  const SmoothGlyphIndex& glyphs_;
+  std::uint32_t background_;
+};
+
+Stretch BandReader::stretchAt(int x0, int x1, int y0, int y1) const {
+  int top = y1, bottom = y0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (isInk(x, y)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+        break;
+      }
+  Stretch s;
+  s.x0 = x0;
+  s.y0 = top;
+  s.width = x1 - x0;
+  s.height = bottom - top;
+  s.seen.reserve(std::size_t(s.width) * std::size_t(s.height));
+  int farthest = -1;
+  for (int y = top; y < bottom; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t c = bitmap_.colour(x, y);
+      s.seen.push_back(c);
+      if (const int d = distance(c, background_); d > farthest) farthest = d, s.text = c;
+    }
+  return s;
+}
+
+// The colours a glyph predicts over what `placed` predicts, compared with what was seen.
+bool BandReader::predictsAll(const Stretch& s, std::span<const Placed> placed) const {
+  std::vector<std::uint32_t> predicted(s.seen.size(), background_);
+  for (const Placed& p : placed) {
+    const GreyGlyph& g = p.glyph;
+    for (int gy = 0; gy < g.height; ++gy)
+      for (int gx = 0; gx < g.width; ++gx) {
+        const int x = p.x + gx - s.x0, y = p.y + gy - s.y0;
+        if (x < 0 || y < 0 || x >= s.width || y >= s.height) return false;
+        std::uint32_t& c = predicted[std::size_t(y) * std::size_t(s.width) + std::size_t(x)];
+        c = blendOver(c, s.text, g.coverage[std::size_t(gy) * g.width + std::size_t(gx)]);
+      }
+  }
+  for (std::size_t i = 0; i < predicted.size(); ++i)
+    if (!near(predicted[i], s.seen[i])) return false;
+  return true;
+}
+
+// The text colour that draws the stretch's farthest colour `seen` where a glyph's coverage is
+// at its highest (`peak`): thin glyphs of small sizes nowhere reach full coverage.
+std::uint32_t textColourFor(std::uint32_t background, std::uint32_t seen, int peak) {
+  std::uint32_t text = 0;
+  for (int shift : {16, 8, 0}) {
+    const int from = channel(background, shift), moved = channel(seen, shift) - from;
+    const int to = from + (moved * 255 + (moved >= 0 ? peak / 2 : -peak / 2)) / peak;
+    text |= std::uint32_t(std::clamp(to, 0, 255)) << shift;
+  }
+  return text;
+}
+
+// The text colour, channel by channel, under which the glyph at the stretch's top-left
+// predicts the most pixels exactly, near the estimate `text`.
+std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint32_t background, std::uint32_t text) {
+  std::uint32_t refined = 0;
+  for (int shift : {16, 8, 0}) {
+    const int estimate = channel(text, shift);
+    int best = estimate, bestHits = -1;
+    for (int to = std::max(0, estimate - 3); to <= std::min(255, estimate + 3); ++to) {
+      const std::uint32_t candidate = std::uint32_t(to) << shift;
+      int hits = 0;
+      for (std::size_t i = 0; i < s.seen.size(); ++i)
+        hits += channel(blendTowards(background, candidate, g.coverage[i]), shift) == channel(s.seen[i], shift);
+      if (hits > bestHits || (hits == bestHits && std::abs(to - estimate) < std::abs(best - estimate)))
+        best = to, bestHits = hits;
+    }
+    refined |= std::uint32_t(best) << shift;
+  }
+  return refined;
+}
+
+std::optional<GreyGlyph> BandReader::wholeGlyph(Stretch& s) const {
+  const std::uint32_t farthest = s.text;
+  const auto verified = [&](const GreyGlyph& g) {
+    const int peak = *std::max_element(g.coverage.begin(), g.coverage.end());
+    if (peak == 0) return false;
+    s.text = peak == 255 ? farthest : textColourFor(background_, farthest, peak);
+    const Placed p{g, s.x0, s.y0};
+    if (predictsAll(s, {&p, 1})) {
+      if (peak < 255) s.text = refinedTextColour(s, g, background_, s.text);
+      return true;
+    }
+    s.text = farthest;
+    return false;
+  };
+  // Black on white and other pairs of full contrast give the coverage back exactly: one probe.
+  int shift = 16;
+  while (shift >= 0 && std::abs(channel(farthest, shift) - channel(background_, shift)) != 255) shift -= 8;
+  if (shift >= 0) {
+    std::vector<std::uint8_t> coverage;
+    coverage.reserve(s.seen.size());
+    for (std::uint32_t c : s.seen) coverage.push_back(std::uint8_t(std::abs(channel(c, shift) - channel(background_, shift))));
+    for (const GreyGlyph& g : glyphs_.withKey(greyKey(s.width, s.height, coverage)))
+      if (g.width == s.width && g.height == s.height && verified(g)) return g;
+  }
+  for (const GreyGlyph& g : glyphs_.withBox(s.width, s.height))
+    if (verified(g)) return g;
+  return std::nullopt;
+}
+
+// Explains a stretch of touching glyphs from the left, with the faces of the line: at each
+// step the glyphs that predict the most leading columns exactly are tried, best first.
+bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
+                         int& budget) const {
+  // What the glyphs placed so far predict.
+  std::vector<std::uint32_t> predicted(s.seen.size(), background_);
+  for (const Placed& p : placed) {
+    const GreyGlyph& g = p.glyph;
+    for (int gy = 0; gy < g.height; ++gy)
+      for (int gx = 0; gx < g.width; ++gx) {
+        std::uint32_t& c = predicted[std::size_t(p.y + gy - s.y0) * std::size_t(s.width) + std::size_t(p.x + gx - s.x0)];
+        c = blendOver(c, s.text, g.coverage[std::size_t(gy) * g.width + std::size_t(gx)]);
+      }
+  }
+  const auto columnMatches = [&](const std::vector<std::uint32_t>& p, int x) {
+    for (int y = 0; y < s.height; ++y) {
+      const std::size_t i = std::size_t(y) * std::size_t(s.width) + std::size_t(x);
+      if (!near(p[i], s.seen[i])) return false;
+    }
+    return true;
+  };
+  int first = 0;
+  while (first < s.width && columnMatches(predicted, first)) ++first;
+  if (first == s.width) return true;
+
+  struct Try {
+    Placed placed;
+    int exactColumns;
+    int ink;
+  };
+  std::vector<Try> tries;
+  std::vector<std::uint32_t> trial;
+  for (FaceRow face : faces) {
+    // A face met among the glyphs already placed keeps their row.
+    for (const Placed& p : placed)
+      if (face.cellTop == kUnknownRow && p.glyph.font == face.font && p.glyph.size == face.size)
+        face.cellTop = p.y - p.glyph.top;
+    for (const GreyGlyph& g : glyphs_.ofFace(face.font, face.size)) {
+      int yFrom = s.y0, yTo = s.y0 + s.height - g.height;
+      if (face.cellTop != kUnknownRow) yFrom = yTo = face.cellTop + g.top;
+      for (int y = std::max(yFrom, s.y0); y <= std::min(yTo, s.y0 + s.height - g.height); ++y)
+      for (int x : {first, first - 1}) {
+        if (--budget < 0) return false;
+        if (x < 0 || x + g.width > s.width) continue;
+        if (x == first - 1 && placed.empty()) continue;
+        trial = predicted;
+        for (int gy = 0; gy < g.height; ++gy)
+          for (int gx = 0; gx < g.width; ++gx) {
+            std::uint32_t& c = trial[std::size_t(y + gy - s.y0) * std::size_t(s.width) + std::size_t(x + gx)];
+            c = blendOver(c, s.text, g.coverage[std::size_t(gy) * g.width + std::size_t(gx)]);
+          }
+        int exact = 0;
+        while (x + exact < s.width && exact < g.width && columnMatches(trial, x + exact)) ++exact;
+        // A neighbour may share the last columns of a glyph, never its first.
+        if (exact == 0 || exact + 2 < g.width) continue;
+        int ink = 0;
+        for (std::uint8_t v : g.coverage) ink += v;
+        tries.push_back({{g, s.x0 + x, y}, exact, ink});
+      }
+    }
+  }
+  std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) {
+    const bool aWhole = a.exactColumns == a.placed.glyph.width, bWhole = b.exactColumns == b.placed.glyph.width;
+    if (aWhole != bWhole) return aWhole;
+    return std::tie(a.exactColumns, a.ink) > std::tie(b.exactColumns, b.ink);
+  });
+  if (tries.size() > kStepCandidates) tries.resize(kStepCandidates);
+  for (const Try& t : tries) {
+    placed.push_back(t.placed);
+    if (explain(s, faces, placed, budget)) return true;
+    placed.pop_back();
+    if (budget < 0) return false;
+  }
+  return false;
+}
+
+void BandReader::read(int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out) {
+  const int width = bitmap_.width();
+  std::vector<bool> inkColumn(std::size_t(width), false);
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < width; ++x)
+      if (!inkColumn[std::size_t(x)] && isInk(x, y)) inkColumn[std::size_t(x)] = true;
+
+  std::vector<Stretch> stretches;
+  bool smoothed = false;
+  for (int x = 0; x < width;) {
+    if (!inkColumn[std::size_t(x)]) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < width && inkColumn[std::size_t(end)]) ++end;
+    Stretch s = stretchAt(x, end, y0, y1);
+    smoothed = smoothed || std::any_of(s.seen.begin(), s.seen.end(), [&](std::uint32_t c) {
+                 return c != background_ && c != s.text;
+               });
+    stretches.push_back(std::move(s));
+    x = end;
+  }
+  // Two-coloured text is the monochrome reading's.
+  if (!smoothed) return;
+  std::vector<std::vector<Placed>> read(stretches.size());
+  std::vector<FaceRow> faces;
+  const auto noteFace = [](std::vector<FaceRow>& list, const Placed& p) {
+    const FaceRow row{p.glyph.font, p.glyph.size, p.y - p.glyph.top};
+    for (const FaceRow& f : list)
+      if (f.font == row.font && f.size == row.size && f.cellTop == row.cellTop) return;
+    list.push_back(row);
+  };
+  // Glyphs that stand alone first: they tell the faces and rows of the line.
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    if (const std::optional<GreyGlyph> g = wholeGlyph(stretches[i])) {
+      read[i].push_back({*g, stretches[i].x0, stretches[i].y0});
+      noteFace(faces, read[i].back());
+    }
+  }
+  // A stretch whose farthest colour lies between the background and the line's text colour
+  // (that of its lone glyphs, or else the farthest seen) is drawn in the line's colour.
+  std::uint32_t lineText = background_;
+  int bestPeak = -1;
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    // The lone glyph of the highest coverage tells the colour most precisely.
+    const int peak = read[i].empty() ? -1 : int(*std::max_element(read[i][0].glyph.coverage.begin(),
+                                                                   read[i][0].glyph.coverage.end()));
+    if (peak > bestPeak) bestPeak = peak, lineText = stretches[i].text;
+  }
+  if (bestPeak < 0)
+    for (const Stretch& s : stretches)
+      if (distance(s.text, background_) > distance(lineText, background_)) lineText = s.text;
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    Stretch& s = stretches[i];
+    if (!read[i].empty()) continue;
+    int shift = 16;
+    for (int k : {8, 0})
+      if (std::abs(channel(lineText, k) - channel(background_, k)) >
+          std::abs(channel(lineText, shift) - channel(background_, shift)))
+        shift = k;
+    const int spread = std::abs(channel(lineText, shift) - channel(background_, shift));
+    const int moved = std::abs(channel(s.text, shift) - channel(background_, shift));
+    const int darkness = spread == 0 ? 0 : (moved * 255 + spread / 2) / spread;
+    for (int d = std::max(0, darkness - 2); d <= std::min(255, darkness + 2); ++d)
+      if (near(blendTowards(background_, lineText, d), s.text)) {
+        s.text = lineText;
+        break;
+      }
+  }
+
+  // Then the touching ones, with the faces of the line (or, on a line without a lone glyph,
+  // those of the picture's lines read before, placed on this line's rows).
+  std::vector<FaceRow> tryFaces = faces;
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    if (!read[i].empty()) continue;
+    const Stretch& s = stretches[i];
+    // A glyph whose coverage a key look-up would not give back (low contrast) still has a box.
+    std::vector<Placed> placed;
+    int budget = kStretchBudget;
+    // On a line without a lone glyph, the faces of the lines read before, on any row.
+    if (!explain(s, tryFaces.empty() ? std::span<const FaceRow>(pictureFaces) : tryFaces, placed, budget))
+      continue;
+    read[i] = std::move(placed);
+    for (const Placed& p : read[i]) noteFace(faces, p);
+    tryFaces = faces;
+  }
+
+  SmoothLine line;
+  line.x0 = INT_MAX;
+  line.y0 = INT_MAX;
+  line.x1 = INT_MIN;
+  line.y1 = INT_MIN;
+  line.row = INT_MAX;
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    const Stretch& s = stretches[i];
+    if (read[i].empty()) continue;
+    line.x0 = std::min(line.x0, s.x0);
+    line.x1 = std::max(line.x1, s.x0 + s.width);
+    line.y0 = std::min(line.y0, s.y0);
+    line.y1 = std::max(line.y1, s.y0 + s.height);
+    std::vector<Placed> glyphs = read[i];
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const Placed& a, const Placed& b) {
+      return a.x - a.glyph.left < b.x - b.glyph.left;
+    });
+    for (const Placed& p : glyphs) {
+      const GreyGlyph& g = p.glyph;
+      PlacedUnit u;
+      u.unit.font = g.font;
+      u.unit.character = g.character;
+      u.unit.size = g.size;
+      u.unit.offsetX = g.left;
+      u.unit.offsetY = g.top;
+      u.unit.sizeX = g.advance;
+      u.unit.sizeY = g.textHeight;
+      u.x = p.x;
+      u.y = p.y;
+      u.colour = std::int32_t(s.text);
+      u.viewEnd = std::uint32_t(g.coverage.size());
+      line.row = std::min(line.row, u.ay());
+      line.units.push_back(u);
+    }
+  }
+  for (const FaceRow& f : faces)
+    if (std::none_of(pictureFaces.begin(), pictureFaces.end(),
+                     [&](const FaceRow& p) { return p.font == f.font && p.size == f.size; }))
+      pictureFaces.push_back({f.font, f.size, kUnknownRow});
+  if (!line.units.empty()) out.push_back(std::move(line));
+}
+
+}  // namespace
+
+SmoothGlyphIndex::SmoothGlyphIndex(const GreyPatterns& patterns) : patterns_(patterns) {
+  byBox_.reserve(patterns.count());
+  for (std::size_t i = 0; i < patterns.count(); ++i) byBox_.push_back(patterns.glyph(i));
+  byFace_ = byBox_;
+  std::stable_sort(byBox_.begin(), byBox_.end(), [](const GreyGlyph& a, const GreyGlyph& b) {
+    return std::tie(a.width, a.height, a.font, a.size, a.character) <
+           std::tie(b.width, b.height, b.font, b.size, b.character);
+  });
+  std::stable_sort(byFace_.begin(), byFace_.end(), [](const GreyGlyph& a, const GreyGlyph& b) {
+    return std::tie(a.font, a.size, a.character) < std::tie(b.font, b.size, b.character);
+  });
+}
+
+std::span<const GreyGlyph> SmoothGlyphIndex::withBox(int width, int height) const {
+  const auto [from, to] = std::equal_range(byBox_.begin(), byBox_.end(), std::pair{width, height},
+                                           [](const auto& a, const auto& b) {
+                                             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, GreyGlyph>)
+                                               return std::pair{int(a.width), int(a.height)} < b;
+                                             else
+                                               return a < std::pair{int(b.width), int(b.height)};
+                                           });
+  return {from, to};
+}
+
+std::span<const GreyGlyph> SmoothGlyphIndex::ofFace(std::uint16_t font, std::uint8_t size) const {
+  const auto key = [](const GreyGlyph& g) { return std::pair{g.font, g.size}; };
+  const auto from = std::partition_point(byFace_.begin(), byFace_.end(),
+                                         [&](const GreyGlyph& g) { return key(g) < std::pair{font, size}; });
+  const auto to = std::partition_point(from, byFace_.end(),
+                                       [&](const GreyGlyph& g) { return key(g) == std::pair{font, size}; });
+  return {from, to};
+}
+
+std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs) {
+  std::vector<SmoothLine> lines;
+  if (glyphs.empty() || bitmap.width() <= 0 || bitmap.height() <= 0) return lines;
+  const std::uint32_t background = mostFrequentColour(bitmap);
+  BandReader reader(bitmap, glyphs, background);
+  std::vector<FaceRow> pictureFaces;
+  const int width = bitmap.width();
+  for (int y = 0; y < bitmap.height();) {
+    const auto rowHasInk = [&](int row) {
+      for (int x = 0; x < width; ++x)
+        if (bitmap.colour(x, row) != background) return true;
+      return false;
+    };
+    if (!rowHasInk(y)) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < bitmap.height() && rowHasInk(end)) ++end;
+    if (end - y <= kMaxBandHeight) reader.read(y, end, pictureFaces, lines);
+    y = end;
+  }
+  return lines;
+}

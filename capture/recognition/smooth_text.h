@@ -1,0 +1,55 @@
+#pragma once
+
+// Reading smoothed (antialiased) text with the greyscale patterns.
+//
+// A smoothed glyph is its coverage mask placed at a whole pixel and blended into the
+// background towards the text colour; where two glyphs' edges meet, the second blend applies
+// over the first. So a line of such text is read exactly: the pixels of each stretch between
+// empty columns are explained by glyphs of the greyscale patterns, and a glyph is accepted
+// only when the blend it predicts matches every pixel of its box, its neighbours' edges
+// included.
+//
+// Only lines that hold pixels between their background and their text colour are read here:
+// lines of two colours (text drawn without smoothing) are left to the monochrome reading.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "capture/patterns/grey_file.h"
+#include "capture/recognition/word_set.h"
+
+class QBitmap;
+
+// The greyscale glyphs arranged for reading: by the size of their box and by face.
+class SmoothGlyphIndex {
+ public:
+  explicit SmoothGlyphIndex(const GreyPatterns& patterns);
+
+  bool empty() const { return byBox_.empty(); }
+  // The glyphs whose coverage has this key.
+  std::vector<GreyGlyph> withKey(std::uint32_t key) const { return patterns_.lookup(key); }
+  // The glyphs whose box is width × height.
+  std::span<const GreyGlyph> withBox(int width, int height) const;
+  // The glyphs of one font at one size.
+  std::span<const GreyGlyph> ofFace(std::uint16_t font, std::uint8_t size) const;
+  // Every glyph, ordered by face.
+  std::span<const GreyGlyph> all() const { return byFace_; }
+
+ private:
+  const GreyPatterns& patterns_;
+  std::vector<GreyGlyph> byBox_;   // by width, height, then face
+  std::vector<GreyGlyph> byFace_;  // by font, size, character
+};
+
+// One text line read from smoothed text: its glyphs as placed units (the reference point is
+// the top-left of the character cell, as in the monochrome reading) and the box of the pixels
+// it explained, which the monochrome reading of the same picture must give up.
+struct SmoothLine {
+  std::int32_t row = 0;  // top of the line's cells
+  std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::vector<PlacedUnit> units;
+};
+
+// Reads the smoothed text of a 3-bytes-per-pixel bitmap. Pictures of two-coloured text give
+// no lines. Each unit's colour is its line's text colour (0x00RRGGBB).
+std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs);

@@ -1,0 +1,156 @@
+// Smoothed text end to end on this platform's font system (FreeType natively, GDI under Wine):
+// a database and its greyscale patterns built from real fonts, text drawn antialiased with
+// their glyphs in several colour pairs, read back with font, size and colour.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "capture/general/format.h"
+#include "capture/patterns/bitmap.h"
+#include "capture/patterns/db_build.h"
+#include "capture/patterns/font_table.h"
+#include "capture/patterns/grey_file.h"
+#include "capture/patterns/pat_file.h"
+#include "capture/patterns/smooth_drawing.h"
+#include "capture/recognition/out_text.h"
+#include "capture/recognition/recognize.h"
+#include "capture/recognition/smooth_text.h"
+
+namespace {
+
+// A database of a few faces that both font systems smooth, with its greyscale patterns.
+class SmoothEngine {
+ public:
+  static SmoothEngine& get() {
+    static SmoothEngine engine;
+    return engine;
+  }
+  ~SmoothEngine() {
+    database_.close();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  FontSystem& fonts() { return *fonts_; }
+  const QFontTable& table() const { return database_.fontTable(); }
+  GlyphSource& smooth() { return *smooth_; }
+  GlyphSource& monochrome() { return *monochrome_; }
+  std::size_t greyCount() const { return grey_.count(); }
+  // The font number of the regular style of a face.
+  std::uint16_t font(const std::string& name) const {
+    for (std::size_t n = 0; n < table().count(); ++n)
+      if (table().record(n).desc.name() == name) return table().record(n).number;
+    ADD_FAILURE() << "no font " << name;
+    return 0;
+  }
+
+ private:
+  SmoothEngine() {
+    addFontDirectory("/usr/share/wine/fonts");
+    fonts_ = openFontSystem();
+    path_ = (std::filesystem::temp_directory_path() /
+             ("qlet_smooth_text_" + std::to_string(std::random_device{}()) + ".Pat"))
+                .string();
+    QFilter filter = QFilter::defaults();
+    filter.include[0] = parseFaceList("DejaVu Sans,Liberation Sans,Liberation Serif");
+    const QFontTable built = QFontTable::build(*fonts_, filter);
+    QFlex flex;
+    GreyPatternBuild grey(255);
+    for (std::size_t n = 0; n < built.count(); ++n) {
+      if (n > 0 && built.offsetOf(n) == built.offsetOf(n - 1)) continue;
+      addFont(flex, *fonts_, built, built.record(n), {}, &grey);
+    }
+    QPatBuild writer;
+    flex.writeTo(writer, path_, built);
+    database_.load(path_, true);
+    EXPECT_EQ(grey_.loadImage(grey.fileImage(fontTableTag(built)), fontTableTag(database_.fontTable())),
+              GreyPatterns::Status::kLoaded);
+    index_ = std::make_unique<SmoothGlyphIndex>(grey_);
+    smooth_ = std::make_unique<DatabaseGlyphSource>(database_, *fonts_, index_.get());
+    monochrome_ = std::make_unique<DatabaseGlyphSource>(database_, *fonts_);
+  }
+
+  std::string path_;
+  std::unique_ptr<FontSystem> fonts_;
+  QPatBase database_;
+  GreyPatterns grey_;
+  std::unique_ptr<SmoothGlyphIndex> index_;
+  std::unique_ptr<DatabaseGlyphSource> smooth_, monochrome_;
+};
+
+struct SmoothCase {
+  const char* face;
+  QSize size;
+  std::uint32_t text, paper;
+  std::vector<std::string> lines;  // drawn from a left margin, one cell height apart
+};
+
+QBitmap drawSmooth(const SmoothCase& c) {
+  SmoothEngine& engine = SmoothEngine::get();
+  selectFontAt(engine.fonts(), engine.table().record(engine.font(c.face)).desc, c.size);
+  const int cell = engine.fonts().textExtent("Xg").cy;
+  int width = 8;
+  for (const std::string& line : c.lines) width = std::max(width, engine.fonts().textExtent(line).cx + 12);
+  QBitmap bitmap;
+  bitmap.create(3, width, cell * int(c.lines.size()) + 8);
+  for (int y = 0; y < bitmap.height(); ++y)
+    for (int x = 0; x < bitmap.width(); ++x) bitmap.setColour(x, y, c.paper);
+  for (std::size_t i = 0; i < c.lines.size(); ++i)
+    drawSmoothText(engine.fonts(), c.lines[i], 5, 4 + cell * int(i), c.text, bitmap);
+  return bitmap;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+  return out;
+}
+
+TEST(SmoothTextSystem, AntialiasedTextIsReadBackWithFontSizeAndColour) {
+  SmoothEngine& engine = SmoothEngine::get();
+  ASSERT_GT(engine.greyCount(), 0u);
+  const std::vector<SmoothCase> cases = {
+      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"Hello, smoothed world!", "The quick brown fox jumps over 12 lazy dogs."}},
+      {"DejaVu Sans", 8, 0x1040C0, 0xF0E8D0, {"Coloured text on paper: 3.14 % (and more)"}},
+      {"Liberation Sans", 10, 0xF0F0F0, 0x202830, {"Light text on a dark panel", "Settings > Display"}},
+      {"Liberation Serif", 8, 0xC00000, 0xFFFFFF, {"Red serif text, narrow: illumination 1/11"}},
+      {"Liberation Serif", 10, 0x000000, 0xFFFFFF, {"Kerning: AVATAR Yes WAVE fjord", "", "    indented after an empty line"}},
+  };
+  for (const SmoothCase& c : cases) {
+    SCOPED_TRACE(qlet::Format("%s %d: %s", c.face, int(c.size), c.lines.front()));
+    const QBitmap bitmap = drawSmooth(c);
+    const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), bitmap, {});
+    EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));
+    for (const QOutChar& r : records) {
+      if (!r.isCharacter()) continue;
+      EXPECT_EQ(engine.table().record(r.fontNumber).desc.name(), c.face) << char(r.code);
+      EXPECT_EQ(int(r.sizeCode), int(c.size)) << char(r.code);
+      EXPECT_EQ(+r.colour, c.text) << char(r.code);
+    }
+  }
+}
+
+// Text drawn without smoothing reads exactly as it did without greyscale patterns.
+TEST(SmoothTextSystem, TwoColouredTextTakesTheMonochromeReadingUnchanged) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const std::uint16_t font = engine.font("Liberation Sans");
+  selectFontAt(engine.fonts(), engine.table().record(font).desc, 10);
+  InkMask mask(400, 40);
+  engine.fonts().drawText("Plain text, drawn without smoothing 123", 4, 4, mask);
+  engine.fonts().drawText("and a second line", 4, 20, mask);
+  QBitmap bitmap;
+  bitmap.create(3, mask.width, mask.height);
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x) bitmap.setColour(x, y, mask.at(x, y) ? 0x004080 : 0xFFFFFF);
+  const std::vector<QOutChar> plain = recognizeBitmap(engine.monochrome(), bitmap, {});
+  const std::vector<QOutChar> withGrey = recognizeBitmap(engine.smooth(), bitmap, {});
+  ASSERT_EQ(plain.size(), withGrey.size());
+  EXPECT_EQ(0, std::memcmp(plain.data(), withGrey.data(), plain.size() * sizeof(QOutChar)));
+  EXPECT_EQ(RecordsToText(withGrey, "\n"), "Plain text, drawn without smoothing 123\nand a second line");
+}
+
+}  // namespace

@@ -79,6 +79,14 @@ struct FaceRow {
   int cellTop;  // kUnknownRow: any row that puts the glyph inside the stretch
 };
 
+// A glyph that explains a stretch alone, in the text colour it needs there: a thin glyph
+// drawn strongly and a bolder one drawn faintly can look alike, the line's colour decides.
+struct LoneReading {
+  GreyGlyph glyph;
+  std::uint32_t text;
+  int peak;  // its highest coverage: the higher, the more precise the colour
+};
+
 class BandReader {
  public:
   BandReader(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs, std::uint32_t background)
@@ -90,8 +98,8 @@ class BandReader {
  private:
   bool isInk(int x, int y) const { return bitmap_.colour(x, y) != background_; }
   Stretch stretchAt(int x0, int x1, int y0, int y1) const;
-  // The glyph that explains the whole stretch alone; sets the stretch's text colour.
-  std::optional<GreyGlyph> wholeGlyph(Stretch& s) const;
+  // The glyphs that explain the whole stretch alone, each with the text colour it needs.
+  std::vector<LoneReading> loneGlyphs(const Stretch& s) const;
   bool predictsAll(const Stretch& s, std::span<const Placed> placed) const;
   bool explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed, int& budget) const;
 
@@ -175,33 +183,31 @@ std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint3
   return refined;
 }
 
-std::optional<GreyGlyph> BandReader::wholeGlyph(Stretch& s) const {
-  const std::uint32_t farthest = s.text;
-  const auto verified = [&](const GreyGlyph& g) {
+std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s) const {
+  std::vector<LoneReading> found;
+  const auto verify = [&](const GreyGlyph& g) {
     const int peak = *std::max_element(g.coverage.begin(), g.coverage.end());
-    if (peak == 0) return false;
-    s.text = peak == 255 ? farthest : textColourFor(background_, farthest, peak);
+    if (peak == 0) return;
+    Stretch trial = s;
+    trial.text = peak == 255 ? s.text : textColourFor(background_, s.text, peak);
     const Placed p{g, s.x0, s.y0};
-    if (predictsAll(s, {&p, 1})) {
-      if (peak < 255) s.text = refinedTextColour(s, g, background_, s.text);
-      return true;
-    }
-    s.text = farthest;
-    return false;
+    if (!predictsAll(trial, {&p, 1})) return;
+    if (peak < 255) trial.text = refinedTextColour(s, g, background_, trial.text);
+    found.push_back({g, trial.text, peak});
   };
   // Black on white and other pairs of full contrast give the coverage back exactly: one probe.
   int shift = 16;
-  while (shift >= 0 && std::abs(channel(farthest, shift) - channel(background_, shift)) != 255) shift -= 8;
+  while (shift >= 0 && std::abs(channel(s.text, shift) - channel(background_, shift)) != 255) shift -= 8;
   if (shift >= 0) {
     std::vector<std::uint8_t> coverage;
     coverage.reserve(s.seen.size());
     for (std::uint32_t c : s.seen) coverage.push_back(std::uint8_t(std::abs(channel(c, shift) - channel(background_, shift))));
     for (const GreyGlyph& g : glyphs_.withKey(greyKey(s.width, s.height, coverage)))
-      if (g.width == s.width && g.height == s.height && verified(g)) return g;
+      if (g.width == s.width && g.height == s.height) verify(g);
+    if (!found.empty()) return found;
   }
-  for (const GreyGlyph& g : glyphs_.withBox(s.width, s.height))
-    if (verified(g)) return g;
-  return std::nullopt;
+  for (const GreyGlyph& g : glyphs_.withBox(s.width, s.height)) verify(g);
+  return found;
 }
 
 // Explains a stretch of touching glyphs from the left, with the faces of the line: at each
@@ -313,26 +319,45 @@ void BandReader::read(int y0, int y1, std::vector<FaceRow>& pictureFaces, std::v
       if (f.font == row.font && f.size == row.size && f.cellTop == row.cellTop) return;
     list.push_back(row);
   };
-  // Glyphs that stand alone first: they tell the faces and rows of the line.
-  for (std::size_t i = 0; i < stretches.size(); ++i) {
-    if (const std::optional<GreyGlyph> g = wholeGlyph(stretches[i])) {
-      read[i].push_back({*g, stretches[i].x0, stretches[i].y0});
-      noteFace(faces, read[i].back());
-    }
-  }
-  // A stretch whose farthest colour lies between the background and the line's text colour
-  // (that of its lone glyphs, or else the farthest seen) is drawn in the line's colour.
+  // Glyphs that stand alone first: they tell the colour, the faces and the rows of the line.
+  std::vector<std::vector<LoneReading>> lone(stretches.size());
   std::uint32_t lineText = background_;
   int bestPeak = -1;
   for (std::size_t i = 0; i < stretches.size(); ++i) {
-    // The lone glyph of the highest coverage tells the colour most precisely.
-    const int peak = read[i].empty() ? -1 : int(*std::max_element(read[i][0].glyph.coverage.begin(),
-                                                                   read[i][0].glyph.coverage.end()));
-    if (peak > bestPeak) bestPeak = peak, lineText = stretches[i].text;
+    lone[i] = loneGlyphs(stretches[i]);
+    // The reading of the highest coverage tells the colour most precisely.
+    for (const LoneReading& r : lone[i])
+      if (r.peak > bestPeak) bestPeak = r.peak, lineText = r.text;
+  }
+  const auto nearLine = [&](std::uint32_t c) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(channel(c, shift) - channel(lineText, shift)) > 2) return false;
+    return true;
+  };
+  for (std::vector<LoneReading>& readings : lone)
+    std::erase_if(readings, [&](const LoneReading& r) { return !nearLine(r.text); });
+  // Where glyphs of several faces draw a stretch alike, the face of the line's unambiguous
+  // lone glyphs.
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> sure;
+  for (const std::vector<LoneReading>& readings : lone)
+    if (readings.size() == 1) sure.emplace_back(readings[0].glyph.font, readings[0].glyph.size);
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    if (lone[i].empty()) continue;
+    const LoneReading* chosen = &lone[i].front();
+    for (const LoneReading& r : lone[i])
+      if (std::find(sure.begin(), sure.end(), std::pair{r.glyph.font, r.glyph.size}) != sure.end()) {
+        chosen = &r;
+        break;
+      }
+    stretches[i].text = lineText;
+    read[i].push_back({chosen->glyph, stretches[i].x0, stretches[i].y0});
+    noteFace(faces, read[i].back());
   }
   if (bestPeak < 0)
     for (const Stretch& s : stretches)
       if (distance(s.text, background_) > distance(lineText, background_)) lineText = s.text;
+  // A stretch whose farthest colour lies between the background and the line's text colour
+  // is drawn in the line's colour.
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     Stretch& s = stretches[i];
     if (!read[i].empty()) continue;

@@ -8,10 +8,13 @@
 # whether it reused or built it and why. Returns non-zero, with the build's output, when the
 # build fails.
 
-# What the database is built from: the settings file, and every font file that fontconfig
+# What the database is built from: the settings file, fontconfig's file when one is given, and
+# every font file that fontconfig
 # lists (as the tool's font system sees them) with its size and modification time.
 qlet_database_fingerprint() {
   echo "settings $(sha256sum <tools/qlet/qlet.Ini | cut -d ' ' -f 1)"
+  # Rendering settings decide the greyscale patterns.
+  echo "fontconfig $(sha256sum <"${FONTCONFIG_FILE:-/dev/null}" | cut -d ' ' -f 1)"
   local file
   fc-list --format '%{file}\n' | LC_ALL=C sort -u | while IFS= read -r file; do
     echo "font $(stat -c '%s %Y' "$file") $file"

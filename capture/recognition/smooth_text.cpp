@@ -26,9 +26,6 @@ int channel(std::uint32_t colour, int shift) {
   return int(colour >> shift & 0xFF);
 }
 
-std::uint32_t blendOver(std::uint32_t under, std::uint32_t text, int coverage) {
-  return blendTowards(under, text, coverage);
-}
 
 bool near(std::uint32_t a, std::uint32_t b) {
   for (int shift : {16, 8, 0})
@@ -69,6 +66,54 @@ struct Stretch {
 struct Placed {
   GreyGlyph glyph;
   int x, y;  // top-left of its box
+};
+
+// What placed glyphs predict for the pixels of a stretch. Where two glyphs' edges meet,
+// toolkits combine them in one of two ways: the second blended over the first (GDI, cairo),
+// or the higher coverage of the two blended once (toolkits that draw a line's glyphs into one
+// mask first, such as Pillow). A pixel matches when either prediction does.
+class Prediction {
+ public:
+  Prediction(const Stretch& s, std::uint32_t background)
+      : stretch_(s), background_(background), over_(s.seen.size(), background), highest_(s.seen.size(), 0) {}
+
+  // False when the glyph reaches outside the stretch.
+  bool add(const Placed& p) {
+    const GreyGlyph& g = p.glyph;
+    const int x0 = p.x - stretch_.x0, y0 = p.y - stretch_.y0;
+    if (x0 < 0 || y0 < 0 || x0 + g.width > stretch_.width || y0 + g.height > stretch_.height) return false;
+    for (int gy = 0; gy < g.height; ++gy)
+      for (int gx = 0; gx < g.width; ++gx) {
+        const std::uint8_t coverage = g.coverage[std::size_t(gy) * g.width + std::size_t(gx)];
+        if (coverage == 0) continue;
+        const std::size_t i = index(x0 + gx, y0 + gy);
+        over_[i] = blendTowards(over_[i], stretch_.text, coverage);
+        highest_[i] = std::max(highest_[i], coverage);
+      }
+    return true;
+  }
+  bool matches(std::size_t i) const {
+    return near(over_[i], stretch_.seen[i]) ||
+           near(blendTowards(background_, stretch_.text, highest_[i]), stretch_.seen[i]);
+  }
+  // Column x of the stretch (0 is its first).
+  bool columnMatches(int x) const {
+    for (int y = 0; y < stretch_.height; ++y)
+      if (!matches(index(x, y))) return false;
+    return true;
+  }
+  bool allMatch() const {
+    for (std::size_t i = 0; i < over_.size(); ++i)
+      if (!matches(i)) return false;
+    return true;
+  }
+
+ private:
+  std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(stretch_.width) + std::size_t(x); }
+  const Stretch& stretch_;
+  std::uint32_t background_;
+  std::vector<std::uint32_t> over_;
+  std::vector<std::uint8_t> highest_;
 };
 
 // Where a face's cells stand on the line being read, once one glyph of it was read.
@@ -135,20 +180,10 @@ Stretch BandReader::stretchAt(int x0, int x1, int y0, int y1) const {
 
 // The colours a glyph predicts over what `placed` predicts, compared with what was seen.
 bool BandReader::predictsAll(const Stretch& s, std::span<const Placed> placed) const {
-  std::vector<std::uint32_t> predicted(s.seen.size(), background_);
-  for (const Placed& p : placed) {
-    const GreyGlyph& g = p.glyph;
-    for (int gy = 0; gy < g.height; ++gy)
-      for (int gx = 0; gx < g.width; ++gx) {
-        const int x = p.x + gx - s.x0, y = p.y + gy - s.y0;
-        if (x < 0 || y < 0 || x >= s.width || y >= s.height) return false;
-        std::uint32_t& c = predicted[std::size_t(y) * std::size_t(s.width) + std::size_t(x)];
-        c = blendOver(c, s.text, g.coverage[std::size_t(gy) * g.width + std::size_t(gx)]);
-      }
-  }
-  for (std::size_t i = 0; i < predicted.size(); ++i)
-    if (!near(predicted[i], s.seen[i])) return false;
-  return true;
+  Prediction prediction(s, background_);
+  for (const Placed& p : placed)
+    if (!prediction.add(p)) return false;
+  return prediction.allMatch();
 }
 
 // The text colour that draws the stretch's farthest colour `seen` where a glyph's coverage is
@@ -215,24 +250,10 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s) const {
 bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
                          int& budget) const {
   // What the glyphs placed so far predict.
-  std::vector<std::uint32_t> predicted(s.seen.size(), background_);
-  for (const Placed& p : placed) {
-    const GreyGlyph& g = p.glyph;
-    for (int gy = 0; gy < g.height; ++gy)
-      for (int gx = 0; gx < g.width; ++gx) {
-        std::uint32_t& c = predicted[std::size_t(p.y + gy - s.y0) * std::size_t(s.width) + std::size_t(p.x + gx - s.x0)];
-        c = blendOver(c, s.text, g.coverage[std::size_t(gy) * g.width + std::size_t(gx)]);
-      }
-  }
-  const auto columnMatches = [&](const std::vector<std::uint32_t>& p, int x) {
-    for (int y = 0; y < s.height; ++y) {
-      const std::size_t i = std::size_t(y) * std::size_t(s.width) + std::size_t(x);
-      if (!near(p[i], s.seen[i])) return false;
-    }
-    return true;
-  };
+  Prediction predicted(s, background_);
+  for (const Placed& p : placed) predicted.add(p);
   int first = 0;
-  while (first < s.width && columnMatches(predicted, first)) ++first;
+  while (first < s.width && predicted.columnMatches(first)) ++first;
   if (first == s.width) return true;
 
   struct Try {
@@ -241,7 +262,6 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
     int ink;
   };
   std::vector<Try> tries;
-  std::vector<std::uint32_t> trial;
   for (FaceRow face : faces) {
     // A face met among the glyphs already placed keeps their row.
     for (const Placed& p : placed)
@@ -255,16 +275,13 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
         if (--budget < 0) return false;
         if (x < 0 || x + g.width > s.width) continue;
         if (x == first - 1 && placed.empty()) continue;
-        trial = predicted;
-        for (int gy = 0; gy < g.height; ++gy)
-          for (int gx = 0; gx < g.width; ++gx) {
-            std::uint32_t& c = trial[std::size_t(y + gy - s.y0) * std::size_t(s.width) + std::size_t(x + gx)];
-            c = blendOver(c, s.text, g.coverage[std::size_t(gy) * g.width + std::size_t(gx)]);
-          }
+        Prediction trial = predicted;
+        if (!trial.add({g, s.x0 + x, y})) continue;
         int exact = 0;
-        while (x + exact < s.width && exact < g.width && columnMatches(trial, x + exact)) ++exact;
-        // A neighbour may share the last columns of a glyph, never its first.
-        if (exact == 0 || exact + 2 < g.width) continue;
+        while (x + exact < s.width && exact < g.width && trial.columnMatches(x + exact)) ++exact;
+        // A neighbour may share the last columns of a glyph (kerned pairs up to half of it),
+        // never its first.
+        if (exact == 0 || 2 * exact < g.width) continue;
         int ink = 0;
         for (std::uint8_t v : g.coverage) ink += v;
         tries.push_back({{g, s.x0 + x, y}, exact, ink});

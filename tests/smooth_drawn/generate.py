@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""Draws the pictures of this folder: antialiased text as another program draws it.
+
+Pillow over FreeType draws each line with its default antialiasing (font mode "L", hinted,
+glyph coverage blended into the background) in faces and sizes that the tool's default
+database holds: DejaVu Sans, Serif and Sans Mono, Liberation Sans, Serif and Mono at 8 and
+10 points, which at 96 dpi are 11 and 13 pixels per em. Each picture NAME.png has its text in
+NAME.txt. The part of the name before the first "-" is its class (bench/other-drawn.sh scores
+per class):
+
+  black    black text on white
+  colour   coloured text on a light background of another colour
+  dark     light text on a dark background
+
+Run with Debian's python3-pil: /usr/bin/python3 generate.py. The pictures are committed; CI
+does not run this.
+"""
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FONT_DIRS = ["/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation"]
+FACES = {
+    "dejavu-sans": "DejaVuSans.ttf",
+    "dejavu-serif": "DejaVuSerif.ttf",
+    "dejavu-mono": "DejaVuSansMono.ttf",
+    "liberation-sans": "LiberationSans-Regular.ttf",
+    "liberation-serif": "LiberationSerif-Regular.ttf",
+    "liberation-mono": "LiberationMono-Regular.ttf",
+}
+MARGIN = 6
+TEXTS = [
+    "The quick brown fox jumps over 12 lazy dogs.",
+    "Settings: Display, Sound (48 kHz) & Network",
+    "Invoice #2024-117 total $1,299.50 paid",
+]
+PAIRS = {
+    "black": ((0, 0, 0), (255, 255, 255)),
+    "colour": ((16, 64, 192), (240, 232, 208)),
+    "dark": ((240, 240, 240), (32, 40, 48)),
+}
+
+
+def font_path(face):
+    for folder in FONT_DIRS:
+        path = os.path.join(folder, FACES[face])
+        if os.path.exists(path):
+            return path
+    sys.exit("generate.py: no font file for " + face)
+
+
+def draw_lines(face, ppem, lines, colour, background):
+    f = ImageFont.truetype(font_path(face), ppem, layout_engine=ImageFont.Layout.BASIC)
+    ascent, descent = f.getmetrics()
+    width = max(int(f.getlength(line)) for line in lines) + 2
+    image = Image.new("RGB", (width + 2 * MARGIN, len(lines) * (ascent + descent) + 2 * MARGIN), background)
+    draw = ImageDraw.Draw(image)
+    for i, line in enumerate(lines):
+        draw.text((MARGIN, MARGIN + i * (ascent + descent)), line, font=f, fill=colour)
+    return image
+
+
+def main():
+    for cls, (colour, background) in PAIRS.items():
+        for k, face in enumerate(FACES):
+            for ppem in (11, 13):
+                lines = [TEXTS[k % len(TEXTS)], TEXTS[(k + 1) % len(TEXTS)]]
+                name = f"{cls}-{face}-{ppem}"
+                draw_lines(face, ppem, lines, colour, background).save(os.path.join(HERE, name + ".png"))
+                with open(os.path.join(HERE, name + ".txt"), "w") as out:
+                    out.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

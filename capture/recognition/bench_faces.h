@@ -8,6 +8,7 @@
 #include <string>
 
 #include "capture/patterns/db_build.h"
+#include "capture/patterns/grey_file.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/pat_file.h"
 
@@ -20,10 +21,12 @@ inline QFilter benchFilter() {
 }
 
 // Writes the pattern database of every font of `table` (each face once) to `path`.
-inline void writeBenchDatabase(FontSystem& fonts, const QFontTable& table, const std::string& path) {
+inline void writeBenchDatabase(FontSystem& fonts, const QFontTable& table, const std::string& path,
+                               GreyPatternBuild* grey = nullptr) {
   QFlex flex;
   for (std::size_t n = 0; n < table.count(); ++n)
-    if (n == 0 || table.offsetOf(n) != table.offsetOf(n - 1)) addFont(flex, fonts, table, table.record(n), {});
+    if (n == 0 || table.offsetOf(n) != table.offsetOf(n - 1))
+      addFont(flex, fonts, table, table.record(n), {}, grey);
   QPatBuild writer;
   flex.writeTo(writer, path, table);
 }

@@ -261,6 +261,19 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   buildLines(set);
 
   std::vector<QArline>& lines = set.arlines();
+  // Smoothed text first: the monochrome reading of its lines would only read the cores of its
+  // glyphs, so those lines are not searched.
+  std::vector<SmoothLine> smoothLines;
+  if (const SmoothGlyphIndex* smooth = source.smoothGlyphs()) smoothLines = readSmoothText(bitmap, *smooth);
+  // Smoothed lines come top to bottom, none taller than kMaxSmoothLineHeight.
+  const auto smoothed = [&](const QArline& l) {
+    auto s = std::partition_point(smoothLines.begin(), smoothLines.end(), [&](const SmoothLine& k) {
+      return k.y0 <= l.y0 - kMaxSmoothLineHeight;
+    });
+    for (; s != smoothLines.end() && s->y0 < l.y1; ++s)
+      if (l.x0 < s->x1 && s->x0 < l.x1 && l.y0 < s->y1) return true;
+    return false;
+  };
   struct SearchedLine {
     std::size_t index = 0;
     std::vector<PlacedUnit> units;
@@ -281,7 +294,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
             set.boxes()[std::size_t(line.box)].y0, set.boxes()[std::size_t(line.box)].x1,
             set.boxes()[std::size_t(line.box)].y1, line.bitmapRow(), line.x0, line.y0, line.x1, line.y1,
             line.colour, "");
-      if (settings.skipBadLines && !passed) continue;
+      if ((settings.skipBadLines && !passed) || smoothed(line)) continue;
       TegraCounters& counters = search.lookup().counters();
       counters = {};
       SearchedLine s{i, {}, {}, {}};
@@ -370,24 +383,15 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     recognised.push_back({line.bitmapRow(), std::move(units), s.index});
   }
   if (settings.il1ByTrash) dropNoise(recognised, lines);
-  if (const SmoothGlyphIndex* smooth = source.smoothGlyphs()) {
-    std::vector<SmoothLine> smoothLines = readSmoothText(bitmap, *smooth);
-    // The monochrome reading of smoothed text reads the cores of its glyphs: it gives way.
-    std::erase_if(recognised, [&](const RecognisedLine& r) {
-      const QArline& l = lines[r.line];
-      return std::any_of(smoothLines.begin(), smoothLines.end(), [&](const SmoothLine& s) {
-        return l.x0 < s.x1 && s.x0 < l.x1 && l.y0 < s.y1 && s.y0 < l.y1;
-      });
-    });
-    for (SmoothLine& s : smoothLines) {
-      for (PlacedUnit& u : s.units) {
-        const std::uint32_t length = u.viewLength();
-        u.viewBegin = viewBase;
-        u.viewEnd = viewBase + length;
-        viewBase += length + 1;
-      }
-      recognised.push_back({s.row, std::move(s.units), 0});
+  // Smoothed lines join the others.
+  for (SmoothLine& smoothLine : smoothLines) {
+    for (PlacedUnit& u : smoothLine.units) {
+      const std::uint32_t length = u.viewLength();
+      u.viewBegin = viewBase;
+      u.viewEnd = viewBase + length;
+      viewBase += length + 1;
     }
+    recognised.push_back({smoothLine.row, std::move(smoothLine.units), 0});
   }
 
   std::stable_sort(recognised.begin(), recognised.end(),

@@ -26,18 +26,24 @@
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_table.h"
+#include "capture/patterns/grey_file.h"
+#include "capture/patterns/smooth_drawing.h"
 #include "capture/patterns/pat_file.h"
 #include "capture/recognition/bench_faces.h"
 #include "capture/recognition/recognised_rows.h"
 #include "capture/recognition/recognize.h"
+#include "capture/recognition/smooth_text.h"
 #include "capture/recognition/tegra.h"
 
 namespace {
 
-// The loaded database and the font system that built it, made once for all benchmarks.
+// The loaded database, its greyscale patterns and the font system that built them, made once
+// for all benchmarks.
 struct Engine {
   std::unique_ptr<FontSystem> fonts;
   QPatBase database;
+  GreyPatterns grey;
+  std::unique_ptr<SmoothGlyphIndex> smooth;
 };
 
 Engine& engine() {
@@ -46,9 +52,12 @@ Engine& engine() {
     e->fonts = openFontSystem();
     const QFontTable table = QFontTable::build(*e->fonts, benchFilter());
     const std::string path = (std::filesystem::temp_directory_path() / "qlet_recognize_bench.Pat").string();
-    writeBenchDatabase(*e->fonts, table, path);
+    GreyPatternBuild grey(255);
+    writeBenchDatabase(*e->fonts, table, path, &grey);
     e->database.load(path, true);
     std::filesystem::remove(path);
+    e->grey.loadImage(grey.fileImage(fontTableTag(table)), fontTableTag(e->database.fontTable()));
+    e->smooth = std::make_unique<SmoothGlyphIndex>(e->grey);
     return e;
   }();
   return *made;
@@ -75,7 +84,7 @@ struct Picture {
 // picture of the given size and paper; `area` (x0, y0, x1, y1) is filled white first when set.
 // The second row starts at `secondTop` at the earliest (below a title bar).
 Picture drawPicture(int width, int height, std::uint32_t paper, const int* area, int top, int gap,
-                    const std::vector<TextRow>& rows, int secondTop = 0) {
+                    const std::vector<TextRow>& rows, int secondTop = 0, bool smooth = false) {
   Engine& e = engine();
   const QFontTable& table = e.database.fontTable();
   Picture picture;
@@ -98,9 +107,12 @@ Picture drawPicture(int width, int height, std::uint32_t paper, const int* area,
       for (int by = y - 2; by < y + extent.cy + 2; ++by)
         for (int bx = row.x - 4; bx < std::min(width, row.x + extent.cx + 4); ++bx)
           bitmap.setColour(bx, by, row.box);
-    for (int my = 0; my < mask.height; ++my)
-      for (int mx = 0; mx < mask.width && row.x - 2 + mx < width; ++mx)
-        if (mask.at(mx, my)) bitmap.setColour(row.x - 2 + mx, y + my, row.ink);
+    if (smooth)
+      drawSmoothText(*e.fonts, row.text, row.x, y, row.ink, bitmap);
+    else
+      for (int my = 0; my < mask.height; ++my)
+        for (int mx = 0; mx < mask.width && row.x - 2 + mx < width; ++mx)
+          if (mask.at(mx, my)) bitmap.setColour(row.x - 2 + mx, y + my, row.ink);
     picture.rows.push_back(row.text);
     y += extent.cy + gap;
     if (picture.rows.size() == 1) y = std::max(y, secondTop);
@@ -168,8 +180,8 @@ const Picture& screen() {
 
 // 600 x 150: a dialog's message, a few rows in three faces on the dialog's grey and one row in a
 // white edit field.
-const Picture& capture() {
-  static const Picture picture = [] {
+Picture drawCapture(bool smooth) {
+  {
     const std::vector<TextRow> rows = {
         {"DejaVu Sans", 8, 10, "The document has been changed since it was last saved."},
         {"DejaVu Sans", 8, 10, "Do you want to save the changes to report 2026.txt?"},
@@ -178,8 +190,18 @@ const Picture& capture() {
         {"Liberation Sans", 8, 10, "Size: 14,306 bytes, modified today at 10:42", 0x404040},
         {"Liberation Serif", 10, 10, "Choose Save to keep your work, or Cancel to go back.", 0x0000C0},
     };
-    return drawPicture(600, 150, 0xECE9D8, nullptr, 12, 8, rows);
-  }();
+    return drawPicture(600, 150, 0xECE9D8, nullptr, 12, 8, rows, 0, smooth);
+  }
+}
+
+const Picture& capture() {
+  static const Picture picture = drawCapture(false);
+  return picture;
+}
+
+// The same capture drawn antialiased, as FreeType-based toolkits draw.
+const Picture& smoothCapture() {
+  static const Picture picture = drawCapture(true);
   return picture;
 }
 
@@ -204,6 +226,7 @@ class CountingSource : public GlyphSource {
     return inner_.renderFont(font, size);
   }
   const QFontTable& fontTable() const override { return inner_.fontTable(); }
+  const SmoothGlyphIndex* smoothGlyphs() const override { return inner_.smoothGlyphs(); }
   long lookups = 0, renders = 0, fontRenders = 0;
   std::set<long> seen;
   double renderSeconds = 0;
@@ -212,9 +235,9 @@ class CountingSource : public GlyphSource {
   GlyphSource& inner_;
 };
 
-void runRecognition(benchmark::State& state, const Picture& picture, const char* name) {
+void runRecognition(benchmark::State& state, const Picture& picture, const char* name, bool greyscale = false) {
   Engine& e = engine();
-  DatabaseGlyphSource database(e.database, *e.fonts);
+  DatabaseGlyphSource database(e.database, *e.fonts, greyscale ? e.smooth.get() : nullptr);
   CountingSource source(database);
   const RecognitionSettings settings;
   std::vector<QOutChar> records;
@@ -254,6 +277,23 @@ void BM_RecognizeSmallCapture(benchmark::State& state) {
   runRecognition(state, capture(), "capture");
 }
 BENCHMARK(BM_RecognizeSmallCapture)->Unit(benchmark::kMillisecond);
+
+// With the greyscale patterns: what reading smoothed text costs on pictures without any, and
+// the capture drawn antialiased.
+void BM_RecognizeScreenWithGreyscale(benchmark::State& state) {
+  runRecognition(state, screen(), "screen", true);
+}
+BENCHMARK(BM_RecognizeScreenWithGreyscale)->Unit(benchmark::kMillisecond);
+
+void BM_RecognizeSmallCaptureWithGreyscale(benchmark::State& state) {
+  runRecognition(state, capture(), "capture", true);
+}
+BENCHMARK(BM_RecognizeSmallCaptureWithGreyscale)->Unit(benchmark::kMillisecond);
+
+void BM_RecognizeSmoothCapture(benchmark::State& state) {
+  runRecognition(state, smoothCapture(), "smooth-capture", true);
+}
+BENCHMARK(BM_RecognizeSmoothCapture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

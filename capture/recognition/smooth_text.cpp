@@ -13,7 +13,9 @@
 namespace {
 
 // Smoothed text lines are never taller than this; taller stretches of ink are pictures.
-constexpr int kMaxBandHeight = 96;
+constexpr int kMaxBandHeight = kMaxSmoothLineHeight;
+// Boxes inside boxes are read this deep.
+constexpr int kMaxBoxDepth = 2;
 // A toolkit may round a blend either way: a channel may be this far from the prediction.
 constexpr int kTolerance = 1;
 // Glyphs found while explaining a stretch of touching glyphs, at most (a stretch that needs
@@ -37,6 +39,20 @@ int distance(std::uint32_t a, std::uint32_t b) {
   int d = 0;
   for (int shift : {16, 8, 0}) d += std::abs(channel(a, shift) - channel(b, shift));
   return d;
+}
+
+std::uint32_t mostFrequentIn(std::span<const std::uint32_t> colours) {
+  std::vector<std::uint32_t> sorted(colours.begin(), colours.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::uint32_t best = 0;
+  std::size_t bestCount = 0;
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i > bestCount) best = sorted[i], bestCount = j - i;
+    i = j;
+  }
+  return best;
 }
 
 std::uint32_t mostFrequentColour(const QBitmap& bitmap) {
@@ -138,7 +154,13 @@ class BandReader {
       : bitmap_(bitmap), glyphs_(glyphs), background_(background) {}
 
   // Reads rows [y0, y1); appends a line when it held smoothed text.
-  void read(int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out);
+  // Reads columns [x0, x1) of rows [y0, y1) band by band: bands of rows with ink there.
+  void readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out,
+                  int depth);
+  // Reads columns [x0, x1) of the band of rows [y0, y1); appends a line when it held smoothed
+  // text.
+  void read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out,
+            int depth);
 
  private:
   bool isInk(int x, int y) const { return bitmap_.colour(x, y) != background_; }
@@ -303,22 +325,41 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
   return false;
 }
 
-void BandReader::read(int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out) {
-  const int width = bitmap_.width();
-  std::vector<bool> inkColumn(std::size_t(width), false);
+void BandReader::readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces,
+                            std::vector<SmoothLine>& out, int depth) {
+  const auto rowHasInk = [&](int row) {
+    for (int x = x0; x < x1; ++x)
+      if (isInk(x, row)) return true;
+    return false;
+  };
+  for (int y = y0; y < y1;) {
+    if (!rowHasInk(y)) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < y1 && rowHasInk(end)) ++end;
+    if (end - y <= kMaxBandHeight) read(x0, x1, y, end, pictureFaces, out, depth);
+    y = end;
+  }
+}
+
+void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces,
+                      std::vector<SmoothLine>& out, int depth) {
+  std::vector<bool> inkColumn(std::size_t(x1 - x0), false);
   for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < width; ++x)
-      if (!inkColumn[std::size_t(x)] && isInk(x, y)) inkColumn[std::size_t(x)] = true;
+    for (int x = x0; x < x1; ++x)
+      if (!inkColumn[std::size_t(x - x0)] && isInk(x, y)) inkColumn[std::size_t(x - x0)] = true;
 
   std::vector<Stretch> stretches;
   bool smoothed = false;
-  for (int x = 0; x < width;) {
-    if (!inkColumn[std::size_t(x)]) {
+  for (int x = x0; x < x1;) {
+    if (!inkColumn[std::size_t(x - x0)]) {
       ++x;
       continue;
     }
     int end = x;
-    while (end < width && inkColumn[std::size_t(end)]) ++end;
+    while (end < x1 && inkColumn[std::size_t(end - x0)]) ++end;
     Stretch s = stretchAt(x, end, y0, y1);
     smoothed = smoothed || std::any_of(s.seen.begin(), s.seen.end(), [&](std::uint32_t c) {
                  return c != background_ && c != s.text;
@@ -410,6 +451,18 @@ void BandReader::read(int y0, int y1, std::vector<FaceRow>& pictureFaces, std::v
     tryFaces = faces;
   }
 
+  // A stretch left unread that is mostly one other colour is a box: its text is read on the
+  // box's colour.
+  for (std::size_t i = 0; i < stretches.size() && depth < kMaxBoxDepth; ++i) {
+    if (!read[i].empty()) continue;
+    const Stretch& s = stretches[i];
+    const std::uint32_t local = mostFrequentIn(s.seen);
+    if (local == background_ || 3 * std::count(s.seen.begin(), s.seen.end(), local) < std::ptrdiff_t(s.seen.size()))
+      continue;
+    BandReader box(bitmap_, glyphs_, local);
+    box.readRegion(s.x0, s.x0 + s.width, s.y0, s.y0 + s.height, pictureFaces, out, depth + 1);
+  }
+
   SmoothLine line;
   line.x0 = INT_MAX;
   line.y0 = INT_MAX;
@@ -493,21 +546,8 @@ std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphI
   const std::uint32_t background = mostFrequentColour(bitmap);
   BandReader reader(bitmap, glyphs, background);
   std::vector<FaceRow> pictureFaces;
-  const int width = bitmap.width();
-  for (int y = 0; y < bitmap.height();) {
-    const auto rowHasInk = [&](int row) {
-      for (int x = 0; x < width; ++x)
-        if (bitmap.colour(x, row) != background) return true;
-      return false;
-    };
-    if (!rowHasInk(y)) {
-      ++y;
-      continue;
-    }
-    int end = y + 1;
-    while (end < bitmap.height() && rowHasInk(end)) ++end;
-    if (end - y <= kMaxBandHeight) reader.read(y, end, pictureFaces, lines);
-    y = end;
-  }
+  reader.readRegion(0, bitmap.width(), 0, bitmap.height(), pictureFaces, lines, 0);
+  // Lines read on boxes come after the band around them.
+  std::stable_sort(lines.begin(), lines.end(), [](const SmoothLine& a, const SmoothLine& b) { return a.y0 < b.y0; });
   return lines;
 }

@@ -41,6 +41,8 @@ class SmoothGlyphIndex {
   std::vector<GreyGlyph> byFace_;  // by font, size, character
 };
 
+inline constexpr int kMaxSmoothLineHeight = 96;
+
 // One text line read from smoothed text: its glyphs as placed units (the reference point is
 // the top-left of the character cell, as in the monochrome reading) and the box of the pixels
 // it explained, which the monochrome reading of the same picture must give up.
@@ -51,5 +53,6 @@ struct SmoothLine {
 };
 
 // Reads the smoothed text of a 3-bytes-per-pixel bitmap. Pictures of two-coloured text give
-// no lines. Each unit's colour is its line's text colour (0x00RRGGBB).
+// no lines. Lines come top to bottom (by their top row); none is taller than
+// kMaxSmoothLineHeight. Each unit's colour is its line's text colour (0x00RRGGBB).
 std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs);

@@ -1,6 +1,10 @@
 // Smoothed text end to end on this platform's font system (FreeType natively, GDI under Wine):
 // a database and its greyscale patterns built from real fonts, text drawn antialiased with
 // their glyphs in several colour pairs, read back with font, size and colour.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -152,5 +156,85 @@ TEST(SmoothTextSystem, TwoColouredTextTakesTheMonochromeReadingUnchanged) {
   EXPECT_EQ(0, std::memcmp(plain.data(), withGrey.data(), plain.size() * sizeof(QOutChar)));
   EXPECT_EQ(RecordsToText(withGrey, "\n"), "Plain text, drawn without smoothing 123\nand a second line");
 }
+
+#ifdef _WIN32
+// Text as GDI itself draws it in antialiased quality: whole lines through TextOutA, in colour
+// pairs, into a 32-bit picture.
+QBitmap drawWithGdi(const SmoothCase& c) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const QFontDesc& desc = engine.table().record(engine.font(c.face)).desc;
+  selectFontAt(engine.fonts(), desc, c.size);
+  const int cell = engine.fonts().textExtent("Xg").cy;
+  int width = 8;
+  for (const std::string& line : c.lines) width = std::max(width, engine.fonts().textExtent(line).cx + 12);
+  const int height = cell * int(c.lines.size()) + 8;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  LogFont logFont = desc.logFont;
+  int cellHeight = 0, averageWidth = 0;
+  logFontSizeOf(c.size, engine.fonts().logPixelsY(), cellHeight, averageWidth);
+  logFont.height = cellHeight;
+  logFont.width = averageWidth;
+  LOGFONTA lf;
+  std::memcpy(&lf, &logFont, sizeof lf);
+  lf.lfQuality = ANTIALIASED_QUALITY;
+  HFONT font = CreateFontIndirectA(&lf);
+  HGDIOBJ oldPicture = SelectObject(dc, picture);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  const auto rgb = [](std::uint32_t colour) { return RGB(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF); };
+  HBRUSH paper = CreateSolidBrush(rgb(c.paper));
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, paper);
+  SetTextColor(dc, rgb(c.text));
+  SetBkMode(dc, TRANSPARENT);
+  for (std::size_t i = 0; i < c.lines.size(); ++i)
+    TextOutA(dc, 5, 4 + cell * int(i), c.lines[i].data(), int(c.lines[i].size()));
+  GdiFlush();
+  QBitmap bitmap;
+  bitmap.create(3, width, height);
+  const auto* words = static_cast<const std::uint32_t*>(bits);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bitmap.setColour(x, y, words[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldPicture);
+  DeleteObject(paper);
+  DeleteObject(font);
+  DeleteObject(picture);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+// Under Wine, fonts that fontconfig supplies are drawn antialiased: DejaVu Sans at every size.
+// Black on white, GDI's blend is the coverage itself; other colour pairs go through GDI's own
+// gamma, which the reading does not model yet.
+TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const std::vector<SmoothCase> cases = {
+      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"Hello, smoothed world!", "The quick brown fox jumps over 12 lazy dogs."}},
+      {"DejaVu Sans", 8, 0x000000, 0xFFFFFF, {"Settings: Display, Sound (48 kHz) & Network"}},
+      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"WAVE Tower: jiffy (x) 1,024"}},
+  };
+  for (const SmoothCase& c : cases) {
+    SCOPED_TRACE(qlet::Format("%s %d %06X: %s", c.face, int(c.size), c.text, c.lines.front()));
+    const QBitmap bitmap = drawWithGdi(c);
+    const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), bitmap, {});
+    EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));
+    for (const QOutChar& r : records) {
+      if (!r.isCharacter()) continue;
+      EXPECT_EQ(engine.table().record(r.fontNumber).desc.name(), c.face) << char(r.code);
+      EXPECT_EQ(int(r.sizeCode), int(c.size)) << char(r.code);
+      EXPECT_EQ(+r.colour, c.text) << char(r.code);
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -956,15 +956,20 @@ namespace {
 constexpr const char* kShownLines[] = {"Hello from the test window", "Second line: 12345 + 678"};
 constexpr int kTextLeft = 120, kTextTop = 140, kTextWidth = 420, kTextHeight = 120;
 
-// Tahoma at `height` pixels: 8 points are 11 pixels on a 96 dpi screen, 13 at 120 dpi.
-HFONT testFont(int height = 11) {
-  static std::map<int, HFONT> fonts;
-  HFONT& font = fonts[height];
+// Tahoma at `height` pixels: 8 points are 11 pixels on a 96 dpi screen, 13 at 120 dpi. A
+// program that keeps its text smooth gets DejaVu Sans in antialiased quality instead (under
+// Wine, fontconfig's faces are drawn antialiased whatever the system's setting).
+HFONT testFont(int height = 11, bool smooth = false) {
+  static std::map<std::pair<int, bool>, HFONT> fonts;
+  HFONT& font = fonts[{height, smooth}];
   if (!font)
     font = CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Tahoma");
+                       CLIP_DEFAULT_PRECIS, smooth ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY, DEFAULT_PITCH,
+                       smooth ? "DejaVu Sans" : "Tahoma");
   return font;
 }
+
+constexpr char kSmoothText[] = "QLetSmoothText";
 
 constexpr char kSecondLineColour[] = "QLetSecondLineColour";
 
@@ -976,7 +981,7 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     GetClientRect(window, &client);
     FillRect(dc, &client, HBRUSH(GetStockObject(WHITE_BRUSH)));
     const int height = int(GetWindowLongPtrA(window, GWLP_USERDATA));
-    HGDIOBJ previous = SelectObject(dc, testFont(height > 0 ? height : 11));
+    HGDIOBJ previous = SelectObject(dc, testFont(height > 0 ? height : 11, GetPropA(window, kSmoothText) != nullptr));
     SetBkMode(dc, TRANSPARENT);
     int y = 20;
     for (const char* line : kShownLines) {
@@ -995,7 +1000,7 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // A window of known text on the screen for as long as it lives.
 class TextWindow {
  public:
-  explicit TextWindow(int fontHeight = 11, COLORREF secondLine = RGB(0, 0, 0)) {
+  explicit TextWindow(int fontHeight = 11, COLORREF secondLine = RGB(0, 0, 0), bool smooth = false) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = textWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -1005,6 +1010,7 @@ class TextWindow {
                                   kTextWidth, kTextHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
     SetWindowLongPtrA(window_.get(), GWLP_USERDATA, fontHeight);
     SetPropA(window_.get(), kSecondLineColour, reinterpret_cast<HANDLE>(std::uintptr_t{secondLine}));
+    SetPropA(window_.get(), kSmoothText, smooth ? HANDLE(1) : nullptr);
     InvalidateRect(window_.get(), nullptr, TRUE);
     UpdateWindow(window_.get());
     PumpFor(300);
@@ -1350,6 +1356,31 @@ TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
   press(build, IDOK);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
   exitFirst();
+  emulationScript("Copy", {{"Active", "POPUP", "1"}});
+  startFirst();
+  EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),
+            shownText());
+  exitFirst();
+}
+
+// A program that draws its text smoothed whatever the system says: the capture reads it with
+// the greyscale patterns that the build wrote beside the database.
+TEST_F(QLetCapture, SmoothedTextOfAProgramThatKeepsItIsRead) {
+  TextWindow window(11, RGB(0x10, 0x40, 0xC0), true);
+  const std::string database = folder() + "q_let_exe_test_smooth.Pat";
+  DeleteFileA(database.c_str());
+  setSetting("Options", "Database Path", database);
+  setSetting("Recognition", "Include1", "DejaVu Sans");
+  startFirst();
+  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(build, IDOK)) &&
+                                   !IsWindowEnabled(GetDlgItem(build, IDCANCEL)); }, 120000));
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  exitFirst();
+  EXPECT_TRUE(fileExists(folder() + "q_let_exe_test_smooth.Grey"));
   emulationScript("Copy", {{"Active", "POPUP", "1"}});
   startFirst();
   EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),

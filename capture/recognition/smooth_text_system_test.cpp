@@ -213,7 +213,7 @@ QBitmap drawWithGdi(const SmoothCase& c) {
 }
 
 // Under Wine, fonts that fontconfig supplies are drawn antialiased: DejaVu Sans at every size.
-// Black on white, GDI's blend is the coverage itself; other colour pairs go through GDI's own
+// On white, GDI's blend is the coverage itself; on other backgrounds it goes through GDI's own
 // gamma, which the reading does not model yet.
 TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
   SmoothEngine& engine = SmoothEngine::get();
@@ -221,9 +221,10 @@ TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
       {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"Hello, smoothed world!", "The quick brown fox jumps over 12 lazy dogs."}},
       {"DejaVu Sans", 8, 0x000000, 0xFFFFFF, {"Settings: Display, Sound (48 kHz) & Network"}},
       {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"WAVE Tower: jiffy (x) 1,024"}},
+      {"DejaVu Sans", 8, 0x1040C0, 0xFFFFFF, {"Second line: 12345 + 678"}},
   };
   for (const SmoothCase& c : cases) {
-    SCOPED_TRACE(qlet::Format("%s %d %06X: %s", c.face, int(c.size), c.text, c.lines.front()));
+    SCOPED_TRACE(qlet::Format("%s %d %06X on %06X: %s", c.face, int(c.size), c.text, c.paper, c.lines.front()));
     const QBitmap bitmap = drawWithGdi(c);
     const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), bitmap, {});
     EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));

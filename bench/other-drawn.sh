@@ -13,7 +13,8 @@
 # through GDI, in WORKDIR build/other-drawn-wine by default. Fonts that Wine finds through
 # fontconfig are drawn antialiased unless fontconfig says otherwise: the run passes a fontconfig
 # file that includes the system one and switches antialiasing off, so that GDI draws them in
-# monochrome as the pictures are.
+# monochrome as the pictures are (QLET_KEEP_SMOOTHING=1 keeps them smoothed, for pictures of
+# smoothed text).
 #
 # Not part of CI. Usage: bench/other-drawn.sh [--wine] [WORKDIR] [CORPUS]
 #   (defaults build/other-drawn and tests/other_drawn; QLET=path overrides the tool)
@@ -40,7 +41,7 @@ if [ -z "${QLET:-}" ]; then
   QLET=$(pwd)/build/$preset/tools/qlet/qlet
   [ "$wine" -eq 1 ] && QLET=$QLET.exe
 fi
-if [ "$wine" -eq 1 ]; then
+if [ "$wine" -eq 1 ] && [ -z "${QLET_KEEP_SMOOTHING:-}" ]; then
   cat >"$work/fonts.conf" <<'CONF'
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
@@ -50,6 +51,8 @@ if [ "$wine" -eq 1 ]; then
 </fontconfig>
 CONF
   export FONTCONFIG_FILE=$work/fonts.conf
+fi
+if [ "$wine" -eq 1 ]; then
   source scripts/wine-session.sh
   wine_session_start
   trap wine_session_stop EXIT

@@ -5,7 +5,6 @@
 #include <optional>
 #include <cstdlib>
 #include <tuple>
-#include <unordered_map>
 
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/smooth_blend.h"
@@ -27,7 +26,6 @@ constexpr std::size_t kStepCandidates = 4;
 int channel(std::uint32_t colour, int shift) {
   return int(colour >> shift & 0xFF);
 }
-
 
 bool near(std::uint32_t a, std::uint32_t b) {
   for (int shift : {16, 8, 0})
@@ -56,18 +54,29 @@ std::uint32_t mostFrequentIn(std::span<const std::uint32_t> colours) {
 }
 
 std::uint32_t mostFrequentColour(const QBitmap& bitmap) {
-  // Every row on small pictures, evenly spread rows on big ones: the background dominates.
   const int width = bitmap.width(), height = bitmap.height();
-  const int step = std::max(1, int(std::int64_t(width) * height / (1 << 20)));
-  std::unordered_map<std::uint32_t, std::uint32_t> counts;
-  std::uint32_t best = 0, bestCount = 0;
-  for (int y = 0; y < height; y += step)
+  // The background of a picture of text is mostly more than half of it: a majority vote finds
+  // it in one pass without memory, and a count confirms it.
+  std::uint32_t candidate = 0;
+  std::int64_t votes = 0;
+  for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::uint32_t c = bitmap.colour(x, y);
-      const std::uint32_t n = ++counts[c];
-      if (n > bestCount) best = c, bestCount = n;
+      if (votes == 0)
+        candidate = c, votes = 1;
+      else
+        votes += c == candidate ? 1 : -1;
     }
-  return best;
+  std::int64_t count = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) count += bitmap.colour(x, y) == candidate;
+  if (2 * count > std::int64_t(width) * height) return candidate;
+  // Otherwise the most frequent of evenly spread rows.
+  const int step = std::max(1, int(std::int64_t(width) * height / (1 << 18)));
+  std::vector<std::uint32_t> sample;
+  for (int y = 0; y < height; y += step)
+    for (int x = 0; x < width; ++x) sample.push_back(bitmap.colour(x, y));
+  return mostFrequentIn(sample);
 }
 
 // A stretch of ink between empty columns: its box, its pixels, and what the glyphs accepted
@@ -76,7 +85,9 @@ struct Stretch {
   int x0 = 0, y0 = 0, width = 0, height = 0;
   std::uint32_t text = 0;
   std::vector<std::uint32_t> seen;
-  std::uint32_t at(int x, int y) const { return seen[std::size_t(y - y0) * std::size_t(width) + std::size_t(x - x0)]; }
+  std::uint32_t at(int x, int y) const {
+    return seen[std::size_t(y - y0) * std::size_t(width) + std::size_t(x - x0)];
+  }
 };
 
 struct Placed {
@@ -125,7 +136,9 @@ class Prediction {
   }
 
  private:
-  std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(stretch_.width) + std::size_t(x); }
+  std::size_t index(int x, int y) const {
+    return std::size_t(y) * std::size_t(stretch_.width) + std::size_t(x);
+  }
   const Stretch& stretch_;
   std::uint32_t background_;
   std::vector<std::uint32_t> over_;
@@ -155,8 +168,8 @@ class BandReader {
 
   // Reads rows [y0, y1); appends a line when it held smoothed text.
   // Reads columns [x0, x1) of rows [y0, y1) band by band: bands of rows with ink there.
-  void readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out,
-                  int depth);
+  void readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces,
+                  std::vector<SmoothLine>& out, int depth);
   // Reads columns [x0, x1) of the band of rows [y0, y1); appends a line when it held smoothed
   // text.
   void read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out,
@@ -168,7 +181,8 @@ class BandReader {
   // The glyphs that explain the whole stretch alone, each with the text colour it needs.
   std::vector<LoneReading> loneGlyphs(const Stretch& s) const;
   bool predictsAll(const Stretch& s, std::span<const Placed> placed) const;
-  bool explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed, int& budget) const;
+  bool explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
+               int& budget) const;
 
   const QBitmap& bitmap_;
   const SmoothGlyphIndex& glyphs_;
@@ -222,7 +236,8 @@ std::uint32_t textColourFor(std::uint32_t background, std::uint32_t seen, int pe
 
 // The text colour, channel by channel, under which the glyph at the stretch's top-left
 // predicts the most pixels exactly, near the estimate `text`.
-std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint32_t background, std::uint32_t text) {
+std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint32_t background,
+                                std::uint32_t text) {
   std::uint32_t refined = 0;
   for (int shift : {16, 8, 0}) {
     const int estimate = channel(text, shift);
@@ -231,7 +246,8 @@ std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint3
       const std::uint32_t candidate = std::uint32_t(to) << shift;
       int hits = 0;
       for (std::size_t i = 0; i < s.seen.size(); ++i)
-        hits += channel(blendTowards(background, candidate, g.coverage[i]), shift) == channel(s.seen[i], shift);
+        hits +=
+            channel(blendTowards(background, candidate, g.coverage[i]), shift) == channel(s.seen[i], shift);
       if (hits > bestHits || (hits == bestHits && std::abs(to - estimate) < std::abs(best - estimate)))
         best = to, bestHits = hits;
     }
@@ -258,7 +274,8 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s) const {
   if (shift >= 0) {
     std::vector<std::uint8_t> coverage;
     coverage.reserve(s.seen.size());
-    for (std::uint32_t c : s.seen) coverage.push_back(std::uint8_t(std::abs(channel(c, shift) - channel(background_, shift))));
+    for (std::uint32_t c : s.seen)
+      coverage.push_back(std::uint8_t(std::abs(channel(c, shift) - channel(background_, shift))));
     for (const GreyGlyph& g : glyphs_.withKey(greyKey(s.width, s.height, coverage)))
       if (g.width == s.width && g.height == s.height) verify(g);
     if (!found.empty()) return found;
@@ -293,25 +310,26 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
       int yFrom = s.y0, yTo = s.y0 + s.height - g.height;
       if (face.cellTop != kUnknownRow) yFrom = yTo = face.cellTop + g.top;
       for (int y = std::max(yFrom, s.y0); y <= std::min(yTo, s.y0 + s.height - g.height); ++y)
-      for (int x : {first, first - 1}) {
-        if (--budget < 0) return false;
-        if (x < 0 || x + g.width > s.width) continue;
-        if (x == first - 1 && placed.empty()) continue;
-        Prediction trial = predicted;
-        if (!trial.add({g, s.x0 + x, y})) continue;
-        int exact = 0;
-        while (x + exact < s.width && exact < g.width && trial.columnMatches(x + exact)) ++exact;
-        // A neighbour may share the last columns of a glyph (kerned pairs up to half of it),
-        // never its first.
-        if (exact == 0 || 2 * exact < g.width) continue;
-        int ink = 0;
-        for (std::uint8_t v : g.coverage) ink += v;
-        tries.push_back({{g, s.x0 + x, y}, exact, ink});
-      }
+        for (int x : {first, first - 1}) {
+          if (--budget < 0) return false;
+          if (x < 0 || x + g.width > s.width) continue;
+          if (x == first - 1 && placed.empty()) continue;
+          Prediction trial = predicted;
+          if (!trial.add({g, s.x0 + x, y})) continue;
+          int exact = 0;
+          while (x + exact < s.width && exact < g.width && trial.columnMatches(x + exact)) ++exact;
+          // A neighbour may share the last columns of a glyph (kerned pairs up to half of it),
+          // never its first.
+          if (exact == 0 || 2 * exact < g.width) continue;
+          int ink = 0;
+          for (std::uint8_t v : g.coverage) ink += v;
+          tries.push_back({{g, s.x0 + x, y}, exact, ink});
+        }
     }
   }
   std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) {
-    const bool aWhole = a.exactColumns == a.placed.glyph.width, bWhole = b.exactColumns == b.placed.glyph.width;
+    const bool aWhole = a.exactColumns == a.placed.glyph.width,
+               bWhole = b.exactColumns == b.placed.glyph.width;
     if (aWhole != bWhole) return aWhole;
     return std::tie(a.exactColumns, a.ink) > std::tie(b.exactColumns, b.ink);
   });
@@ -351,6 +369,22 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     for (int x = x0; x < x1; ++x)
       if (!inkColumn[std::size_t(x - x0)] && isInk(x, y)) inkColumn[std::size_t(x - x0)] = true;
 
+  // A band of one colour on the background is two-coloured text: the monochrome reading's.
+  {
+    std::uint32_t ink = background_;
+    bool several = false;
+    for (int y = y0; y < y1 && !several; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t c = bitmap_.colour(x, y);
+        if (c == background_ || c == ink) continue;
+        if (ink != background_) {
+          several = true;
+          break;
+        }
+        ink = c;
+      }
+    if (!several) return;
+  }
   std::vector<Stretch> stretches;
   bool smoothed = false;
   for (int x = x0; x < x1;) {
@@ -361,9 +395,8 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     int end = x;
     while (end < x1 && inkColumn[std::size_t(end - x0)]) ++end;
     Stretch s = stretchAt(x, end, y0, y1);
-    smoothed = smoothed || std::any_of(s.seen.begin(), s.seen.end(), [&](std::uint32_t c) {
-                 return c != background_ && c != s.text;
-               });
+    smoothed = smoothed || std::any_of(s.seen.begin(), s.seen.end(),
+                                       [&](std::uint32_t c) { return c != background_ && c != s.text; });
     stretches.push_back(std::move(s));
     x = end;
   }
@@ -457,7 +490,8 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     if (!read[i].empty()) continue;
     const Stretch& s = stretches[i];
     const std::uint32_t local = mostFrequentIn(s.seen);
-    if (local == background_ || 3 * std::count(s.seen.begin(), s.seen.end(), local) < std::ptrdiff_t(s.seen.size()))
+    if (local == background_ ||
+        3 * std::count(s.seen.begin(), s.seen.end(), local) < std::ptrdiff_t(s.seen.size()))
       continue;
     BandReader box(bitmap_, glyphs_, local);
     box.readRegion(s.x0, s.x0 + s.width, s.y0, s.y0 + s.height, pictureFaces, out, depth + 1);
@@ -521,22 +555,24 @@ SmoothGlyphIndex::SmoothGlyphIndex(const GreyPatterns& patterns) : patterns_(pat
 }
 
 std::span<const GreyGlyph> SmoothGlyphIndex::withBox(int width, int height) const {
-  const auto [from, to] = std::equal_range(byBox_.begin(), byBox_.end(), std::pair{width, height},
-                                           [](const auto& a, const auto& b) {
-                                             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, GreyGlyph>)
-                                               return std::pair{int(a.width), int(a.height)} < b;
-                                             else
-                                               return a < std::pair{int(b.width), int(b.height)};
-                                           });
+  const auto [from, to] = std::equal_range(
+      byBox_.begin(), byBox_.end(), std::pair{width, height}, [](const auto& a, const auto& b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, GreyGlyph>)
+          return std::pair{int(a.width), int(a.height)} < b;
+        else
+          return a < std::pair{int(b.width), int(b.height)};
+      });
   return {from, to};
 }
 
 std::span<const GreyGlyph> SmoothGlyphIndex::ofFace(std::uint16_t font, std::uint8_t size) const {
   const auto key = [](const GreyGlyph& g) { return std::pair{g.font, g.size}; };
-  const auto from = std::partition_point(byFace_.begin(), byFace_.end(),
-                                         [&](const GreyGlyph& g) { return key(g) < std::pair{font, size}; });
-  const auto to = std::partition_point(from, byFace_.end(),
-                                       [&](const GreyGlyph& g) { return key(g) == std::pair{font, size}; });
+  const auto from = std::partition_point(byFace_.begin(), byFace_.end(), [&](const GreyGlyph& g) {
+    return key(g) < std::pair{font, size};
+  });
+  const auto to = std::partition_point(from, byFace_.end(), [&](const GreyGlyph& g) {
+    return key(g) == std::pair{font, size};
+  });
   return {from, to};
 }
 
@@ -548,6 +584,7 @@ std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphI
   std::vector<FaceRow> pictureFaces;
   reader.readRegion(0, bitmap.width(), 0, bitmap.height(), pictureFaces, lines, 0);
   // Lines read on boxes come after the band around them.
-  std::stable_sort(lines.begin(), lines.end(), [](const SmoothLine& a, const SmoothLine& b) { return a.y0 < b.y0; });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const SmoothLine& a, const SmoothLine& b) { return a.y0 < b.y0; });
   return lines;
 }

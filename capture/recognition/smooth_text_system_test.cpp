@@ -118,11 +118,19 @@ TEST(SmoothTextSystem, AntialiasedTextIsReadBackWithFontSizeAndColour) {
   SmoothEngine& engine = SmoothEngine::get();
   ASSERT_GT(engine.greyCount(), 0u);
   const std::vector<SmoothCase> cases = {
-      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"Hello, smoothed world!", "The quick brown fox jumps over 12 lazy dogs."}},
+      {"DejaVu Sans",
+       10,
+       0x000000,
+       0xFFFFFF,
+       {"Hello, smoothed world!", "The quick brown fox jumps over 12 lazy dogs."}},
       {"DejaVu Sans", 8, 0x1040C0, 0xF0E8D0, {"Coloured text on paper: 3.14 % (and more)"}},
       {"Liberation Sans", 10, 0xF0F0F0, 0x202830, {"Light text on a dark panel", "Settings > Display"}},
       {"Liberation Serif", 8, 0xC00000, 0xFFFFFF, {"Red serif text, narrow: illumination 1/11"}},
-      {"Liberation Serif", 10, 0x000000, 0xFFFFFF, {"Kerning: AVATAR Yes WAVE fjord", "", "    indented after an empty line"}},
+      {"Liberation Serif",
+       10,
+       0x000000,
+       0xFFFFFF,
+       {"Kerning: AVATAR Yes WAVE fjord", "", "    indented after an empty line"}},
   };
   for (const SmoothCase& c : cases) {
     SCOPED_TRACE(qlet::Format("%s %d: %s", c.face, int(c.size), c.lines.front()));
@@ -189,7 +197,9 @@ QBitmap drawWithGdi(const SmoothCase& c) {
   HFONT font = CreateFontIndirectA(&lf);
   HGDIOBJ oldPicture = SelectObject(dc, picture);
   HGDIOBJ oldFont = SelectObject(dc, font);
-  const auto rgb = [](std::uint32_t colour) { return RGB(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF); };
+  const auto rgb = [](std::uint32_t colour) {
+    return RGB(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF);
+  };
   HBRUSH paper = CreateSolidBrush(rgb(c.paper));
   RECT all{0, 0, width, height};
   FillRect(dc, &all, paper);
@@ -202,7 +212,8 @@ QBitmap drawWithGdi(const SmoothCase& c) {
   bitmap.create(3, width, height);
   const auto* words = static_cast<const std::uint32_t*>(bits);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) bitmap.setColour(x, y, words[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF);
+    for (int x = 0; x < width; ++x)
+      bitmap.setColour(x, y, words[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF);
   SelectObject(dc, oldFont);
   SelectObject(dc, oldPicture);
   DeleteObject(paper);
@@ -218,13 +229,18 @@ QBitmap drawWithGdi(const SmoothCase& c) {
 TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
   SmoothEngine& engine = SmoothEngine::get();
   const std::vector<SmoothCase> cases = {
-      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"Hello, smoothed world!", "The quick brown fox jumps over 12 lazy dogs."}},
+      {"DejaVu Sans",
+       10,
+       0x000000,
+       0xFFFFFF,
+       {"Hello, smoothed world!", "The quick brown fox jumps over 12 lazy dogs."}},
       {"DejaVu Sans", 8, 0x000000, 0xFFFFFF, {"Settings: Display, Sound (48 kHz) & Network"}},
       {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"WAVE Tower: jiffy (x) 1,024"}},
       {"DejaVu Sans", 8, 0x1040C0, 0xFFFFFF, {"Second line: 12345 + 678"}},
   };
   for (const SmoothCase& c : cases) {
-    SCOPED_TRACE(qlet::Format("%s %d %06X on %06X: %s", c.face, int(c.size), c.text, c.paper, c.lines.front()));
+    SCOPED_TRACE(
+        qlet::Format("%s %d %06X on %06X: %s", c.face, int(c.size), c.text, c.paper, c.lines.front()));
     const QBitmap bitmap = drawWithGdi(c);
     const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), bitmap, {});
     EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Scores the reading of antialiased text that WordPad draws under Wine: Wine draws the faces that
+# fontconfig supplies (DejaVu, Liberation) antialiased, so a document in such a face is smoothed
+# text drawn by another program through GDI. Each document is opened in Wine's WordPad on the
+# test display, the window is photographed and its white document area cut out; the pictures
+# (WORKDIR/corpus/NAME.png with NAME.txt, copied to tests/wordpad_drawn) are then scored by
+# bench/other-drawn.sh --wine with the smoothing kept, beside Tesseract when it is installed.
+#
+# WordPad sizes fonts by truncating twips to pixels: 10 points are drawn 13 pixels high, the
+# size code 10 of the tool's database. The caret stands on a first paragraph of one point,
+# which the cut leaves out.
+#
+# Not part of CI. Usage: bench/wordpad-drawn.sh [WORKDIR]   (default build/wordpad-drawn)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=${1:-build/wordpad-drawn}
+mkdir -p "$work/corpus" "$work/documents"
+work=$(cd "$work" && pwd)
+rm -f "$work"/corpus/*
+
+# name|face|colour (R G B)|text of the lines (separated by "/")
+documents=(
+  "black-dejavu-sans|DejaVu Sans|0 0 0|The quick brown fox jumps over 12 lazy dogs./Settings: Display, Sound (48 kHz) & Network"
+  "blue-dejavu-sans|DejaVu Sans|16 64 192|Invoice #2024-117 total \$1,299.50 paid/Please send the signed forms before Friday."
+  "black-dejavu-serif|DejaVu Serif|0 0 0|It was a bright cold day in April./Chapter 7 describes the old harbour."
+  "red-liberation-sans|Liberation Sans|192 0 0|Warning: the disk is almost full (97%)./Free space: 1.2 GB of 64 GB"
+  "black-liberation-serif|Liberation Serif|0 0 0|A good plan today is better than a perfect plan tomorrow./Orders placed before 3 pm ship today."
+  "green-dejavu-mono|DejaVu Sans Mono|0 96 0|total = price * quantity + shipping;/for (i = 0; i < n; ++i) sum += a[i];"
+)
+
+source scripts/wine-session.sh
+wine_session_start
+trap wine_session_stop EXIT
+cmake --build --preset win64 --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+wordpad='C:\Program Files\Windows NT\Accessories\wordpad.exe'
+
+for entry in "${documents[@]}"; do
+  IFS='|' read -r name face colour text <<<"$entry"
+  read -r red green blue <<<"$colour"
+  rtf=$work/documents/$name.rtf
+  {
+    printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 %s;}}{\\colortbl;\\red%d\\green%d\\blue%d;}' "$face" "$red" "$green" "$blue"
+    printf '\\f0\\fs2\\par\\fs20\\cf1 '
+    printf '%s' "${text//\//\\par }"
+    printf '\\par}'
+  } >"$rtf"
+  printf '%s\n' "${text//\//$'\n'}" >"$work/corpus/$name.txt"
+  "$QLET_WINE64" "$wordpad" "Z:${rtf//\//\\}" >/dev/null 2>&1 &
+  pid=$!
+  sleep 5
+  import -window root -display "$DISPLAY" "$work/documents/$name-screen.png"
+  kill "$pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  sleep 1
+  wine_session_stop >/dev/null 2>&1 || true
+  wine_session_start >/dev/null 2>&1
+  # The document area: the white rows and columns of the window below its ruler, the caret's
+  # paragraph left out.
+  /usr/bin/python3 - "$work/documents/$name-screen.png" "$work/corpus/$name.png" <<'PY'
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB")
+w, h = shot.size
+px = shot.load()
+white = (255, 255, 255)
+# The longest run of white in a column of the document's left margin (the window stands at the
+# screen's top-left): the document area's rows.
+column = 10
+best, start = (0, 0), None
+for y in range(h):
+    if px[column, y] == white:
+        start = y if start is None else start
+        if y - start > best[1] - best[0]:
+            best = (start, y)
+    else:
+        start = None
+top, bottom = best
+# Its columns: white at the first row of the area.
+left = column
+while left > 0 and px[left - 1, top] == white:
+    left -= 1
+right = column
+while right + 1 < w and px[right + 1, top] == white:
+    right += 1
+# The caret's paragraph: rows whose ink is one column at most, from the top.
+y = top
+while y <= bottom:
+    ink = [x for x in range(left, right + 1) if px[x, y] != white]
+    if len(ink) > 0 and max(ink) - min(ink) > 1:
+        break
+    y += 1
+first_text = y
+# Back to the blank row above the text (keeping the caret's rows out).
+caret_rows = [r for r in range(top, first_text) if any(px[x, r] != white for x in range(left, right + 1))]
+cut_top = (max(caret_rows) + 1) if caret_rows else top
+shot.crop((left, cut_top, right + 1, bottom)).save(sys.argv[2])
+PY
+done
+wine_session_stop
+trap - EXIT
+
+mkdir -p tests/wordpad_drawn
+cp "$work"/corpus/* tests/wordpad_drawn/
+
+echo "##### Q-Let (GDI under Wine, smoothing kept)"
+QLET_KEEP_SMOOTHING=1 bench/other-drawn.sh --wine "$work/qlet" "$work/corpus"
+if command -v tesseract >/dev/null && command -v convert >/dev/null; then
+  echo "##### Tesseract"
+  mkdir -p "$work/tesseract"
+  start=$(date +%s.%N)
+  for picture in "$work"/corpus/*.png; do
+    n=$(basename "$picture" .png)
+    convert "$picture" -scale 300% "$work/tesseract/$n.png"
+    tesseract "$work/tesseract/$n.png" "$work/tesseract/$n" --psm 6 >/dev/null 2>&1
+  done
+  bench/tesseract-score.py "$work/corpus" "$work/tesseract" "$start" "$(date +%s.%N)"
+fi

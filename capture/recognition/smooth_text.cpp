@@ -20,6 +20,8 @@ constexpr int kTolerance = 1;
 // Glyphs found while explaining a stretch of touching glyphs, at most (a stretch that needs
 // more tries is left unread).
 constexpr int kStretchBudget = 4000;
+// And in a whole picture (a picture that is not text must not cost much more than one that is).
+constexpr long kPictureBudget = 400000;
 // Candidates tried at each step of a stretch of touching glyphs.
 constexpr std::size_t kStepCandidates = 4;
 
@@ -40,6 +42,15 @@ int distance(std::uint32_t a, std::uint32_t b) {
 }
 
 std::uint32_t mostFrequentIn(std::span<const std::uint32_t> colours) {
+  // Mostly one colour holds more than half: a majority vote, confirmed by a count.
+  std::uint32_t candidate = 0;
+  std::size_t votes = 0;
+  for (std::uint32_t c : colours) {
+    if (votes == 0) candidate = c;
+    votes = c == candidate ? votes + 1 : votes - 1;
+  }
+  if (2 * std::size_t(std::count(colours.begin(), colours.end(), candidate)) > colours.size())
+    return candidate;
   std::vector<std::uint32_t> sorted(colours.begin(), colours.end());
   std::sort(sorted.begin(), sorted.end());
   std::uint32_t best = 0;
@@ -55,11 +66,12 @@ std::uint32_t mostFrequentIn(std::span<const std::uint32_t> colours) {
 
 std::uint32_t mostFrequentColour(const QBitmap& bitmap) {
   const int width = bitmap.width(), height = bitmap.height();
-  // The background of a picture of text is mostly more than half of it: a majority vote finds
-  // it in one pass without memory, and a count confirms it.
+  // Evenly spread rows, about 2^14 pixels at most, stand for the picture. Its background is
+  // mostly more than half of it: a majority vote finds it without memory, a count confirms it.
+  const int step = std::max(1, int(std::int64_t(width) * height / (1 << 14)));
   std::uint32_t candidate = 0;
   std::int64_t votes = 0;
-  for (int y = 0; y < height; ++y)
+  for (int y = 0; y < height; y += step)
     for (int x = 0; x < width; ++x) {
       const std::uint32_t c = bitmap.colour(x, y);
       if (votes == 0)
@@ -67,13 +79,13 @@ std::uint32_t mostFrequentColour(const QBitmap& bitmap) {
       else
         votes += c == candidate ? 1 : -1;
     }
-  std::int64_t count = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) count += bitmap.colour(x, y) == candidate;
-  if (2 * count > std::int64_t(width) * height) return candidate;
-  // Otherwise the most frequent of evenly spread rows.
-  const int step = std::max(1, int(std::int64_t(width) * height / (1 << 18)));
+  std::int64_t count = 0, sampled = 0;
   std::vector<std::uint32_t> sample;
+  for (int y = 0; y < height; y += step)
+    for (int x = 0; x < width; ++x, ++sampled) count += bitmap.colour(x, y) == candidate;
+  if (2 * count > sampled) return candidate;
+  // Otherwise the most frequent colour of the sample.
+  sample.reserve(std::size_t(sampled));
   for (int y = 0; y < height; y += step)
     for (int x = 0; x < width; ++x) sample.push_back(bitmap.colour(x, y));
   return mostFrequentIn(sample);
@@ -101,8 +113,12 @@ struct Placed {
 // mask first, such as Pillow). A pixel matches when either prediction does.
 class Prediction {
  public:
-  Prediction(const Stretch& s, std::uint32_t background)
-      : stretch_(s), background_(background), over_(s.seen.size(), background), highest_(s.seen.size(), 0) {}
+  Prediction(const Stretch& s, std::uint32_t background, std::uint32_t text)
+      : stretch_(s),
+        background_(background),
+        text_(text),
+        over_(s.seen.size(), background),
+        highest_(s.seen.size(), 0) {}
 
   // False when the glyph reaches outside the stretch.
   bool add(const Placed& p) {
@@ -114,19 +130,34 @@ class Prediction {
         const std::uint8_t coverage = g.coverage[std::size_t(gy) * g.width + std::size_t(gx)];
         if (coverage == 0) continue;
         const std::size_t i = index(x0 + gx, y0 + gy);
-        over_[i] = blendTowards(over_[i], stretch_.text, coverage);
+        over_[i] = blendTowards(over_[i], text_, coverage);
         highest_[i] = std::max(highest_[i], coverage);
       }
     return true;
   }
-  bool matches(std::size_t i) const {
-    return near(over_[i], stretch_.seen[i]) ||
-           near(blendTowards(background_, stretch_.text, highest_[i]), stretch_.seen[i]);
-  }
+  bool matches(std::size_t i) const { return matches(i, over_[i], highest_[i]); }
   // Column x of the stretch (0 is its first).
   bool columnMatches(int x) const {
     for (int y = 0; y < stretch_.height; ++y)
       if (!matches(index(x, y))) return false;
+    return true;
+  }
+  // Column x as it would be with one more glyph, which must lie inside the stretch.
+  bool columnMatchesWith(int x, const Placed& p) const {
+    const GreyGlyph& g = p.glyph;
+    const int gx = x - (p.x - stretch_.x0), y0 = p.y - stretch_.y0;
+    for (int y = 0; y < stretch_.height; ++y) {
+      const std::size_t i = index(x, y);
+      const int gy = y - y0;
+      if (gx < 0 || gx >= g.width || gy < 0 || gy >= g.height) {
+        if (!matches(i)) return false;
+        continue;
+      }
+      const std::uint8_t coverage = g.coverage[std::size_t(gy) * g.width + std::size_t(gx)];
+      if (!matches(i, coverage ? blendTowards(over_[i], text_, coverage) : over_[i],
+                   std::max(highest_[i], coverage)))
+        return false;
+    }
     return true;
   }
   bool allMatch() const {
@@ -139,8 +170,12 @@ class Prediction {
   std::size_t index(int x, int y) const {
     return std::size_t(y) * std::size_t(stretch_.width) + std::size_t(x);
   }
+  bool matches(std::size_t i, std::uint32_t over, std::uint8_t highest) const {
+    return near(over, stretch_.seen[i]) || near(blendTowards(background_, text_, highest), stretch_.seen[i]);
+  }
   const Stretch& stretch_;
   std::uint32_t background_;
+  std::uint32_t text_;
   std::vector<std::uint32_t> over_;
   std::vector<std::uint8_t> highest_;
 };
@@ -163,8 +198,10 @@ struct LoneReading {
 
 class BandReader {
  public:
-  BandReader(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs, std::uint32_t background)
-      : bitmap_(bitmap), glyphs_(glyphs), background_(background) {}
+  // `pictureBudget` counts the glyphs tried in the whole picture.
+  BandReader(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs, std::uint32_t background,
+             long& pictureBudget)
+      : bitmap_(bitmap), glyphs_(glyphs), background_(background), pictureBudget_(pictureBudget) {}
 
   // Reads rows [y0, y1); appends a line when it held smoothed text.
   // Reads columns [x0, x1) of rows [y0, y1) band by band: bands of rows with ink there.
@@ -180,13 +217,15 @@ class BandReader {
   Stretch stretchAt(int x0, int x1, int y0, int y1) const;
   // The glyphs that explain the whole stretch alone, each with the text colour it needs.
   std::vector<LoneReading> loneGlyphs(const Stretch& s) const;
-  bool predictsAll(const Stretch& s, std::span<const Placed> placed) const;
+  // Whether the glyphs drawn in `text` predict every pixel of the stretch.
+  bool predictsAll(const Stretch& s, std::uint32_t text, std::span<const Placed> placed) const;
   bool explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
                int& budget) const;
 
   const QBitmap& bitmap_;
   const SmoothGlyphIndex& glyphs_;
   std::uint32_t background_;
+  long& pictureBudget_;
 };
 
 Stretch BandReader::stretchAt(int x0, int x1, int y0, int y1) const {
@@ -215,8 +254,8 @@ Stretch BandReader::stretchAt(int x0, int x1, int y0, int y1) const {
 }
 
 // The colours a glyph predicts over what `placed` predicts, compared with what was seen.
-bool BandReader::predictsAll(const Stretch& s, std::span<const Placed> placed) const {
-  Prediction prediction(s, background_);
+bool BandReader::predictsAll(const Stretch& s, std::uint32_t text, std::span<const Placed> placed) const {
+  Prediction prediction(s, background_, text);
   for (const Placed& p : placed)
     if (!prediction.add(p)) return false;
   return prediction.allMatch();
@@ -261,12 +300,11 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s) const {
   const auto verify = [&](const GreyGlyph& g) {
     const int peak = *std::max_element(g.coverage.begin(), g.coverage.end());
     if (peak == 0) return;
-    Stretch trial = s;
-    trial.text = peak == 255 ? s.text : textColourFor(background_, s.text, peak);
+    std::uint32_t text = peak == 255 ? s.text : textColourFor(background_, s.text, peak);
     const Placed p{g, s.x0, s.y0};
-    if (!predictsAll(trial, {&p, 1})) return;
-    if (peak < 255) trial.text = refinedTextColour(s, g, background_, trial.text);
-    found.push_back({g, trial.text, peak});
+    if (!predictsAll(s, text, {&p, 1})) return;
+    if (peak < 255) text = refinedTextColour(s, g, background_, text);
+    found.push_back({g, text, peak});
   };
   // Black on white and other pairs of full contrast give the coverage back exactly: one probe.
   int shift = 16;
@@ -289,7 +327,7 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s) const {
 bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
                          int& budget) const {
   // What the glyphs placed so far predict.
-  Prediction predicted(s, background_);
+  Prediction predicted(s, background_, s.text);
   for (const Placed& p : placed) predicted.add(p);
   int first = 0;
   while (first < s.width && predicted.columnMatches(first)) ++first;
@@ -314,10 +352,10 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
           if (--budget < 0) return false;
           if (x < 0 || x + g.width > s.width) continue;
           if (x == first - 1 && placed.empty()) continue;
-          Prediction trial = predicted;
-          if (!trial.add({g, s.x0 + x, y})) continue;
+          if (y < s.y0 || y + g.height > s.y0 + s.height) continue;
+          const Placed candidate{g, s.x0 + x, y};
           int exact = 0;
-          while (x + exact < s.width && exact < g.width && trial.columnMatches(x + exact)) ++exact;
+          while (exact < g.width && predicted.columnMatchesWith(x + exact, candidate)) ++exact;
           // A neighbour may share the last columns of a glyph (kerned pairs up to half of it),
           // never its first.
           if (exact == 0 || 2 * exact < g.width) continue;
@@ -364,27 +402,21 @@ void BandReader::readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>
 
 void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces,
                       std::vector<SmoothLine>& out, int depth) {
-  std::vector<bool> inkColumn(std::size_t(x1 - x0), false);
+  // The columns with ink, and whether the band holds more than one colour besides the
+  // background: a band of one is two-coloured text, the monochrome reading's.
+  std::vector<std::uint8_t> inkColumn(std::size_t(x1 - x0), 0);
+  std::uint32_t ink = background_;
+  bool several = false;
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x)
-      if (!inkColumn[std::size_t(x - x0)] && isInk(x, y)) inkColumn[std::size_t(x - x0)] = true;
-
-  // A band of one colour on the background is two-coloured text: the monochrome reading's.
-  {
-    std::uint32_t ink = background_;
-    bool several = false;
-    for (int y = y0; y < y1 && !several; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const std::uint32_t c = bitmap_.colour(x, y);
-        if (c == background_ || c == ink) continue;
-        if (ink != background_) {
-          several = true;
-          break;
-        }
-        ink = c;
-      }
-    if (!several) return;
-  }
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t c = bitmap_.colour(x, y);
+      if (c == background_) continue;
+      inkColumn[std::size_t(x - x0)] = 1;
+      if (c == ink) continue;
+      if (ink != background_) several = true;
+      ink = c;
+    }
+  if (!several) return;
   std::vector<Stretch> stretches;
   bool smoothed = false;
   for (int x = x0; x < x1;) {
@@ -475,10 +507,14 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     const Stretch& s = stretches[i];
     // A glyph whose coverage a key look-up would not give back (low contrast) still has a box.
     std::vector<Placed> placed;
-    int budget = kStretchBudget;
+    if (pictureBudget_ <= 0) break;
+    int budget = int(std::min<long>(kStretchBudget, pictureBudget_));
     // On a line without a lone glyph, the faces of the lines read before, on any row.
-    if (!explain(s, tryFaces.empty() ? std::span<const FaceRow>(pictureFaces) : tryFaces, placed, budget))
-      continue;
+    const int before = budget;
+    const bool explained =
+        explain(s, tryFaces.empty() ? std::span<const FaceRow>(pictureFaces) : tryFaces, placed, budget);
+    pictureBudget_ -= before - std::max(budget, 0);
+    if (!explained) continue;
     read[i] = std::move(placed);
     for (const Placed& p : read[i]) noteFace(faces, p);
     tryFaces = faces;
@@ -493,7 +529,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     if (local == background_ ||
         3 * std::count(s.seen.begin(), s.seen.end(), local) < std::ptrdiff_t(s.seen.size()))
       continue;
-    BandReader box(bitmap_, glyphs_, local);
+    BandReader box(bitmap_, glyphs_, local, pictureBudget_);
     box.readRegion(s.x0, s.x0 + s.width, s.y0, s.y0 + s.height, pictureFaces, out, depth + 1);
   }
 
@@ -580,7 +616,8 @@ std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphI
   std::vector<SmoothLine> lines;
   if (glyphs.empty() || bitmap.width() <= 0 || bitmap.height() <= 0) return lines;
   const std::uint32_t background = mostFrequentColour(bitmap);
-  BandReader reader(bitmap, glyphs, background);
+  long budget = kPictureBudget;
+  BandReader reader(bitmap, glyphs, background, budget);
   std::vector<FaceRow> pictureFaces;
   reader.readRegion(0, bitmap.width(), 0, bitmap.height(), pictureFaces, lines, 0);
   // Lines read on boxes come after the band around them.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The Win32 LOGFONTA record, byte for byte (60 bytes): it is stored inside every font
@@ -83,11 +84,13 @@ struct CoverageGlyph {
   int top = 0;
   int width = 0;
   int height = 0;
-  int advance = 0;  // the same advance as textExtent's
-  int levels = 0;   // full coverage; 0 when the font system draws no smoothed glyphs
+  int advance = 0;                     // the same advance as textExtent's
+  int levels = 0;                      // full coverage; 0 when the font system draws no smoothed glyphs
   std::vector<std::uint8_t> coverage;  // width × height, row 0 on top
 
-  std::uint8_t at(int x, int y) const { return coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  std::uint8_t at(int x, int y) const {
+    return coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  }
   bool operator==(const CoverageGlyph&) const = default;
 };
 
@@ -125,6 +128,16 @@ class FontSystem {
   // face natively). Characters without ink give an empty box with their advance.
   virtual CoverageGlyph coverageGlyph(unsigned char c) {
     (void)c;
+    return {};
+  }
+  // How the platform blends smoothed text of colour `text` (0x00RRGGBB) into `background`:
+  // pairs of a darkness (as coverageGlyph measures it, black on white) and the colour it comes
+  // out as, for the darknesses the platform draws. Empty where the blend is linear (the
+  // portable system, as FreeType-based toolkits blend).
+  virtual std::vector<std::pair<std::uint8_t, std::uint32_t>> smoothBlendSamples(std::uint32_t text,
+                                                                                 std::uint32_t background) {
+    (void)text;
+    (void)background;
     return {};
   }
 };

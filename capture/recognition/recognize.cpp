@@ -264,7 +264,10 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   // Smoothed text first: the monochrome reading of its lines would only read the cores of its
   // glyphs, so those lines are not searched.
   std::vector<SmoothLine> smoothLines;
-  if (const SmoothGlyphIndex* smooth = source.smoothGlyphs()) smoothLines = readSmoothText(bitmap, *smooth);
+  if (const SmoothGlyphIndex* smooth = source.smoothGlyphs())
+    smoothLines = readSmoothText(bitmap, *smooth, [&source](std::uint32_t text, std::uint32_t background) {
+      return source.smoothBlend(text, background);
+    });
   // Smoothed lines come top to bottom, none taller than kMaxSmoothLineHeight.
   const auto smoothed = [&](const QArline& l) {
     auto s = std::partition_point(smoothLines.begin(), smoothLines.end(), [&](const SmoothLine& k) {

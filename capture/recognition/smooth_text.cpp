@@ -113,12 +113,16 @@ struct Placed {
 // mask first, such as Pillow). A pixel matches when either prediction does.
 class Prediction {
  public:
-  Prediction(const Stretch& s, std::uint32_t background, std::uint32_t text)
+  // `blend`: the platform's measured blend for the pair, or null for the linear one.
+  Prediction(const Stretch& s, std::uint32_t background, std::uint32_t text,
+             const SmoothBlend* blend = nullptr)
       : stretch_(s),
         background_(background),
         text_(text),
+        blend_(blend),
         over_(s.seen.size(), background),
-        highest_(s.seen.size(), 0) {}
+        highest_(s.seen.size(), 0),
+        layers_(s.seen.size(), 0) {}
 
   // False when the glyph reaches outside the stretch.
   bool add(const Placed& p) {
@@ -132,10 +136,11 @@ class Prediction {
         const std::size_t i = index(x0 + gx, y0 + gy);
         over_[i] = blendTowards(over_[i], text_, coverage);
         highest_[i] = std::max(highest_[i], coverage);
+        layers_[i] = std::uint8_t(std::min(layers_[i] + 1, 2));
       }
     return true;
   }
-  bool matches(std::size_t i) const { return matches(i, over_[i], highest_[i]); }
+  bool matches(std::size_t i) const { return matches(i, over_[i], highest_[i], layers_[i]); }
   // Column x of the stretch (0 is its first).
   bool columnMatches(int x) const {
     for (int y = 0; y < stretch_.height; ++y)
@@ -155,7 +160,7 @@ class Prediction {
       }
       const std::uint8_t coverage = g.coverage[std::size_t(gy) * g.width + std::size_t(gx)];
       if (!matches(i, coverage ? blendTowards(over_[i], text_, coverage) : over_[i],
-                   std::max(highest_[i], coverage)))
+                   std::max(highest_[i], coverage), coverage ? layers_[i] + 1 : layers_[i]))
         return false;
     }
     return true;
@@ -170,14 +175,28 @@ class Prediction {
   std::size_t index(int x, int y) const {
     return std::size_t(y) * std::size_t(stretch_.width) + std::size_t(x);
   }
-  bool matches(std::size_t i, std::uint32_t over, std::uint8_t highest) const {
-    return near(over, stretch_.seen[i]) || near(blendTowards(background_, text_, highest), stretch_.seen[i]);
+  bool matches(std::size_t i, std::uint32_t over, std::uint8_t highest, int layers) const {
+    const std::uint32_t seen = stretch_.seen[i];
+    if (!blend_) return near(over, seen) || near(blendTowards(background_, text_, highest), seen);
+    // The platform's own blend is known for one glyph's edge only: where two meet, the pixel
+    // lies between the stronger edge's colour and the text colour.
+    const std::optional<std::uint32_t> single = highest ? blend_->colourOf(highest) : background_;
+    if (!single) return false;
+    if (near(*single, seen)) return true;
+    if (layers < 2) return false;
+    for (int shift : {16, 8, 0}) {
+      const int a = channel(*single, shift), b = channel(text_, shift), c = channel(seen, shift);
+      if (c < std::min(a, b) - kTolerance || c > std::max(a, b) + kTolerance) return false;
+    }
+    return true;
   }
   const Stretch& stretch_;
   std::uint32_t background_;
   std::uint32_t text_;
+  const SmoothBlend* blend_;
   std::vector<std::uint32_t> over_;
   std::vector<std::uint8_t> highest_;
+  std::vector<std::uint8_t> layers_;  // glyphs over each pixel, up to 2
 };
 
 // Where a face's cells stand on the line being read, once one glyph of it was read.
@@ -193,15 +212,21 @@ struct FaceRow {
 struct LoneReading {
   GreyGlyph glyph;
   std::uint32_t text;
-  int peak;  // its highest coverage: the higher, the more precise the colour
+  int peak;               // its highest coverage: the higher, the more precise the colour
+  bool measured = false;  // read through the platform's measured blend
 };
 
 class BandReader {
  public:
   // `pictureBudget` counts the glyphs tried in the whole picture.
+  // `blends` gives the platform's blend for a colour pair where it is not linear.
   BandReader(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs, std::uint32_t background,
-             long& pictureBudget)
-      : bitmap_(bitmap), glyphs_(glyphs), background_(background), pictureBudget_(pictureBudget) {}
+             long& pictureBudget, const BlendLookup& blends)
+      : bitmap_(bitmap),
+        glyphs_(glyphs),
+        background_(background),
+        pictureBudget_(pictureBudget),
+        blends_(blends) {}
 
   // Reads rows [y0, y1); appends a line when it held smoothed text.
   // Reads columns [x0, x1) of rows [y0, y1) band by band: bands of rows with ink there.
@@ -216,7 +241,9 @@ class BandReader {
   bool isInk(int x, int y) const { return bitmap_.colour(x, y) != background_; }
   Stretch stretchAt(int x0, int x1, int y0, int y1) const;
   // The glyphs that explain the whole stretch alone, each with the text colour it needs.
-  std::vector<LoneReading> loneGlyphs(const Stretch& s) const;
+  // `lineText` is the farthest colour of the line, the text colour where the platform's own
+  // blend is tried.
+  std::vector<LoneReading> loneGlyphs(const Stretch& s, std::uint32_t lineText) const;
   // Whether the glyphs drawn in `text` predict every pixel of the stretch.
   bool predictsAll(const Stretch& s, std::uint32_t text, std::span<const Placed> placed) const;
   bool explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
@@ -226,6 +253,9 @@ class BandReader {
   const SmoothGlyphIndex& glyphs_;
   std::uint32_t background_;
   long& pictureBudget_;
+  const BlendLookup& blends_;
+  // The measured blend of the line being read, when its glyphs needed one.
+  const SmoothBlend* lineBlend_ = nullptr;
 };
 
 Stretch BandReader::stretchAt(int x0, int x1, int y0, int y1) const {
@@ -295,7 +325,7 @@ std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint3
   return refined;
 }
 
-std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s) const {
+std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t lineText) const {
   std::vector<LoneReading> found;
   const auto verify = [&](const GreyGlyph& g) {
     const int peak = *std::max_element(g.coverage.begin(), g.coverage.end());
@@ -319,6 +349,15 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s) const {
     if (!found.empty()) return found;
   }
   for (const GreyGlyph& g : glyphs_.withBox(s.width, s.height)) verify(g);
+  if (!found.empty() || !blends_) return found;
+  // A platform that blends through its own gamma (GDI on a coloured background): its measured
+  // blend for the line's colour pair.
+  if (const SmoothBlend* blend = blends_(lineText, background_))
+    for (const GreyGlyph& g : glyphs_.withBox(s.width, s.height)) {
+      Prediction prediction(s, background_, lineText, blend);
+      if (prediction.add({g, s.x0, s.y0}) && prediction.allMatch())
+        found.push_back({g, lineText, *std::max_element(g.coverage.begin(), g.coverage.end()), true});
+    }
   return found;
 }
 
@@ -327,7 +366,8 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s) const {
 bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
                          int& budget) const {
   // What the glyphs placed so far predict.
-  Prediction predicted(s, background_, s.text);
+  Prediction predicted(s, background_, s.text,
+                       lineBlend_ && s.text == lineBlend_->text() ? lineBlend_ : nullptr);
   for (const Placed& p : placed) predicted.add(p);
   int first = 0;
   while (first < s.width && predicted.columnMatches(first)) ++first;
@@ -444,13 +484,17 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
   };
   // Glyphs that stand alone first: they tell the colour, the faces and the rows of the line.
   std::vector<std::vector<LoneReading>> lone(stretches.size());
+  std::uint32_t bandText = background_;
+  for (const Stretch& s : stretches)
+    if (distance(s.text, background_) > distance(bandText, background_)) bandText = s.text;
   std::uint32_t lineText = background_;
   int bestPeak = -1;
+  bool measured = false;
   for (std::size_t i = 0; i < stretches.size(); ++i) {
-    lone[i] = loneGlyphs(stretches[i]);
+    lone[i] = loneGlyphs(stretches[i], bandText);
     // The reading of the highest coverage tells the colour most precisely.
     for (const LoneReading& r : lone[i])
-      if (r.peak > bestPeak) bestPeak = r.peak, lineText = r.text;
+      if (r.peak > bestPeak) bestPeak = r.peak, lineText = r.text, measured = r.measured;
   }
   const auto nearLine = [&](std::uint32_t c) {
     for (int shift : {16, 8, 0})
@@ -479,11 +523,16 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
   if (bestPeak < 0)
     for (const Stretch& s : stretches)
       if (distance(s.text, background_) > distance(lineText, background_)) lineText = s.text;
+  lineBlend_ = measured ? blends_(lineText, background_) : nullptr;
   // A stretch whose farthest colour lies between the background and the line's text colour
   // is drawn in the line's colour.
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     Stretch& s = stretches[i];
     if (!read[i].empty()) continue;
+    if (lineBlend_) {
+      if (lineBlend_->darknessOf(s.text)) s.text = lineText;
+      continue;
+    }
     int shift = 16;
     for (int k : {8, 0})
       if (std::abs(channel(lineText, k) - channel(background_, k)) >
@@ -529,7 +578,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     if (local == background_ ||
         3 * std::count(s.seen.begin(), s.seen.end(), local) < std::ptrdiff_t(s.seen.size()))
       continue;
-    BandReader box(bitmap_, glyphs_, local, pictureBudget_);
+    BandReader box(bitmap_, glyphs_, local, pictureBudget_, blends_);
     box.readRegion(s.x0, s.x0 + s.width, s.y0, s.y0 + s.height, pictureFaces, out, depth + 1);
   }
 
@@ -612,12 +661,13 @@ std::span<const GreyGlyph> SmoothGlyphIndex::ofFace(std::uint16_t font, std::uin
   return {from, to};
 }
 
-std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs) {
+std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs,
+                                       const BlendLookup& blends) {
   std::vector<SmoothLine> lines;
   if (glyphs.empty() || bitmap.width() <= 0 || bitmap.height() <= 0) return lines;
   const std::uint32_t background = mostFrequentColour(bitmap);
   long budget = kPictureBudget;
-  BandReader reader(bitmap, glyphs, background, budget);
+  BandReader reader(bitmap, glyphs, background, budget, blends);
   std::vector<FaceRow> pictureFaces;
   reader.readRegion(0, bitmap.width(), 0, bitmap.height(), pictureFaces, lines, 0);
   // Lines read on boxes come after the band around them.

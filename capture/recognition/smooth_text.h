@@ -12,10 +12,12 @@
 // Only lines that hold pixels between their background and their text colour are read here:
 // lines of two colours (text drawn without smoothing) are left to the monochrome reading.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "capture/patterns/grey_file.h"
+#include "capture/patterns/smooth_blend.h"
 #include "capture/recognition/word_set.h"
 
 class QBitmap;
@@ -55,4 +57,9 @@ struct SmoothLine {
 // Reads the smoothed text of a 3-bytes-per-pixel bitmap. Pictures of two-coloured text give
 // no lines. Lines come top to bottom (by their top row); none is taller than
 // kMaxSmoothLineHeight. Each unit's colour is its line's text colour (0x00RRGGBB).
-std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs);
+// The platform's blend of smoothed text for a pair of text and background colours where it is
+// not linear (GDI blends through its own gamma); null where it is linear.
+using BlendLookup = std::function<const SmoothBlend*(std::uint32_t text, std::uint32_t background)>;
+
+std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs,
+                                       const BlendLookup& blends = {});

@@ -225,7 +225,7 @@ QBitmap drawWithGdi(const SmoothCase& c) {
 
 // Under Wine, fonts that fontconfig supplies are drawn antialiased: DejaVu Sans at every size.
 // On white, GDI's blend is the coverage itself; on other backgrounds it goes through GDI's own
-// gamma, which the reading does not model yet.
+// gamma, which the font system measures for the pair.
 TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
   SmoothEngine& engine = SmoothEngine::get();
   const std::vector<SmoothCase> cases = {
@@ -237,6 +237,8 @@ TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
       {"DejaVu Sans", 8, 0x000000, 0xFFFFFF, {"Settings: Display, Sound (48 kHz) & Network"}},
       {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"WAVE Tower: jiffy (x) 1,024"}},
       {"DejaVu Sans", 8, 0x1040C0, 0xFFFFFF, {"Second line: 12345 + 678"}},
+      {"DejaVu Sans", 10, 0x1040C0, 0xF0E8D0, {"Coloured text on paper: 3.14 %"}},
+      {"DejaVu Sans", 8, 0xF0F0F0, 0x202830, {"Light text on a dark panel"}},
   };
   for (const SmoothCase& c : cases) {
     SCOPED_TRACE(

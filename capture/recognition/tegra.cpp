@@ -65,6 +65,19 @@ std::span<const QUnit> QTegraFly::wholeUnits() const {
   return {units.data(), std::size_t(end - units.begin())};
 }
 
+const SmoothBlend* DatabaseGlyphSource::smoothBlend(std::uint32_t text, std::uint32_t background) {
+  const std::uint64_t pair = std::uint64_t(text) << 32 | background;
+  auto found = blends_.find(pair);
+  if (found == blends_.end()) {
+    const std::vector<std::pair<std::uint8_t, std::uint32_t>> samples =
+        fonts_.smoothBlendSamples(text, background);
+    std::optional<SmoothBlend> blend;
+    if (!samples.empty()) blend = SmoothBlend::measured(text, background, samples);
+    found = blends_.emplace(pair, std::move(blend)).first;
+  }
+  return found->second ? &*found->second : nullptr;
+}
+
 QArle DatabaseGlyphSource::render(const QUnit& unit) {
   const QFontTable& table = database_.fontTable();
   if (unit.font >= table.count()) return {};

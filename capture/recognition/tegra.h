@@ -12,7 +12,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,10 +23,12 @@
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qsize.h"
 #include "capture/patterns/qunit.h"
+#include "capture/patterns/smooth_blend.h"
 #include "capture/recognition/fly.h"
 
 class FontSystem;
 class SmoothGlyphIndex;
+class SmoothBlend;
 class QFontTable;
 
 // A character of a font at a size as the database build draws it: the unit (tail 0, offsets,
@@ -56,6 +60,13 @@ class GlyphSource {
   // The greyscale glyphs for reading smoothed text; none when the source has no greyscale
   // patterns (smoothed text then goes unread).
   virtual const SmoothGlyphIndex* smoothGlyphs() const { return nullptr; }
+  // The platform's blend of smoothed text in a pair of colours where it is not linear; null
+  // where it is.
+  virtual const SmoothBlend* smoothBlend(std::uint32_t text, std::uint32_t background) {
+    (void)text;
+    (void)background;
+    return nullptr;
+  }
 };
 
 // The source of a loaded database, rendering through the font system that built it. Both must
@@ -69,11 +80,14 @@ class DatabaseGlyphSource : public GlyphSource {
   std::vector<RenderedGlyph> renderFont(std::uint16_t font, QSize size) override;
   const QFontTable& fontTable() const override { return database_.fontTable(); }
   const SmoothGlyphIndex* smoothGlyphs() const override { return smooth_; }
+  const SmoothBlend* smoothBlend(std::uint32_t text, std::uint32_t background) override;
 
  private:
   const QPatBase& database_;
   FontSystem& fonts_;
   const SmoothGlyphIndex* smooth_;
+  // Blends measured through the font system, by pair (none: linear).
+  std::map<std::uint64_t, std::optional<SmoothBlend>> blends_;
 };
 
 // Kinds of glyph fly records.

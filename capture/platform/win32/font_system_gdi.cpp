@@ -122,19 +122,7 @@ class GdiFontSystem final : public FontSystem {
     // may be not at all: a face's own table can ask for plain glyphs at small sizes); its
     // coverage is how dark each pixel came out.
     const int side = kSmoothSide, originX = kSmoothSide / 4;
-    if (!smoothPixels_) {
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      info.bmiHeader.biWidth = side;
-      info.bmiHeader.biHeight = -side;  // top-down rows
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
-      void* bits = nullptr;
-      smoothBitmap_.reset(CreateDIBSection(memory_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-      if (!smoothBitmap_ || !bits) throw FontSystemError{"a picture for smoothed text cannot be created"};
-      smoothPixels_ = static_cast<const std::uint32_t*>(bits);
-    }
+    makeSmoothPicture();
     {
       win32::SelectedObject picture(memory_.get(), smoothBitmap_.get());
       win32::SelectedObject font(memory_.get(), smoothFont_.get());
@@ -152,6 +140,54 @@ class GdiFontSystem final : public FontSystem {
     };
     cutCoverage(g, side, side, originX, 0, darkness);
     return g;
+  }
+
+  std::vector<std::pair<std::uint8_t, std::uint32_t>> smoothBlendSamples(std::uint32_t text,
+                                                                         std::uint32_t background) override {
+    // Large glyphs of a smoothed face show every level GDI draws: drawn black on white they
+    // give the darknesses, drawn in the pair the colours.
+    makeSmoothPicture();
+    const auto draw = [&](HFONT font, std::uint32_t ink, std::uint32_t paper) {
+      const auto colourRef = [](std::uint32_t c) { return RGB(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF); };
+      win32::SelectedObject picture(memory_.get(), smoothBitmap_.get());
+      win32::SelectedObject selected(memory_.get(), font);
+      win32::UniqueBrush brush(CreateSolidBrush(colourRef(paper)));
+      RECT all{0, 0, kSmoothSide, kSmoothSide};
+      FillRect(memory_.get(), &all, brush.get());
+      const int oldMode = SetBkMode(memory_.get(), TRANSPARENT);
+      const COLORREF oldColour = SetTextColor(memory_.get(), colourRef(ink));
+      TextOutA(memory_.get(), 2, 2, "@&", 2);
+      TextOutA(memory_.get(), 2, kSmoothSide / 2, "Wg%", 3);
+      SetTextColor(memory_.get(), oldColour);
+      SetBkMode(memory_.get(), oldMode);
+      GdiFlush();
+      return std::vector<std::uint32_t>(smoothPixels_, smoothPixels_ + kSmoothSide * kSmoothSide);
+    };
+    for (const char* face : {"Arial", "DejaVu Sans", "Liberation Sans", "Tahoma"}) {
+      LOGFONTA lf{};
+      lf.lfHeight = -kSmoothSide / 3;
+      lf.lfWeight = FW_NORMAL;
+      lf.lfCharSet = DEFAULT_CHARSET;
+      lf.lfQuality = ANTIALIASED_QUALITY;
+      std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+      win32::UniqueFont font(CreateFontIndirectA(&lf));
+      if (!font) continue;
+      const std::vector<std::uint32_t> plain = draw(font.get(), 0x000000, 0xFFFFFF);
+      const std::vector<std::uint32_t> paired = draw(font.get(), text, background);
+      std::vector<std::pair<std::uint8_t, std::uint32_t>> samples;
+      std::vector<bool> seen(256, false);
+      for (std::size_t i = 0; i < plain.size(); ++i) {
+        const std::uint32_t p = plain[i] & 0xFFFFFF;
+        const int darkest = std::min({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+        const std::uint8_t darkness = std::uint8_t(255 - darkest);
+        if (seen[darkness]) continue;
+        seen[darkness] = true;
+        samples.emplace_back(darkness, paired[i] & 0xFFFFFF);
+      }
+      // A face drawn plainly shows two levels only: another face is tried.
+      if (samples.size() > 8) return samples;
+    }
+    return {};
   }
 
   void drawText(std::string_view text, int x, int y, InkMask& mask) override {
@@ -205,6 +241,22 @@ class GdiFontSystem final : public FontSystem {
   }
 
  private:
+  // The 32-bit picture that smoothed glyphs are drawn into.
+  void makeSmoothPicture() {
+    if (smoothPixels_) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kSmoothSide;
+    info.bmiHeader.biHeight = -kSmoothSide;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    smoothBitmap_.reset(CreateDIBSection(memory_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!smoothBitmap_ || !bits) throw FontSystemError{"a picture for smoothed text cannot be created"};
+    smoothPixels_ = static_cast<const std::uint32_t*>(bits);
+  }
+
   win32::UniqueMemoryDc display_;
   win32::UniqueMemoryDc memory_;
   HGDIOBJ originalFont_ = nullptr;

@@ -80,19 +80,8 @@ fi
 # blanks at both ends and runs of blanks made one, empty lines dropped.
 /usr/bin/env python3 - "$work/output.txt" "$work/timing.txt" <<'EOF'
 import os, re, sys
-
-def normalise(text):
-    lines = (re.sub(r"\s+", " ", line).strip() for line in text.splitlines())
-    return "\n".join(line for line in lines if line)
-
-def levenshtein(a, b):
-    prev = list(range(len(b) + 1))
-    for i, ca in enumerate(a, 1):
-        cur = [i]
-        for j, cb in enumerate(b, 1):
-            cur.append(min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (ca != cb)))
-        prev = cur
-    return prev[-1]
+sys.path.insert(0, "bench")
+from text_score import print_scores
 
 outputs, path = {}, None
 with open(sys.argv[1], encoding="latin-1") as f:
@@ -106,27 +95,11 @@ with open(sys.argv[1], encoding="latin-1") as f:
         elif path is not None:
             outputs[path] += line
 
-classes, misses = {}, []
+readings = []
 for path, got in sorted(outputs.items()):
     with open(os.path.splitext(path)[0] + ".txt", encoding="latin-1") as f:
-        want = normalise(f.read())
-    got = normalise(got)
-    name = os.path.basename(path)
-    edits = levenshtein(want, got)
-    total = classes.setdefault(name.split("-")[0], [0, 0, 0, 0])
-    total[0] += edits
-    total[1] += len(want)
-    total[2] += 1
-    total[3] += edits == 0
-    if edits:
-        misses.append(f"  {name}: expected {want!r}, read {got!r}")
-
-print(f"{'class':<10} {'pictures':>8} {'exact':>6} {'edits':>11} {'CER':>8}")
-all_edits = all_chars = all_pictures = all_exact = 0
-for cls, (edits, chars, pictures, exact) in sorted(classes.items()):
-    print(f"{cls:<10} {pictures:>8} {exact:>6} {f'{edits}/{chars}':>11} {100 * edits / chars:>7.2f}%")
-    all_edits += edits; all_chars += chars; all_pictures += pictures; all_exact += exact
-print(f"{'total':<10} {all_pictures:>8} {all_exact:>6} {f'{all_edits}/{all_chars}':>11} {100 * all_edits / max(all_chars, 1):>7.2f}%")
+        readings.append((os.path.basename(path), f.read(), got))
+misses = print_scores(readings)
 
 times = []
 with open(sys.argv[2]) as f:

@@ -1142,6 +1142,22 @@ class QLetCapture : public QLetExe {
   }
 
   static std::string shownText() { return std::string(kShownLines[0]) + "\r\n" + kShownLines[1]; }
+
+  // A new database at `path` (the settings then name it), built through the build dialog that
+  // the program shows when it finds none.
+  void buildDatabaseAt(const std::string& path) {
+    DeleteFileA(path.c_str());
+    setSetting("Options", "Database Path", path);
+    startFirst();
+    HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
+    ASSERT_NE(build, nullptr);
+    press(build, IDOK);
+    ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(build, IDOK)) &&
+                                     !IsWindowEnabled(GetDlgItem(build, IDCANCEL)); }, 120000));
+    press(build, IDOK);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+    exitFirst();
+  }
 };
 
 TEST_F(QLetCapture, RectangleWindowAndNativeSelectionsReadTheDrawnText) {
@@ -1344,18 +1360,7 @@ class ScreenDpi {
 TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
   ScreenDpi dpi(120);
   TextWindow window(13);  // 8 points at 120 dpi
-  const std::string database = folder() + "q_let_exe_test_120.Pat";
-  DeleteFileA(database.c_str());
-  setSetting("Options", "Database Path", database);
-  startFirst();
-  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
-  ASSERT_NE(build, nullptr);
-  press(build, IDOK);
-  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(build, IDOK)) &&
-                                   !IsWindowEnabled(GetDlgItem(build, IDCANCEL)); }, 120000));
-  press(build, IDOK);
-  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
-  exitFirst();
+  ASSERT_NO_FATAL_FAILURE(buildDatabaseAt(folder() + "q_let_exe_test_120.Pat"));
   emulationScript("Copy", {{"Active", "POPUP", "1"}});
   startFirst();
   EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),
@@ -1367,19 +1372,8 @@ TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
 // the greyscale patterns that the build wrote beside the database.
 TEST_F(QLetCapture, SmoothedTextOfAProgramThatKeepsItIsRead) {
   TextWindow window(11, RGB(0x10, 0x40, 0xC0), true);
-  const std::string database = folder() + "q_let_exe_test_smooth.Pat";
-  DeleteFileA(database.c_str());
-  setSetting("Options", "Database Path", database);
   setSetting("Recognition", "Include1", "DejaVu Sans");
-  startFirst();
-  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
-  ASSERT_NE(build, nullptr);
-  press(build, IDOK);
-  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(build, IDOK)) &&
-                                   !IsWindowEnabled(GetDlgItem(build, IDCANCEL)); }, 120000));
-  press(build, IDOK);
-  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
-  exitFirst();
+  ASSERT_NO_FATAL_FAILURE(buildDatabaseAt(folder() + "q_let_exe_test_smooth.Pat"));
   EXPECT_TRUE(fileExists(folder() + "q_let_exe_test_smooth.Grey"));
   emulationScript("Copy", {{"Active", "POPUP", "1"}});
   startFirst();

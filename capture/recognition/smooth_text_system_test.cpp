@@ -93,14 +93,26 @@ struct SmoothCase {
   std::vector<std::string> lines;  // drawn from a left margin, one cell height apart
 };
 
-QBitmap drawSmooth(const SmoothCase& c) {
+// The case's font selected; the picture's size for its lines, one cell height apart.
+struct Layout {
+  int cell, width, height;
+};
+Layout layOut(const SmoothCase& c) {
   SmoothEngine& engine = SmoothEngine::get();
   selectFontAt(engine.fonts(), engine.table().record(engine.font(c.face)).desc, c.size);
-  const int cell = engine.fonts().textExtent("Xg").cy;
-  int width = 8;
-  for (const std::string& line : c.lines) width = std::max(width, engine.fonts().textExtent(line).cx + 12);
+  Layout layout{engine.fonts().textExtent("Xg").cy, 8, 0};
+  for (const std::string& line : c.lines)
+    layout.width = std::max(layout.width, engine.fonts().textExtent(line).cx + 12);
+  layout.height = layout.cell * int(c.lines.size()) + 8;
+  return layout;
+}
+
+QBitmap drawSmooth(const SmoothCase& c) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const Layout layout = layOut(c);
+  const int cell = layout.cell;
   QBitmap bitmap;
-  bitmap.create(3, width, cell * int(c.lines.size()) + 8);
+  bitmap.create(3, layout.width, layout.height);
   for (int y = 0; y < bitmap.height(); ++y)
     for (int x = 0; x < bitmap.width(); ++x) bitmap.setColour(x, y, c.paper);
   for (std::size_t i = 0; i < c.lines.size(); ++i)
@@ -171,11 +183,7 @@ TEST(SmoothTextSystem, TwoColouredTextTakesTheMonochromeReadingUnchanged) {
 QBitmap drawWithGdi(const SmoothCase& c) {
   SmoothEngine& engine = SmoothEngine::get();
   const QFontDesc& desc = engine.table().record(engine.font(c.face)).desc;
-  selectFontAt(engine.fonts(), desc, c.size);
-  const int cell = engine.fonts().textExtent("Xg").cy;
-  int width = 8;
-  for (const std::string& line : c.lines) width = std::max(width, engine.fonts().textExtent(line).cx + 12);
-  const int height = cell * int(c.lines.size()) + 8;
+  const auto [cell, width, height] = layOut(c);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;

@@ -15,21 +15,17 @@ per class):
 Run with Debian's python3-pil: /usr/bin/python3 generate.py. The pictures are committed; CI
 does not run this.
 """
+import importlib.util
 import os
-import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FONT_DIRS = ["/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation"]
-FACES = {
-    "dejavu-sans": "DejaVuSans.ttf",
-    "dejavu-serif": "DejaVuSerif.ttf",
-    "dejavu-mono": "DejaVuSansMono.ttf",
-    "liberation-sans": "LiberationSans-Regular.ttf",
-    "liberation-serif": "LiberationSerif-Regular.ttf",
-    "liberation-mono": "LiberationMono-Regular.ttf",
-}
+# The faces and their files are those of the monochrome corpus beside this one.
+_spec = importlib.util.spec_from_file_location("other_drawn", os.path.join(HERE, "..", "other_drawn", "generate.py"))
+other_drawn = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(other_drawn)
+FACES, font_path = other_drawn.FACES, other_drawn.font_path
 MARGIN = 6
 TEXTS = [
     "The quick brown fox jumps over 12 lazy dogs.",
@@ -41,14 +37,6 @@ PAIRS = {
     "colour": ((16, 64, 192), (240, 232, 208)),
     "dark": ((240, 240, 240), (32, 40, 48)),
 }
-
-
-def font_path(face):
-    for folder in FONT_DIRS:
-        path = os.path.join(folder, FACES[face])
-        if os.path.exists(path):
-            return path
-    sys.exit("generate.py: no font file for " + face)
 
 
 def draw_lines(face, ppem, lines, colour, background):

@@ -13,6 +13,8 @@ namespace {
 
 // Smoothed text lines are never taller than this; taller stretches of ink are pictures.
 constexpr int kMaxBandHeight = kMaxSmoothLineHeight;
+// Regions taller than a line are split into columns this deep.
+constexpr int kMaxSplits = 4;
 // Boxes inside boxes are read this deep.
 constexpr int kMaxBoxDepth = 2;
 // A toolkit may round a blend either way: a channel may be this far from the prediction.
@@ -228,10 +230,10 @@ class BandReader {
         pictureBudget_(pictureBudget),
         blends_(blends) {}
 
-  // Reads rows [y0, y1); appends a line when it held smoothed text.
   // Reads columns [x0, x1) of rows [y0, y1) band by band: bands of rows with ink there.
+  // A region taller than a line is split into the columns between empty ones, `splits` deep.
   void readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces,
-                  std::vector<SmoothLine>& out, int depth);
+                  std::vector<SmoothLine>& out, int depth, int splits = 0);
   // Reads columns [x0, x1) of the band of rows [y0, y1); appends a line when it held smoothed
   // text.
   void read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces, std::vector<SmoothLine>& out,
@@ -422,7 +424,7 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
 }
 
 void BandReader::readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pictureFaces,
-                            std::vector<SmoothLine>& out, int depth) {
+                            std::vector<SmoothLine>& out, int depth, int splits) {
   const auto rowHasInk = [&](int row) {
     for (int x = x0; x < x1; ++x)
       if (isInk(x, row)) return true;
@@ -435,7 +437,26 @@ void BandReader::readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>
     }
     int end = y + 1;
     while (end < y1 && rowHasInk(end)) ++end;
-    if (end - y <= kMaxBandHeight) read(x0, x1, y, end, pictureFaces, out, depth);
+    if (end - y <= kMaxBandHeight) {
+      read(x0, x1, y, end, pictureFaces, out, depth);
+    } else if (splits < kMaxSplits) {
+      // Taller than a line: a picture, or text beside one. The columns apart from it are read
+      // on their own.
+      std::vector<std::uint8_t> inkColumn(std::size_t(x1 - x0), 0);
+      for (int row = y; row < end; ++row)
+        for (int x = x0; x < x1; ++x)
+          if (!inkColumn[std::size_t(x - x0)] && isInk(x, row)) inkColumn[std::size_t(x - x0)] = 1;
+      for (int x = x0; x < x1;) {
+        if (!inkColumn[std::size_t(x - x0)]) {
+          ++x;
+          continue;
+        }
+        int right = x + 1;
+        while (right < x1 && inkColumn[std::size_t(right - x0)]) ++right;
+        if (x > x0 || right < x1) readRegion(x, right, y, end, pictureFaces, out, depth, splits + 1);
+        x = right;
+      }
+    }
     y = end;
   }
 }

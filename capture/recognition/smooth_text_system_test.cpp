@@ -158,6 +158,27 @@ TEST(SmoothTextSystem, AntialiasedTextIsReadBackWithFontSizeAndColour) {
   }
 }
 
+// Rows that a picture beside the text makes taller than a line: the text's columns are read on
+// their own.
+TEST(SmoothTextSystem, TextBesideATallPictureIsRead) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const SmoothCase c{
+      "DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"Beside a picture", "three lines of text", "all read"}};
+  QBitmap bitmap = drawSmooth(c);
+  QBitmap wide;
+  wide.create(3, bitmap.width() + 60, 140);
+  for (int y = 0; y < wide.height(); ++y)
+    for (int x = 0; x < wide.width(); ++x)
+      wide.setColour(x, y,
+                     x < 48                ? 0x204080 + std::uint32_t(y)
+                     : y < bitmap.height() ? bitmap.colour(x - 60 < 0 ? 0 : x - 60, y)
+                                           : 0xFFFFFF);
+  for (int y = 0; y < bitmap.height(); ++y)
+    for (int x = 48; x < 60; ++x) wide.setColour(x, y, 0xFFFFFF);
+  const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), wide, {});
+  EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));
+}
+
 // Text drawn without smoothing reads exactly as it did without greyscale patterns.
 TEST(SmoothTextSystem, TwoColouredTextTakesTheMonochromeReadingUnchanged) {
   SmoothEngine& engine = SmoothEngine::get();

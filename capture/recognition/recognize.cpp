@@ -39,19 +39,46 @@ void dropNoise(std::vector<RecognisedLine>& recognised, const std::vector<QArlin
     il1ByTrash(probe);
     noise[i] = probe.empty();
   }
-  const auto hosts = [&](const RecognisedLine& r, const RecognisedLine& n) {
+  // The faces of the lines of text, by colour, reference row and size, then by line: a
+  // photograph has thousands of garbage lines of each kind, and searching every line of text
+  // for every line of noise took seconds.
+  struct Placement {
+    std::uint32_t colour;
+    std::int32_t ay;
+    std::uint8_t size;
+    std::uint32_t line;
+    auto operator<=>(const Placement&) const = default;
+  };
+  std::vector<Placement> placements;
+  for (std::size_t i = 0; i < recognised.size(); ++i) {
+    if (noise[i]) continue;
+    const std::uint32_t colour = lines[recognised[i].line].colour;
+    for (const PlacedUnit& u : recognised[i].units)
+      placements.push_back({colour, u.ay(), u.unit.size, std::uint32_t(i)});
+  }
+  std::sort(placements.begin(), placements.end());
+  placements.erase(std::unique(placements.begin(), placements.end()), placements.end());
+  const auto sameColumns = [&](const RecognisedLine& r, const RecognisedLine& n) {
     const QArline& a = lines[n.line];
     const QArline& b = lines[r.line];
-    if (b.colour != a.colour || a.x1 <= b.x0 || b.x1 <= a.x0) return false;
-    return std::any_of(n.units.begin(), n.units.end(), [&](const PlacedUnit& u) {
-      return std::any_of(r.units.begin(), r.units.end(),
-                         [&](const PlacedUnit& v) { return u.ay() == v.ay() && u.unit.size == v.unit.size; });
-    });
+    return a.x1 > b.x0 && b.x1 > a.x0;
   };
   for (std::size_t i = 0; i < recognised.size(); ++i) {
     if (!noise[i]) continue;
-    std::size_t host = 0;
-    while (host < recognised.size() && (noise[host] || !hosts(recognised[host], recognised[i]))) ++host;
+    // The first line of text that hosts this one.
+    std::uint32_t host = std::uint32_t(recognised.size());
+    const std::uint32_t colour = lines[recognised[i].line].colour;
+    for (const PlacedUnit& u : recognised[i].units) {
+      const Placement key{colour, u.ay(), u.unit.size, 0};
+      for (auto it = std::lower_bound(placements.begin(), placements.end(), key);
+           it != placements.end() && it->colour == key.colour && it->ay == key.ay && it->size == key.size &&
+           it->line < host;
+           ++it)
+        if (sameColumns(recognised[it->line], recognised[i])) {
+          host = it->line;
+          break;
+        }
+    }
     if (host < recognised.size())
       recognised[i].row = recognised[host].row;
     else

@@ -95,9 +95,6 @@ class CoverSearch {
       first_[s] = int(at);
       maxPixels_ = std::max(maxPixels_, shape.pixels);
       for (std::size_t k = 0; k < shape.columns.size(); ++k) reach_ |= masks_[at + k];
-      for (std::size_t k = 0; k < shape.columns.size(); ++k)
-        for (std::uint64_t m = masks_[at + k]; m != 0; m &= m - 1)
-          byRow_[std::size_t(std::countr_zero(m))].push_back({int(s), int(k)});
     }
   }
 
@@ -127,6 +124,23 @@ class CoverSearch {
 
   std::int32_t bxOf(const Placement& p) const {
     return stretch_.x0 + p.column - shapes_[std::size_t(p.shape)].left;
+  }
+
+  // The (shape, column) pairs with ink in `row`, by shape and column. Made when a step first
+  // needs the row: a stretch that no text made is mostly given up after a step or two, and
+  // listing every row of a face up front cost more than the search.
+  const std::vector<std::pair<int, int>>& byRow(int row) {
+    std::vector<std::pair<int, int>>& list = byRow_[std::size_t(row)];
+    if (rowsListed_ >> row & 1) return list;
+    rowsListed_ |= std::uint64_t(1) << row;
+    const std::uint64_t bit = std::uint64_t(1) << row;
+    for (std::size_t s = 0; s < shapes_.size(); ++s) {
+      if (first_[s] < 0) continue;
+      const std::uint64_t* masks = masks_.data() + first_[s];
+      for (std::size_t k = 0; k < shapes_[s].columns.size(); ++k)
+        if (masks[k] & bit) list.push_back({int(s), int(k)});
+    }
+    return list;
   }
 
   long deviationOf(std::vector<Placement> placements) const {
@@ -177,7 +191,7 @@ class CoverSearch {
     const int row = std::countr_zero(ink_[std::size_t(c)] & ~covered_[std::size_t(c)]);
 
     std::vector<Candidate> candidates;
-    for (const auto& [s, k] : byRow_[std::size_t(row)]) {
+    for (const auto& [s, k] : byRow(row)) {
       const int column = c - k;
       const Shape& shape = shapes_[std::size_t(s)];
       const int width = int(shape.columns.size());
@@ -246,6 +260,7 @@ class CoverSearch {
   std::vector<std::uint64_t> masks_;            // every usable shape's columns moved to stretch rows
   std::vector<int> first_;                      // index of a shape's first column in masks_, -1 unusable
   std::vector<std::pair<int, int>> byRow_[64];  // (shape, column) with ink in that row
+  std::uint64_t rowsListed_ = 0;                // rows whose byRow_ list is made
   int maxPixels_ = 0;
   std::uint64_t reach_ = 0;  // rows that some glyph covers
   long budget_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -86,6 +87,59 @@ void dropNoise(std::vector<RecognisedLine>& recognised, const std::vector<QArlin
   }
   std::erase_if(recognised, [](const RecognisedLine& r) { return r.units.empty(); });
 }
+
+// Faces met on the lines (keys colour << 32 | font << 8 | size), each once. A picture that is
+// not text has hundreds of thousands of garbage units in thousands of colours: the keys are told
+// apart by a hash table and ordered by a radix sort, both linear; sorting them by comparison
+// took a tenth of the recognition of a photograph.
+class FacesMet {
+ public:
+  void add(std::uint64_t key) {
+    if (2 * (distinct_.size() + 1) > table_.size()) grow();
+    std::size_t slot = slotOf(key);
+    while (table_[slot] != kEmpty && table_[slot] != key) slot = (slot + 1) & (table_.size() - 1);
+    if (table_[slot] == key) return;
+    table_[slot] = key;
+    distinct_.push_back(key);
+  }
+
+  // The keys in the order first met, then stably ordered by colour.
+  std::vector<std::uint64_t> byColour() && {
+    table_ = {};
+    std::vector<std::uint64_t> buffer(distinct_.size());
+    std::span<std::uint64_t> from = distinct_, to = buffer;
+    for (int shift = 32; shift < 64; shift += 8) {
+      std::size_t counts[257] = {};
+      for (const std::uint64_t key : from) ++counts[((key >> shift) & 0xFF) + 1];
+      if (std::find(std::begin(counts) + 1, std::end(counts), from.size()) != std::end(counts)) continue;
+      for (std::size_t k = 1; k < 257; ++k) counts[k] += counts[k - 1];
+      for (const std::uint64_t key : from) to[counts[(key >> shift) & 0xFF]++] = key;
+      std::swap(from, to);
+    }
+    if (from.data() == distinct_.data()) return std::move(distinct_);
+    return buffer;
+  }
+
+ private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};  // colours have 24 bits: no key is this
+
+  std::size_t slotOf(std::uint64_t key) const {
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  }
+  void grow() {
+    ++bits_;
+    table_.assign(std::size_t(1) << bits_, kEmpty);
+    for (const std::uint64_t key : distinct_) {
+      std::size_t slot = slotOf(key);
+      while (table_[slot] != kEmpty) slot = (slot + 1) & (table_.size() - 1);
+      table_[slot] = key;
+    }
+  }
+
+  unsigned bits_ = 5;
+  std::vector<std::uint64_t> table_;
+  std::vector<std::uint64_t> distinct_;
+};
 
 void writeLineStatistics(int index, const QArline& line, bool passed, const TegraCounters& c,
                          std::size_t placed) {
@@ -328,15 +382,13 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   // What the search left unread is read again as glyphs that may share columns, with the faces
   // of its own line first, then those found on other lines of its colour, then (when nothing
   // was found anywhere) the database's. Only built when there is such a stretch.
-  // A picture that is not text can have a great many lines and garbage units in thousands of
-  // colours: the faces are gathered by sorting, never by searching lists.
   std::optional<OverlapReader> overlap;
   std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // by colour, then first seen first
   std::vector<OverlapFace> anyFace;
   if (anyGap) {
     overlap.emplace(source);
-    // Colour, font and size of each unit's face, and when it was first seen.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> seen;
+    // Colour, font and size of each unit's face.
+    FacesMet met;
     for (const SearchedLine& s : searched) {
       const std::uint32_t colour = lines[s.index].colour;
       std::uint64_t previous = ~std::uint64_t{0};  // neighbours mostly share their face
@@ -344,18 +396,12 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
         const std::uint64_t key = std::uint64_t(colour) << 32 | std::uint64_t(u.unit.font) << 8 | u.unit.size;
         if (key == previous) continue;
         previous = key;
-        seen.emplace_back(key, std::uint32_t(seen.size()));
+        met.add(key);
       }
     }
-    std::sort(seen.begin(), seen.end());
-    seen.erase(std::unique(seen.begin(), seen.end(),
-                           [](const auto& a, const auto& b) { return a.first == b.first; }),
-               seen.end());
-    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
-      return a.first >> 32 != b.first >> 32 ? a.first >> 32 < b.first >> 32 : a.second < b.second;
-    });
+    const std::vector<std::uint64_t> seen = std::move(met).byColour();
     found.reserve(seen.size());
-    for (const auto& [key, order] : seen)
+    for (const std::uint64_t key : seen)
       found.push_back(
           {std::uint32_t(key >> 32), {std::uint16_t(key >> 8 & 0xFFFF), QSize(key & 0xFF), 0, false}});
     if (found.empty())

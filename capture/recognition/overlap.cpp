@@ -398,6 +398,16 @@ const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) 
     }
     made[at->second].units.push_back(g.unit);
   }
+  Reach& reach = reaches_[key];
+  for (const Shape& shape : made) {
+    std::uint64_t rows = 0;
+    for (const std::uint64_t m : shape.columns) rows |= m;
+    if (rows == 0) continue;
+    reach.rows |= rows;
+    reach.lowest = std::max(reach.lowest, std::countr_zero(rows));
+    reach.highest = std::min(reach.highest, 63 - std::countl_zero(rows));
+    reach.narrowest = std::min(reach.narrowest, int(shape.columns.size()));
+  }
   return made;
 }
 
@@ -420,9 +430,21 @@ const Shape* OverlapReader::shapeOf(const QUnit& unit) {
   return &*made;
 }
 
-std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, const OverlapFace&,
-                                                           const std::vector<Shape>& shapes,
+std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch,
+                                                           const std::vector<Shape>& shapes, const Reach& reach,
                                                            std::int32_t ay) {
+  // Most stretches of a picture that is not text fail at once: no glyph of the face fits at
+  // this row, or some ink lies in rows that none reaches. Told from the face's reach, before
+  // the search moves every glyph to the row; what the search would find is unchanged.
+  std::uint64_t ink = 0;
+  for (std::size_t c = 0; c < stretch.ink.size(); ++c) ink |= stretch.ink[c] & ~stretch.free[c];
+  if (ink != 0) {
+    const int shift = ay - stretch.top;
+    if (shift < -reach.lowest || shift > 63 - reach.highest || reach.narrowest > stretch.width())
+      return std::nullopt;
+    const std::uint64_t rows = shift >= 0 ? reach.rows << shift : reach.rows >> -shift;
+    if ((ink & ~rows) != 0) return std::nullopt;
+  }
   const long before = tried_;
   std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay).run(budgetLeft_, tried_);
   budgetLeft_ = std::max(0L, budgetLeft_ - (tried_ - before));
@@ -448,7 +470,8 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   if (!shapes_.contains(key) && int(shapes_.size()) >= kMaxFacesDrawn) return std::nullopt;
   const std::vector<Shape>& all = shapes(face.font, face.size);
   if (all.empty()) return std::nullopt;
-  if (face.ayKnown) return explainAt(stretch, face, all, face.ay);
+  const Reach& reach = reaches_.at(key);
+  if (face.ayKnown) return explainAt(stretch, all, reach, face.ay);
 
   // The row is unknown: the glyph over the first unexplained pixel tells it. Try the rows at
   // which most glyphs fit there.
@@ -483,7 +506,7 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   if (ranked.size() > kMaxRows) ranked.resize(kMaxRows);
   std::optional<OverlapExplanation> best;
   for (const auto& [n, ay] : ranked) {
-    std::optional<OverlapExplanation> e = explainAt(stretch, face, all, ay);
+    std::optional<OverlapExplanation> e = explainAt(stretch, all, reach, ay);
     if (e && (!best || better(*e, *best))) best = std::move(e);
   }
   return best;

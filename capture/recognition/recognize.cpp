@@ -184,6 +184,48 @@ void writeLineStatistics(int index, const QArline& line, bool passed, const Tegr
 
 }  // namespace
 
+std::vector<bool> unhostedSpecks(std::span<const QArline> lines) {
+  constexpr int kSpeckPixels = 2;
+  std::vector<bool> specks(lines.size(), false);
+  // The column ranges of the other lines by colour and first column, each with the furthest end
+  // of those before it.
+  struct Extent {
+    std::uint32_t colour;
+    std::int32_t x0, x1;
+  };
+  std::vector<Extent> others;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const QArline& line = lines[i];
+    int pixels = 0;
+    QArleReader reader;
+    reader.open(line.bytes.data(), line.bytes.data() + line.bytes.size(), 0, 0);
+    while (!reader.atEnd() && pixels <= kSpeckPixels) {
+      pixels += reader.readLength();
+      reader.readPosition();
+    }
+    if (pixels <= kSpeckPixels)
+      specks[i] = true;
+    else
+      others.push_back({line.colour, line.x0, line.x1});
+  }
+  std::sort(others.begin(), others.end(), [](const Extent& a, const Extent& b) {
+    return a.colour != b.colour ? a.colour < b.colour : a.x0 < b.x0;
+  });
+  for (std::size_t k = 1; k < others.size(); ++k)
+    if (others[k].colour == others[k - 1].colour) others[k].x1 = std::max(others[k].x1, others[k - 1].x1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!specks[i]) continue;
+    const QArline& line = lines[i];
+    // The last range of the colour that starts left of the speck's end.
+    const auto after = std::lower_bound(others.begin(), others.end(), line, [](const Extent& e, const QArline& l) {
+      return e.colour != l.colour ? e.colour < l.colour : e.x0 < l.x1;
+    });
+    if (after != others.begin() && std::prev(after)->colour == line.colour && std::prev(after)->x1 > line.x0)
+      specks[i] = false;
+  }
+  return specks;
+}
+
 RecognitionSettings RecognitionSettings::fromStore() {
   static qlet::CachedSetting skipBadLines("Options|Skip Bad Lines", 1);
   static qlet::CachedSetting byTrash("Recognition|QIl1ByTrash", 1);
@@ -351,6 +393,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   bool anyGap = false;
   {
     WordSetSearch search(source, settings.flips, settings.maxDepth);
+    const std::vector<bool> specks = unhostedSpecks(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       QArline& line = lines[i];
       const bool passed = isRegular(line);
@@ -361,7 +404,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
             set.boxes()[std::size_t(line.box)].y0, set.boxes()[std::size_t(line.box)].x1,
             set.boxes()[std::size_t(line.box)].y1, line.bitmapRow(), line.x0, line.y0, line.x1, line.y1,
             line.colour, "");
-      if (settings.skipBadLines && !passed) continue;
+      if ((settings.skipBadLines && !passed) || specks[i]) continue;
       TegraCounters& counters = search.lookup().counters();
       counters = {};
       SearchedLine s{i, {}, {}, {}};

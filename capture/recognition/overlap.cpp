@@ -1,6 +1,7 @@
 #include "capture/recognition/overlap.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdlib>
@@ -58,16 +59,37 @@ bool shiftMask(std::uint64_t m, int shift, std::uint64_t& out) {
 
 using Shape = OverlapReader::Shape;
 
+}  // namespace
+
+// The buffers of the cover searches of one reader, kept from one search to the next: a
+// picture that is not text has tens of thousands of stretches, and each search filled them anew.
+struct CoverScratch {
+  std::vector<std::uint64_t> ink, covered, masks;
+  std::vector<int> first;
+  std::array<std::vector<std::pair<int, int>>, 64> byRow;
+};
+
+namespace {
+
 // The depth-first search for one face at one reference row. Each step takes the first pixel
 // (column by column, top down) that no glyph explains yet; some glyph of every explanation
 // covers it, so the step tries the glyphs that fit over it and covers it.
 class CoverSearch {
  public:
-  CoverSearch(const InkStretch& stretch, const std::vector<Shape>& shapes, std::int32_t ay)
-      : stretch_(stretch), shapes_(shapes), ay_(ay) {
+  CoverSearch(const InkStretch& stretch, const std::vector<Shape>& shapes, std::int32_t ay,
+              CoverScratch& scratch)
+      : stretch_(stretch),
+        shapes_(shapes),
+        ay_(ay),
+        ink_(scratch.ink),
+        covered_(scratch.covered),
+        masks_(scratch.masks),
+        first_(scratch.first),
+        byRow_(scratch.byRow) {
     const int w = stretch.width();
     ink_.resize(std::size_t(w));
     covered_.resize(std::size_t(w));
+    masks_.clear();
     for (int c = 0; c < w; ++c) {
       ink_[std::size_t(c)] = stretch.ink[std::size_t(c)] | stretch.free[std::size_t(c)];
       covered_[std::size_t(c)] = stretch.free[std::size_t(c)];
@@ -133,6 +155,7 @@ class CoverSearch {
     std::vector<std::pair<int, int>>& list = byRow_[std::size_t(row)];
     if (rowsListed_ >> row & 1) return list;
     rowsListed_ |= std::uint64_t(1) << row;
+    list.clear();
     const std::uint64_t bit = std::uint64_t(1) << row;
     for (std::size_t s = 0; s < shapes_.size(); ++s) {
       if (first_[s] < 0) continue;
@@ -256,10 +279,11 @@ class CoverSearch {
   const InkStretch& stretch_;
   const std::vector<Shape>& shapes_;
   std::int32_t ay_;
-  std::vector<std::uint64_t> ink_, covered_;
-  std::vector<std::uint64_t> masks_;            // every usable shape's columns moved to stretch rows
-  std::vector<int> first_;                      // index of a shape's first column in masks_, -1 unusable
-  std::vector<std::pair<int, int>> byRow_[64];  // (shape, column) with ink in that row
+  std::vector<std::uint64_t>& ink_;
+  std::vector<std::uint64_t>& covered_;
+  std::vector<std::uint64_t>& masks_;  // every usable shape's columns moved to stretch rows
+  std::vector<int>& first_;            // index of a shape's first column in masks_, -1 unusable
+  std::array<std::vector<std::pair<int, int>>, 64>& byRow_;  // (shape, column) with ink in that row
   std::uint64_t rowsListed_ = 0;                // rows whose byRow_ list is made
   int maxPixels_ = 0;
   std::uint64_t reach_ = 0;  // rows that some glyph covers
@@ -372,7 +396,10 @@ std::vector<std::int32_t> lineCaretColumns(const QArline& line) {
   return columns;
 }
 
-OverlapReader::OverlapReader(GlyphSource& source) : source_(source), budgetLeft_(kRecognitionBudget) {}
+OverlapReader::OverlapReader(GlyphSource& source)
+    : source_(source), scratch_(std::make_unique<CoverScratch>()), budgetLeft_(kRecognitionBudget) {}
+
+OverlapReader::~OverlapReader() = default;
 
 const QFontTable& OverlapReader::fontTable() const {
   return source_.fontTable();
@@ -446,7 +473,7 @@ std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& str
     if ((ink & ~rows) != 0) return std::nullopt;
   }
   const long before = tried_;
-  std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay).run(budgetLeft_, tried_);
+  std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay, *scratch_).run(budgetLeft_, tried_);
   budgetLeft_ = std::max(0L, budgetLeft_ - (tried_ - before));
   return e;
 }

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "capture/recognition/word_set.h"
 
 class GlyphSource;
+struct CoverScratch;
 struct QArline;
 
 // The ink of one stretch of a line, as one mask of rows per column (bit 0 is row `top`).
@@ -84,6 +86,7 @@ std::vector<std::int32_t> lineCaretColumns(const QArline& line);
 class OverlapReader {
  public:
   explicit OverlapReader(GlyphSource& source);
+  ~OverlapReader();
   OverlapReader(const OverlapReader&) = delete;
   OverlapReader& operator=(const OverlapReader&) = delete;
 
@@ -124,6 +127,7 @@ class OverlapReader {
   GlyphSource& source_;
   std::map<std::uint32_t, std::vector<Shape>> shapes_;
   std::map<std::uint32_t, Reach> reaches_;  // of each face in shapes_
+  std::unique_ptr<CoverScratch> scratch_;
   std::map<std::uint64_t, std::optional<Shape>> units_;
   long tried_ = 0;
   long budgetLeft_;

@@ -40,48 +40,52 @@ void dropNoise(std::vector<RecognisedLine>& recognised, const std::vector<QArlin
     il1ByTrash(probe);
     noise[i] = probe.empty();
   }
-  // The faces of the lines of text, by colour, reference row and size, then by line: a
-  // photograph has thousands of garbage lines of each kind, and searching every line of text
-  // for every line of noise took seconds.
-  struct Placement {
+  // The faces of the noise lines by colour, reference row and size, then each line of text
+  // in turn hosts the noise lines that want one of its faces and share its columns: a
+  // photograph has thousands of lines of each kind, and searching every line of text for every
+  // line of noise took seconds.
+  struct Wanted {
     std::uint32_t colour;
     std::int32_t ay;
     std::uint8_t size;
     std::uint32_t line;
-    auto operator<=>(const Placement&) const = default;
+    auto operator<=>(const Wanted&) const = default;
   };
-  std::vector<Placement> placements;
+  std::vector<Wanted> wanted;
   for (std::size_t i = 0; i < recognised.size(); ++i) {
-    if (noise[i]) continue;
+    if (!noise[i]) continue;
     const std::uint32_t colour = lines[recognised[i].line].colour;
     for (const PlacedUnit& u : recognised[i].units)
-      placements.push_back({colour, u.ay(), u.unit.size, std::uint32_t(i)});
+      wanted.push_back({colour, u.ay(), u.unit.size, std::uint32_t(i)});
   }
-  std::sort(placements.begin(), placements.end());
-  placements.erase(std::unique(placements.begin(), placements.end()), placements.end());
+  if (wanted.empty()) return;
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   const auto sameColumns = [&](const RecognisedLine& r, const RecognisedLine& n) {
     const QArline& a = lines[n.line];
     const QArline& b = lines[r.line];
     return a.x1 > b.x0 && b.x1 > a.x0;
   };
+  constexpr std::size_t kNoHost = SIZE_MAX;
+  std::vector<std::size_t> host(recognised.size(), kNoHost);
+  for (std::size_t r = 0; r < recognised.size(); ++r) {
+    if (noise[r]) continue;
+    const std::uint32_t colour = lines[recognised[r].line].colour;
+    std::pair<std::int32_t, std::uint8_t> previous{INT32_MIN, 0};
+    for (const PlacedUnit& u : recognised[r].units) {
+      const std::pair<std::int32_t, std::uint8_t> face{u.ay(), u.unit.size};
+      if (face == previous) continue;  // alternatives of one glyph mostly share their row and size
+      previous = face;
+      const Wanted key{colour, face.first, face.second, 0};
+      for (auto it = std::lower_bound(wanted.begin(), wanted.end(), key);
+           it != wanted.end() && it->colour == key.colour && it->ay == key.ay && it->size == key.size; ++it)
+        if (host[it->line] == kNoHost && sameColumns(recognised[r], recognised[it->line])) host[it->line] = r;
+    }
+  }
   for (std::size_t i = 0; i < recognised.size(); ++i) {
     if (!noise[i]) continue;
-    // The first line of text that hosts this one.
-    std::uint32_t host = std::uint32_t(recognised.size());
-    const std::uint32_t colour = lines[recognised[i].line].colour;
-    for (const PlacedUnit& u : recognised[i].units) {
-      const Placement key{colour, u.ay(), u.unit.size, 0};
-      for (auto it = std::lower_bound(placements.begin(), placements.end(), key);
-           it != placements.end() && it->colour == key.colour && it->ay == key.ay && it->size == key.size &&
-           it->line < host;
-           ++it)
-        if (sameColumns(recognised[it->line], recognised[i])) {
-          host = it->line;
-          break;
-        }
-    }
-    if (host < recognised.size())
-      recognised[i].row = recognised[host].row;
+    if (host[i] != kNoHost)
+      recognised[i].row = recognised[host[i]].row;
     else
       recognised[i].units.clear();
   }

@@ -282,6 +282,16 @@ class Scanner {
       releaseCuts(zonePtr);
       return;
     }
+    if (zone.cuts == 1) {
+      // One run, the most frequent zone of a photograph or of noise: nothing to order.
+      Cut& cut = cuts_[zone.head];
+      writer_.start(cut.x, cut.y, cut.length);
+      cuts_.put(zone.head, cut);
+      zones_.put(zonePtr);
+      QArle arle = writer_.view();
+      callback_(arle, colour);
+      return;
+    }
     // Order the runs by column with a counting sort straight from the cuts (returning each cut
     // to the pool), then by first row within a column; cuts mostly arrive in row order, so the
     // insertion sort per column is nearly free.

@@ -1,7 +1,6 @@
 #include "capture/recognition/arline.h"
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
 #include <limits>
 
@@ -236,9 +235,9 @@ void buildLines(QArsSet& set) {
   // Stable counting sort of the zone numbers by box: zones of one box keep their emission
   // order. Numbers rather than records or pointers: a picture of noise has a zone per pixel.
   const std::vector<QBox>& boxes = set.boxes();
-  const std::deque<QZone>& zones = set.zones();
+  const QZoneList& zones = set.zones();
   std::vector<std::uint32_t> boxStart(boxes.size() + 1, 0);
-  for (const QZone& zone : zones) ++boxStart[std::size_t(set.boxOf(zone)) + 1];
+  for (std::size_t n = 0; n < zones.size(); ++n) ++boxStart[std::size_t(set.boxOf(zones[n])) + 1];
   std::size_t largest = 0;
   for (std::size_t b = 1; b < boxStart.size(); ++b) {
     largest = std::max<std::size_t>(largest, boxStart[b]);
@@ -247,8 +246,7 @@ void buildLines(QArsSet& set) {
   std::vector<std::uint32_t> order(zones.size());
   {
     std::vector<std::uint32_t> next(boxStart.begin(), boxStart.end() - 1);
-    std::uint32_t n = 0;
-    for (const QZone& zone : zones) order[next[std::size_t(set.boxOf(zone))]++] = n++;
+    for (std::size_t n = 0; n < zones.size(); ++n) order[next[std::size_t(set.boxOf(zones[n]))]++] = std::uint32_t(n);
   }
   std::vector<std::uint32_t> scratch;
   scratch.reserve(largest);

@@ -149,6 +149,8 @@ void QArsSet::buildBoxMap() {
 }
 
 int QArsSet::boxOf(const QZone& zone) const {
+  // Only the whole bitmap, which holds every zone (the usual case for photographs and noise).
+  if (boxes_.size() == 2) return 1;
   const int a = map_.boxAt(zone.x0(), zone.y0());
   const int b = map_.boxAt(zone.x1() - 1, zone.y1() - 1);
   if (a == b) return std::max(a, 0);
@@ -159,7 +161,6 @@ int QArsSet::boxOf(const QZone& zone) const {
 
 void QArsSet::releaseZones() {
   zones_.clear();
-  zones_.shrink_to_fit();
   fly_.reset();
   map_ = QBoxMap();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,6 +38,34 @@ struct QZone {
   std::int32_t x1() const { return x + fly->width; }
   std::int32_t y0() const { return y + fly->top; }
   std::int32_t y1() const { return y + fly->bottom; }
+};
+
+// The zone records in blocks rather than one array: a picture of noise has a zone for nearly
+// every pixel, and growing one array would hold the old and the new copy at once. Blocks of a
+// power of two records, so that finding a record is a shift and a mask.
+class QZoneList {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const QZone& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  QZone& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  void push_back(const QZone& zone) {
+    if ((size_ >> kShift) == blocks_.size()) blocks_.push_back(std::make_unique<QZone[]>(kBlock));
+    (*this)[size_++] = zone;
+  }
+  // Releases every block.
+  void clear() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    size_ = 0;
+  }
+
+ private:
+  static constexpr unsigned kShift = 12;
+  static constexpr std::size_t kBlock = std::size_t(1) << kShift;
+  static constexpr std::size_t kMask = kBlock - 1;
+  std::vector<std::unique_ptr<QZone[]>> blocks_;
+  std::size_t size_ = 0;
 };
 
 // A rectangle with x1 and y1 exclusive. On boxes hold text; Off boxes are the 2-pixel margins
@@ -96,10 +124,8 @@ class QArsSet {
 
   std::int32_t width() const { return width_; }
   std::int32_t height() const { return height_; }
-  // Blocks rather than one array: a picture of noise has a zone for nearly every pixel, and
-  // growing one array would hold the old and the new copy at once.
-  const std::deque<QZone>& zones() const { return zones_; }
-  std::deque<QZone>& zones() { return zones_; }
+  const QZoneList& zones() const { return zones_; }
+  QZoneList& zones() { return zones_; }
   const std::vector<QBox>& boxes() const { return boxes_; }
   const std::vector<QArline>& arlines() const { return arlines_; }
   std::vector<QArline>& arlines() { return arlines_; }
@@ -109,7 +135,7 @@ class QArsSet {
   std::int32_t width_;
   std::int32_t height_;
   std::unique_ptr<QFly> fly_;
-  std::deque<QZone> zones_;
+  QZoneList zones_;
   std::vector<QBox> boxes_;
   QBoxMap map_;
   std::vector<QArline> arlines_;

@@ -1,6 +1,7 @@
 #include "capture/recognition/overlap.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdlib>
@@ -58,16 +59,37 @@ bool shiftMask(std::uint64_t m, int shift, std::uint64_t& out) {
 
 using Shape = OverlapReader::Shape;
 
+}  // namespace
+
+// The buffers of the cover searches of one reader, kept from one search to the next: a
+// picture that is not text has tens of thousands of stretches, and each search filled them anew.
+struct CoverScratch {
+  std::vector<std::uint64_t> ink, covered, masks;
+  std::vector<int> first;
+  std::array<std::vector<std::pair<int, int>>, 64> byRow;
+};
+
+namespace {
+
 // The depth-first search for one face at one reference row. Each step takes the first pixel
 // (column by column, top down) that no glyph explains yet; some glyph of every explanation
 // covers it, so the step tries the glyphs that fit over it and covers it.
 class CoverSearch {
  public:
-  CoverSearch(const InkStretch& stretch, const std::vector<Shape>& shapes, std::int32_t ay)
-      : stretch_(stretch), shapes_(shapes), ay_(ay) {
+  CoverSearch(const InkStretch& stretch, const std::vector<Shape>& shapes, std::int32_t ay,
+              CoverScratch& scratch)
+      : stretch_(stretch),
+        shapes_(shapes),
+        ay_(ay),
+        ink_(scratch.ink),
+        covered_(scratch.covered),
+        masks_(scratch.masks),
+        first_(scratch.first),
+        byRow_(scratch.byRow) {
     const int w = stretch.width();
     ink_.resize(std::size_t(w));
     covered_.resize(std::size_t(w));
+    masks_.clear();
     for (int c = 0; c < w; ++c) {
       ink_[std::size_t(c)] = stretch.ink[std::size_t(c)] | stretch.free[std::size_t(c)];
       covered_[std::size_t(c)] = stretch.free[std::size_t(c)];
@@ -95,9 +117,6 @@ class CoverSearch {
       first_[s] = int(at);
       maxPixels_ = std::max(maxPixels_, shape.pixels);
       for (std::size_t k = 0; k < shape.columns.size(); ++k) reach_ |= masks_[at + k];
-      for (std::size_t k = 0; k < shape.columns.size(); ++k)
-        for (std::uint64_t m = masks_[at + k]; m != 0; m &= m - 1)
-          byRow_[std::size_t(std::countr_zero(m))].push_back({int(s), int(k)});
     }
   }
 
@@ -127,6 +146,24 @@ class CoverSearch {
 
   std::int32_t bxOf(const Placement& p) const {
     return stretch_.x0 + p.column - shapes_[std::size_t(p.shape)].left;
+  }
+
+  // The (shape, column) pairs with ink in `row`, by shape and column. Made when a step first
+  // needs the row: a stretch that no text made is mostly given up after a step or two, and
+  // listing every row of a face up front cost more than the search.
+  const std::vector<std::pair<int, int>>& byRow(int row) {
+    std::vector<std::pair<int, int>>& list = byRow_[std::size_t(row)];
+    if (rowsListed_ >> row & 1) return list;
+    rowsListed_ |= std::uint64_t(1) << row;
+    list.clear();
+    const std::uint64_t bit = std::uint64_t(1) << row;
+    for (std::size_t s = 0; s < shapes_.size(); ++s) {
+      if (first_[s] < 0) continue;
+      const std::uint64_t* masks = masks_.data() + first_[s];
+      for (std::size_t k = 0; k < shapes_[s].columns.size(); ++k)
+        if (masks[k] & bit) list.push_back({int(s), int(k)});
+    }
+    return list;
   }
 
   long deviationOf(std::vector<Placement> placements) const {
@@ -177,7 +214,7 @@ class CoverSearch {
     const int row = std::countr_zero(ink_[std::size_t(c)] & ~covered_[std::size_t(c)]);
 
     std::vector<Candidate> candidates;
-    for (const auto& [s, k] : byRow_[std::size_t(row)]) {
+    for (const auto& [s, k] : byRow(row)) {
       const int column = c - k;
       const Shape& shape = shapes_[std::size_t(s)];
       const int width = int(shape.columns.size());
@@ -242,10 +279,12 @@ class CoverSearch {
   const InkStretch& stretch_;
   const std::vector<Shape>& shapes_;
   std::int32_t ay_;
-  std::vector<std::uint64_t> ink_, covered_;
-  std::vector<std::uint64_t> masks_;            // every usable shape's columns moved to stretch rows
-  std::vector<int> first_;                      // index of a shape's first column in masks_, -1 unusable
-  std::vector<std::pair<int, int>> byRow_[64];  // (shape, column) with ink in that row
+  std::vector<std::uint64_t>& ink_;
+  std::vector<std::uint64_t>& covered_;
+  std::vector<std::uint64_t>& masks_;  // every usable shape's columns moved to stretch rows
+  std::vector<int>& first_;            // index of a shape's first column in masks_, -1 unusable
+  std::array<std::vector<std::pair<int, int>>, 64>& byRow_;  // (shape, column) with ink in that row
+  std::uint64_t rowsListed_ = 0;                // rows whose byRow_ list is made
   int maxPixels_ = 0;
   std::uint64_t reach_ = 0;  // rows that some glyph covers
   long budget_ = 0;
@@ -357,7 +396,10 @@ std::vector<std::int32_t> lineCaretColumns(const QArline& line) {
   return columns;
 }
 
-OverlapReader::OverlapReader(GlyphSource& source) : source_(source), budgetLeft_(kRecognitionBudget) {}
+OverlapReader::OverlapReader(GlyphSource& source)
+    : source_(source), scratch_(std::make_unique<CoverScratch>()), budgetLeft_(kRecognitionBudget) {}
+
+OverlapReader::~OverlapReader() = default;
 
 const QFontTable& OverlapReader::fontTable() const {
   return source_.fontTable();
@@ -383,6 +425,16 @@ const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) 
     }
     made[at->second].units.push_back(g.unit);
   }
+  Reach& reach = reaches_[key];
+  for (const Shape& shape : made) {
+    std::uint64_t rows = 0;
+    for (const std::uint64_t m : shape.columns) rows |= m;
+    if (rows == 0) continue;
+    reach.rows |= rows;
+    reach.lowest = std::max(reach.lowest, std::countr_zero(rows));
+    reach.highest = std::min(reach.highest, 63 - std::countl_zero(rows));
+    reach.narrowest = std::min(reach.narrowest, int(shape.columns.size()));
+  }
   return made;
 }
 
@@ -405,11 +457,23 @@ const Shape* OverlapReader::shapeOf(const QUnit& unit) {
   return &*made;
 }
 
-std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, const OverlapFace&,
-                                                           const std::vector<Shape>& shapes,
+std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch,
+                                                           const std::vector<Shape>& shapes, const Reach& reach,
                                                            std::int32_t ay) {
+  // Most stretches of a picture that is not text fail at once: no glyph of the face fits at
+  // this row, or some ink lies in rows that none reaches. Told from the face's reach, before
+  // the search moves every glyph to the row; what the search would find is unchanged.
+  std::uint64_t ink = 0;
+  for (std::size_t c = 0; c < stretch.ink.size(); ++c) ink |= stretch.ink[c] & ~stretch.free[c];
+  if (ink != 0) {
+    const int shift = ay - stretch.top;
+    if (shift < -reach.lowest || shift > 63 - reach.highest || reach.narrowest > stretch.width())
+      return std::nullopt;
+    const std::uint64_t rows = shift >= 0 ? reach.rows << shift : reach.rows >> -shift;
+    if ((ink & ~rows) != 0) return std::nullopt;
+  }
   const long before = tried_;
-  std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay).run(budgetLeft_, tried_);
+  std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay, *scratch_).run(budgetLeft_, tried_);
   budgetLeft_ = std::max(0L, budgetLeft_ - (tried_ - before));
   return e;
 }
@@ -433,7 +497,8 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   if (!shapes_.contains(key) && int(shapes_.size()) >= kMaxFacesDrawn) return std::nullopt;
   const std::vector<Shape>& all = shapes(face.font, face.size);
   if (all.empty()) return std::nullopt;
-  if (face.ayKnown) return explainAt(stretch, face, all, face.ay);
+  const Reach& reach = reaches_.at(key);
+  if (face.ayKnown) return explainAt(stretch, all, reach, face.ay);
 
   // The row is unknown: the glyph over the first unexplained pixel tells it. Try the rows at
   // which most glyphs fit there.
@@ -468,7 +533,7 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   if (ranked.size() > kMaxRows) ranked.resize(kMaxRows);
   std::optional<OverlapExplanation> best;
   for (const auto& [n, ay] : ranked) {
-    std::optional<OverlapExplanation> e = explainAt(stretch, face, all, ay);
+    std::optional<OverlapExplanation> e = explainAt(stretch, all, reach, ay);
     if (e && (!best || better(*e, *best))) best = std::move(e);
   }
   return best;

@@ -12,8 +12,10 @@
 // explanation stands only when the union of its glyphs is the stretch's ink, pixel for pixel.
 //
 // It runs only on what the search could not read, so text that reads today reads the same.
+#include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "capture/recognition/word_set.h"
 
 class GlyphSource;
+struct CoverScratch;
 struct QArline;
 
 // The ink of one stretch of a line, as one mask of rows per column (bit 0 is row `top`).
@@ -83,6 +86,7 @@ std::vector<std::int32_t> lineCaretColumns(const QArline& line);
 class OverlapReader {
  public:
   explicit OverlapReader(GlyphSource& source);
+  ~OverlapReader();
   OverlapReader(const OverlapReader&) = delete;
   OverlapReader& operator=(const OverlapReader&) = delete;
 
@@ -110,11 +114,20 @@ class OverlapReader {
 
  private:
   std::optional<OverlapExplanation> explainWith(const InkStretch& stretch, const OverlapFace& face);
-  std::optional<OverlapExplanation> explainAt(const InkStretch& stretch, const OverlapFace& face,
-                                              const std::vector<Shape>& shapes, std::int32_t ay);
+  // What the glyphs of a face can reach, for turning a stretch down before a search is drawn up.
+  struct Reach {
+    std::uint64_t rows = 0;  // rows that some glyph has ink in
+    int lowest = 0;          // the largest first ink row of a glyph
+    int highest = 63;        // the smallest last ink row of a glyph
+    int narrowest = INT_MAX;
+  };
+  std::optional<OverlapExplanation> explainAt(const InkStretch& stretch, const std::vector<Shape>& shapes,
+                                              const Reach& reach, std::int32_t ay);
 
   GlyphSource& source_;
   std::map<std::uint32_t, std::vector<Shape>> shapes_;
+  std::map<std::uint32_t, Reach> reaches_;  // of each face in shapes_
+  std::unique_ptr<CoverScratch> scratch_;
   std::map<std::uint64_t, std::optional<Shape>> units_;
   long tried_ = 0;
   long budgetLeft_;

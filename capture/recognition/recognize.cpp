@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -40,26 +41,110 @@ void dropNoise(std::vector<RecognisedLine>& recognised, const std::vector<QArlin
     il1ByTrash(probe);
     noise[i] = probe.empty();
   }
-  const auto hosts = [&](const RecognisedLine& r, const RecognisedLine& n) {
-    const QArline& a = lines[n.line];
-    const QArline& b = lines[r.line];
-    if (b.colour != a.colour || a.x1 <= b.x0 || b.x1 <= a.x0) return false;
-    return std::any_of(n.units.begin(), n.units.end(), [&](const PlacedUnit& u) {
-      return std::any_of(r.units.begin(), r.units.end(),
-                         [&](const PlacedUnit& v) { return u.ay() == v.ay() && u.unit.size == v.unit.size; });
-    });
+  // The faces of the noise lines by colour, reference row and size, then each line of text
+  // in turn hosts the noise lines that want one of its faces and share its columns: a
+  // photograph has thousands of lines of each kind, and searching every line of text for every
+  // line of noise took seconds.
+  struct Wanted {
+    std::uint32_t colour;
+    std::int32_t ay;
+    std::uint8_t size;
+    std::uint32_t line;
+    auto operator<=>(const Wanted&) const = default;
   };
+  std::vector<Wanted> wanted;
   for (std::size_t i = 0; i < recognised.size(); ++i) {
     if (!noise[i]) continue;
-    std::size_t host = 0;
-    while (host < recognised.size() && (noise[host] || !hosts(recognised[host], recognised[i]))) ++host;
-    if (host < recognised.size())
-      recognised[i].row = recognised[host].row;
+    const std::uint32_t colour = lines[recognised[i].line].colour;
+    for (const PlacedUnit& u : recognised[i].units)
+      wanted.push_back({colour, u.ay(), u.unit.size, std::uint32_t(i)});
+  }
+  if (wanted.empty()) return;
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  const auto sameColumns = [&](const RecognisedLine& r, const RecognisedLine& n) {
+    const QArline& a = lines[n.line];
+    const QArline& b = lines[r.line];
+    return a.x1 > b.x0 && b.x1 > a.x0;
+  };
+  constexpr std::size_t kNoHost = SIZE_MAX;
+  std::vector<std::size_t> host(recognised.size(), kNoHost);
+  for (std::size_t r = 0; r < recognised.size(); ++r) {
+    if (noise[r]) continue;
+    const std::uint32_t colour = lines[recognised[r].line].colour;
+    std::pair<std::int32_t, std::uint8_t> previous{INT32_MIN, 0};
+    for (const PlacedUnit& u : recognised[r].units) {
+      const std::pair<std::int32_t, std::uint8_t> face{u.ay(), u.unit.size};
+      if (face == previous) continue;  // alternatives of one glyph mostly share their row and size
+      previous = face;
+      const Wanted key{colour, face.first, face.second, 0};
+      for (auto it = std::lower_bound(wanted.begin(), wanted.end(), key);
+           it != wanted.end() && it->colour == key.colour && it->ay == key.ay && it->size == key.size; ++it)
+        if (host[it->line] == kNoHost && sameColumns(recognised[r], recognised[it->line])) host[it->line] = r;
+    }
+  }
+  for (std::size_t i = 0; i < recognised.size(); ++i) {
+    if (!noise[i]) continue;
+    if (host[i] != kNoHost)
+      recognised[i].row = recognised[host[i]].row;
     else
       recognised[i].units.clear();
   }
   std::erase_if(recognised, [](const RecognisedLine& r) { return r.units.empty(); });
 }
+
+// Faces met on the lines (keys colour << 32 | font << 8 | size), each once. A picture that is
+// not text has hundreds of thousands of garbage units in thousands of colours: the keys are told
+// apart by a hash table and ordered by a radix sort, both linear; sorting them by comparison
+// took a tenth of the recognition of a photograph.
+class FacesMet {
+ public:
+  void add(std::uint64_t key) {
+    if (2 * (distinct_.size() + 1) > table_.size()) grow();
+    std::size_t slot = slotOf(key);
+    while (table_[slot] != kEmpty && table_[slot] != key) slot = (slot + 1) & (table_.size() - 1);
+    if (table_[slot] == key) return;
+    table_[slot] = key;
+    distinct_.push_back(key);
+  }
+
+  // The keys in the order first met, then stably ordered by colour.
+  std::vector<std::uint64_t> byColour() && {
+    table_ = {};
+    std::vector<std::uint64_t> buffer(distinct_.size());
+    std::span<std::uint64_t> from = distinct_, to = buffer;
+    for (int shift = 32; shift < 64; shift += 8) {
+      std::size_t counts[257] = {};
+      for (const std::uint64_t key : from) ++counts[((key >> shift) & 0xFF) + 1];
+      if (std::find(std::begin(counts) + 1, std::end(counts), from.size()) != std::end(counts)) continue;
+      for (std::size_t k = 1; k < 257; ++k) counts[k] += counts[k - 1];
+      for (const std::uint64_t key : from) to[counts[(key >> shift) & 0xFF]++] = key;
+      std::swap(from, to);
+    }
+    if (from.data() == distinct_.data()) return std::move(distinct_);
+    return buffer;
+  }
+
+ private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};  // colours have 24 bits: no key is this
+
+  std::size_t slotOf(std::uint64_t key) const {
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  }
+  void grow() {
+    ++bits_;
+    table_.assign(std::size_t(1) << bits_, kEmpty);
+    for (const std::uint64_t key : distinct_) {
+      std::size_t slot = slotOf(key);
+      while (table_[slot] != kEmpty) slot = (slot + 1) & (table_.size() - 1);
+      table_[slot] = key;
+    }
+  }
+
+  unsigned bits_ = 5;
+  std::vector<std::uint64_t> table_;
+  std::vector<std::uint64_t> distinct_;
+};
 
 void writeLineStatistics(int index, const QArline& line, bool passed, const TegraCounters& c,
                          std::size_t placed) {
@@ -103,6 +188,48 @@ void writeLineStatistics(int index, const QArline& line, bool passed, const Tegr
 }
 
 }  // namespace
+
+std::vector<bool> unhostedSpecks(std::span<const QArline> lines) {
+  constexpr int kSpeckPixels = 2;
+  std::vector<bool> specks(lines.size(), false);
+  // The column ranges of the other lines by colour and first column, each with the furthest end
+  // of those before it.
+  struct Extent {
+    std::uint32_t colour;
+    std::int32_t x0, x1;
+  };
+  std::vector<Extent> others;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const QArline& line = lines[i];
+    int pixels = 0;
+    QArleReader reader;
+    reader.open(line.bytes.data(), line.bytes.data() + line.bytes.size(), 0, 0);
+    while (!reader.atEnd() && pixels <= kSpeckPixels) {
+      pixels += reader.readLength();
+      reader.readPosition();
+    }
+    if (pixels <= kSpeckPixels)
+      specks[i] = true;
+    else
+      others.push_back({line.colour, line.x0, line.x1});
+  }
+  std::sort(others.begin(), others.end(), [](const Extent& a, const Extent& b) {
+    return a.colour != b.colour ? a.colour < b.colour : a.x0 < b.x0;
+  });
+  for (std::size_t k = 1; k < others.size(); ++k)
+    if (others[k].colour == others[k - 1].colour) others[k].x1 = std::max(others[k].x1, others[k - 1].x1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!specks[i]) continue;
+    const QArline& line = lines[i];
+    // The last range of the colour that starts left of the speck's end.
+    const auto after = std::lower_bound(others.begin(), others.end(), line, [](const Extent& e, const QArline& l) {
+      return e.colour != l.colour ? e.colour < l.colour : e.x0 < l.x1;
+    });
+    if (after != others.begin() && std::prev(after)->colour == line.colour && std::prev(after)->x1 > line.x0)
+      specks[i] = false;
+  }
+  return specks;
+}
 
 RecognitionSettings RecognitionSettings::fromStore() {
   static qlet::CachedSetting skipBadLines("Options|Skip Bad Lines", 1);
@@ -287,6 +414,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   bool anyGap = false;
   {
     WordSetSearch search(source, settings.flips, settings.maxDepth);
+    const std::vector<bool> specks = unhostedSpecks(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       QArline& line = lines[i];
       const bool passed = isRegular(line);
@@ -297,7 +425,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
             set.boxes()[std::size_t(line.box)].y0, set.boxes()[std::size_t(line.box)].x1,
             set.boxes()[std::size_t(line.box)].y1, line.bitmapRow(), line.x0, line.y0, line.x1, line.y1,
             line.colour, "");
-      if ((settings.skipBadLines && !passed) || smoothed(line)) continue;
+      if ((settings.skipBadLines && !passed) || specks[i] || smoothed(line)) continue;
       TegraCounters& counters = search.lookup().counters();
       counters = {};
       SearchedLine s{i, {}, {}, {}};
@@ -318,15 +446,13 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   // What the search left unread is read again as glyphs that may share columns, with the faces
   // of its own line first, then those found on other lines of its colour, then (when nothing
   // was found anywhere) the database's. Only built when there is such a stretch.
-  // A picture that is not text can have a great many lines and garbage units in thousands of
-  // colours: the faces are gathered by sorting, never by searching lists.
   std::optional<OverlapReader> overlap;
   std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // by colour, then first seen first
   std::vector<OverlapFace> anyFace;
   if (anyGap) {
     overlap.emplace(source);
-    // Colour, font and size of each unit's face, and when it was first seen.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> seen;
+    // Colour, font and size of each unit's face.
+    FacesMet met;
     for (const SearchedLine& s : searched) {
       const std::uint32_t colour = lines[s.index].colour;
       std::uint64_t previous = ~std::uint64_t{0};  // neighbours mostly share their face
@@ -334,18 +460,12 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
         const std::uint64_t key = std::uint64_t(colour) << 32 | std::uint64_t(u.unit.font) << 8 | u.unit.size;
         if (key == previous) continue;
         previous = key;
-        seen.emplace_back(key, std::uint32_t(seen.size()));
+        met.add(key);
       }
     }
-    std::sort(seen.begin(), seen.end());
-    seen.erase(std::unique(seen.begin(), seen.end(),
-                           [](const auto& a, const auto& b) { return a.first == b.first; }),
-               seen.end());
-    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
-      return a.first >> 32 != b.first >> 32 ? a.first >> 32 < b.first >> 32 : a.second < b.second;
-    });
+    const std::vector<std::uint64_t> seen = std::move(met).byColour();
     found.reserve(seen.size());
-    for (const auto& [key, order] : seen)
+    for (const std::uint64_t key : seen)
       found.push_back(
           {std::uint32_t(key >> 32), {std::uint16_t(key >> 8 & 0xFFFF), QSize(key & 0xFF), 0, false}});
     if (found.empty())

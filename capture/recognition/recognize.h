@@ -16,6 +16,7 @@
 #include "capture/recognition/word_set.h"
 
 class QBitmap;
+struct QArline;
 class QFontTable;
 
 // The switches of the recognition ("Options|Skip Bad Lines" and the "Recognition" section).
@@ -44,6 +45,12 @@ struct RecognitionTotals {
 std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
                                       const RecognitionSettings& settings,
                                       RecognitionTotals* totals = nullptr);
+
+// Which lines are left unsearched: lines of at most two pixels that no line of more pixels and
+// the same colour shares columns with. Such specks read as marks at best, and marks on their own
+// go as noise unless a line of text of their colour shares their columns; a photograph or a
+// picture of noise has tens of thousands of them. True for a line left unsearched.
+std::vector<bool> unhostedSpecks(std::span<const QArline> lines);
 
 // The steps after the search, exposed for their own tests.
 // Appends the records of one text row (line start, characters and blanks, line end). A gap is

@@ -1,9 +1,13 @@
 // The steps of the driver after the search: rows of records, blanks, empty lines, indentation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "capture/patterns/bitmap.h"
+#include "capture/recognition/arline.h"
 #include "capture/recognition/out_text.h"
 #include "capture/recognition/placed_units_test_util.h"
 #include "capture/recognition/recognize.h"
@@ -161,6 +165,50 @@ TEST(Driver, BitmapsWithoutTextGiveNoRecords) {
   RecognitionTotals totals;
   EXPECT_TRUE(recognizeBitmap(source, blank, {}, &totals).empty());
   EXPECT_GT(totals.passed, 0);
+}
+
+// A line of one colour drawn by vertical runs.
+QArline lineOf(std::uint32_t colour, std::vector<QRun> runs) {
+  QArline line;
+  line.colour = colour;
+  line.x0 = INT32_MAX;
+  line.x1 = INT32_MIN;
+  for (const QRun& r : runs) {
+    line.x0 = std::min(line.x0, r.x);
+    line.x1 = std::max(line.x1, r.x + 1);
+  }
+  const QArle arle = QArle::fromRuns(std::move(runs));
+  line.bytes.assign(arle.begin(), arle.end());
+  line.originX = arle.originX();
+  line.originY = arle.originY();
+  return line;
+}
+
+TEST(Driver, SpecksAreSearchedOnlyWhereALargerLineOfTheirColourSharesTheirColumns) {
+  constexpr std::uint32_t kRed = 0xC00000, kBlue = 0x0000C0;
+  const QArline text = lineOf(kRed, {{8, 5, 5}, {9, 5, 1}, {10, 9, 1}, {11, 5, 5}});  // columns 8..11
+  const QArline wide = lineOf(kRed, {{0, 5, 3}, {29, 5, 3}});                         // columns 0..29
+  const QArline narrow = lineOf(kRed, {{20, 5, 3}, {21, 5, 3}});                      // columns 20..21
+  struct Case {
+    const char* what;
+    std::vector<QArline> lines;
+    std::vector<bool> unsearched;
+  } const cases[] = {
+      {"a pixel alone", {lineOf(kRed, {{3, 3, 1}})}, {true}},
+      {"two pixels of one column", {lineOf(kRed, {{3, 3, 2}})}, {true}},
+      {"two pixels of two columns", {lineOf(kRed, {{3, 3, 1}, {9, 4, 1}})}, {true}},
+      {"three pixels", {lineOf(kRed, {{3, 3, 1}, {4, 3, 2}})}, {false}},
+      {"a speck inside the columns of text", {text, lineOf(kRed, {{10, 1, 2}})}, {false, false}},
+      {"the same in another colour", {text, lineOf(kBlue, {{10, 1, 2}})}, {false, true}},
+      {"on the text's last column", {lineOf(kRed, {{11, 1, 1}}), text}, {false, false}},
+      {"one column right of the text", {lineOf(kRed, {{12, 1, 1}}), text}, {true, false}},
+      {"one column left of the text", {lineOf(kRed, {{7, 1, 1}}), text}, {true, false}},
+      {"under a wide line that starts before a narrow one",
+       {narrow, lineOf(kRed, {{25, 1, 1}}), wide},
+       {false, false, false}},
+      {"two specks sharing columns", {lineOf(kRed, {{5, 1, 1}}), lineOf(kRed, {{5, 8, 2}})}, {true, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unhostedSpecks(c.lines), c.unsearched) << c.what;
 }
 
 }  // namespace

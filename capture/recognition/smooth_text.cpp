@@ -13,6 +13,9 @@ namespace {
 
 // Smoothed text lines are never taller than this; taller stretches of ink are pictures.
 constexpr int kMaxBandHeight = kMaxSmoothLineHeight;
+// A band of ink this many rows high or less joins a band at most kBandGap rows away.
+constexpr int kThinBand = 3;
+constexpr int kBandGap = 3;
 // Regions taller than a line are split into columns this deep.
 constexpr int kMaxSplits = 4;
 // Boxes inside boxes are read this deep.
@@ -430,6 +433,9 @@ void BandReader::readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>
       if (isInk(x, row)) return true;
     return false;
   };
+  // Bands of rows with ink; a band of a few rows (the dots of i and j over a line of short
+  // letters, an accent, a low stroke) joins the band it stands close to.
+  std::vector<std::pair<int, int>> bands;
   for (int y = y0; y < y1;) {
     if (!rowHasInk(y)) {
       ++y;
@@ -437,6 +443,24 @@ void BandReader::readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>
     }
     int end = y + 1;
     while (end < y1 && rowHasInk(end)) ++end;
+    bands.emplace_back(y, end);
+    y = end;
+  }
+  const auto thin = [](const std::pair<int, int>& b) { return b.second - b.first <= kThinBand; };
+  for (std::size_t i = 0; i < bands.size();) {
+    const bool below = i + 1 < bands.size() && bands[i + 1].first - bands[i].second <= kBandGap;
+    const bool above = i > 0 && bands[i].first - bands[i - 1].second <= kBandGap;
+    if (thin(bands[i]) && below && !thin(bands[i + 1])) {
+      bands[i + 1].first = bands[i].first;
+      bands.erase(bands.begin() + std::ptrdiff_t(i));
+    } else if (thin(bands[i]) && above && !thin(bands[i - 1])) {
+      bands[i - 1].second = bands[i].second;
+      bands.erase(bands.begin() + std::ptrdiff_t(i));
+    } else {
+      ++i;
+    }
+  }
+  for (const auto& [y, end] : bands) {
     if (end - y <= kMaxBandHeight) {
       read(x0, x1, y, end, pictureFaces, out, depth);
     } else if (splits < kMaxSplits) {
@@ -457,7 +481,6 @@ void BandReader::readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>
         x = right;
       }
     }
-    y = end;
   }
 }
 

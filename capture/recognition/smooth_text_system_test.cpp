@@ -266,6 +266,7 @@ TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
       {"DejaVu Sans", 8, 0x000000, 0xFFFFFF, {"Settings: Display, Sound (48 kHz) & Network"}},
       {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"WAVE Tower: jiffy (x) 1,024"}},
       {"DejaVu Sans", 8, 0x1040C0, 0xFFFFFF, {"Second line: 12345 + 678"}},
+      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"pi pic ic mix", "Top"}},
       {"DejaVu Sans", 10, 0x1040C0, 0xF0E8D0, {"Coloured text on paper: 3.14 %"}},
       {"DejaVu Sans", 8, 0xF0F0F0, 0x202830, {"Light text on a dark panel"}},
   };

@@ -126,6 +126,18 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The records hold the case's lines, every character in its face, size and colour.
+void expectReadBack(const std::vector<QOutChar>& records, const SmoothCase& c) {
+  SmoothEngine& engine = SmoothEngine::get();
+  EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));
+  for (const QOutChar& r : records) {
+    if (!r.isCharacter()) continue;
+    EXPECT_EQ(engine.table().record(r.fontNumber).desc.name(), c.face) << char(r.code);
+    EXPECT_EQ(int(r.sizeCode), int(c.size)) << char(r.code);
+    EXPECT_EQ(+r.colour, c.text) << char(r.code);
+  }
+}
+
 TEST(SmoothTextSystem, AntialiasedTextIsReadBackWithFontSizeAndColour) {
   SmoothEngine& engine = SmoothEngine::get();
   ASSERT_GT(engine.greyCount(), 0u);
@@ -143,18 +155,14 @@ TEST(SmoothTextSystem, AntialiasedTextIsReadBackWithFontSizeAndColour) {
        0x000000,
        0xFFFFFF,
        {"Kerning: AVATAR Yes WAVE fjord", "", "    indented after an empty line"}},
+      // Dots standing apart over a line of short letters.
+      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"pi pic ic mix", "Top"}},
   };
   for (const SmoothCase& c : cases) {
     SCOPED_TRACE(qlet::Format("%s %d: %s", c.face, int(c.size), c.lines.front()));
     const QBitmap bitmap = drawSmooth(c);
     const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), bitmap, {});
-    EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));
-    for (const QOutChar& r : records) {
-      if (!r.isCharacter()) continue;
-      EXPECT_EQ(engine.table().record(r.fontNumber).desc.name(), c.face) << char(r.code);
-      EXPECT_EQ(int(r.sizeCode), int(c.size)) << char(r.code);
-      EXPECT_EQ(+r.colour, c.text) << char(r.code);
-    }
+    expectReadBack(records, c);
   }
 }
 
@@ -275,13 +283,7 @@ TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
         qlet::Format("%s %d %06X on %06X: %s", c.face, int(c.size), c.text, c.paper, c.lines.front()));
     const QBitmap bitmap = drawWithGdi(c);
     const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), bitmap, {});
-    EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));
-    for (const QOutChar& r : records) {
-      if (!r.isCharacter()) continue;
-      EXPECT_EQ(engine.table().record(r.fontNumber).desc.name(), c.face) << char(r.code);
-      EXPECT_EQ(int(r.sizeCode), int(c.size)) << char(r.code);
-      EXPECT_EQ(+r.colour, c.text) << char(r.code);
-    }
+    expectReadBack(records, c);
   }
 }
 #endif

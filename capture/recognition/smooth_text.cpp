@@ -96,15 +96,12 @@ std::uint32_t mostFrequentColour(const QBitmap& bitmap) {
   return mostFrequentIn(sample);
 }
 
-// A stretch of ink between empty columns: its box, its pixels, and what the glyphs accepted
-// so far predict for them.
+// A stretch of ink between empty columns: its box, its pixels row by row, and its text colour
+// (first the colour farthest from the background, then the line's).
 struct Stretch {
   int x0 = 0, y0 = 0, width = 0, height = 0;
   std::uint32_t text = 0;
   std::vector<std::uint32_t> seen;
-  std::uint32_t at(int x, int y) const {
-    return seen[std::size_t(y - y0) * std::size_t(width) + std::size_t(x - x0)];
-  }
 };
 
 struct Placed {
@@ -397,7 +394,6 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
           if (--budget < 0) return false;
           if (x < 0 || x + g.width > s.width) continue;
           if (x == first - 1 && placed.empty()) continue;
-          if (y < s.y0 || y + g.height > s.y0 + s.height) continue;
           const Placed candidate{g, s.x0 + x, y};
           int exact = 0;
           while (exact < g.width && predicted.columnMatchesWith(x + exact, candidate)) ++exact;
@@ -406,7 +402,7 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
           if (exact == 0 || 2 * exact < g.width) continue;
           int ink = 0;
           for (std::uint8_t v : g.coverage) ink += v;
-          tries.push_back({{g, s.x0 + x, y}, exact, ink});
+          tries.push_back({candidate, exact, ink});
         }
     }
   }

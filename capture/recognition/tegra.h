@@ -28,7 +28,6 @@
 
 class FontSystem;
 class SmoothGlyphIndex;
-class SmoothBlend;
 class QFontTable;
 
 // A character of a font at a size as the database build draws it: the unit (tail 0, offsets,

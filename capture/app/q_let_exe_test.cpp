@@ -396,6 +396,8 @@ TEST_F(QLetExe, TrayMenusShowModesChecksAndBusyItems) {
   setSetting("Options", "Selection Mode", "5");
   setSetting("Options", "Use Default Selection Mode", "1");
   setSetting("Log", "Tray Menu", "Hard");
+  // The program starts its log afresh at its first line: an older log would hide where it begins.
+  DeleteFileA((folder() + "Q-Let.Log").c_str());
   startFirst();
   const HWND main = mainWindow();
 
@@ -1060,12 +1062,22 @@ void sendMouse(DWORD flags, int x = 0, int y = 0) {
   PumpFor(40);
 }
 
-// Moves the pointer to (x, y) in steps, as a hand would.
+// Moves the pointer to (x, y) in steps, as a hand would, and makes sure it got there: on a
+// loaded machine Wine may report a pointer position from before the last move, and a button
+// pressed then lands on the old point.
 void glideTo(int x, int y) {
   POINT from;
   GetCursorPos(&from);
   for (int step = 1; step <= 5; ++step)
     sendMouse(MOUSEEVENTF_MOVE, from.x + (x - from.x) * step / 5, from.y + (y - from.y) * step / 5);
+  const auto arrived = [x, y] {
+    POINT now;
+    return GetCursorPos(&now) && now.x == x && now.y == y;
+  };
+  for (int attempt = 0; attempt < 20 && !arrived(); ++attempt) {
+    PumpFor(60);
+    if (!arrived()) sendMouse(MOUSEEVENTF_MOVE, x, y);
+  }
 }
 
 void clickAt(int x, int y) {
@@ -1109,6 +1121,10 @@ class QLetCapture : public QLetExe {
   void startCapturing() {
     ensureDatabase();
     emulationScript("Copy", {{"Repeat", "", "50"}, {"Active", "POPUP", "1"}});
+    // Every popup and its answer go to the log, to say what happened when a copy is missing.
+    setSetting("Log", "EmuRecord", "1");
+    setSetting("Log", "Emulation log", "Hard");
+    DeleteFileA((folder() + "Q-Let.Log").c_str());  // the program starts it afresh at its first line
     startFirst();
   }
 
@@ -1129,6 +1145,7 @@ class QLetCapture : public QLetExe {
   // Starts a selection in `mode`, lets `select` work the mouse and returns what was copied.
   std::string capture(int mode, const std::function<void()>& select) {
     emptyClipboard();
+    const std::size_t logFrom = logSize();
     if (std::optional<std::string> failed = runSelection(mode, select)) return *failed;
     // The copy may come a moment after the selection has gone (longer on a loaded machine).
     const DWORD sequence = GetClipboardSequenceNumber();
@@ -1137,6 +1154,7 @@ class QLetCapture : public QLetExe {
       std::fprintf(stderr, "capture in mode %d: no text on the clipboard; %d formats, sequence %lu -> %lu\n", mode,
                    CountClipboardFormats(), static_cast<unsigned long>(sequence),
                    static_cast<unsigned long>(GetClipboardSequenceNumber()));
+      for (const std::string& line : logLines("UIMU   ", logFrom)) std::fprintf(stderr, "  popup: %s\n", line.c_str());
     }
     return clipboardText();
   }

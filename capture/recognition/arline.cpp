@@ -120,8 +120,15 @@ void uniteHills(const QLine& earlier, QLine& later) {
 void absorbTinyHills(std::list<QLine>& hills) {
   if (hills.size() < 2) return;
   constexpr std::int64_t kNoNeighbour = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::min();
+  // The start a hill had before a tiny one went into it: its own rows decide whether it is tiny
+  // too (a caret's end standing above a line, with the dot of an i under it, makes two such
+  // hills one above the other).
+  std::int32_t ownStart = kNone;
   auto it = hills.begin();
   while (it != hills.end()) {
+    const std::int32_t start = ownStart != kNone ? ownStart : it->start;
+    ownStart = kNone;
     const auto successor = std::next(it);
     const bool hasPredecessor = it != hills.begin();
     const bool hasSuccessor = successor != hills.end();
@@ -135,13 +142,14 @@ void absorbTinyHills(std::list<QLine>& hills) {
     }
     const QLine& neighbour = toSuccessor ? *successor : *predecessor;
     const std::int64_t gap = toSuccessor ? after : before;
-    const std::int32_t h = it->floor - it->start;
+    const std::int32_t h = it->floor - start;
     const bool tiny = std::int64_t(it->peakValue) <= 2 * std::int64_t(neighbour.peakValue) &&
                       ((h == 1 && gap <= 2) || (h == 2 && gap <= 4));
     if (!tiny) {
       ++it;
     } else if (toSuccessor) {
       // This hill goes into its successor, which is examined next.
+      ownStart = successor->start;
       uniteHills(*it, *successor);
       it = hills.erase(it);
     } else {

@@ -36,6 +36,8 @@ pictures=(
   # a caret across a glyph, in the text colour or inverted
   caret-dejavu-sans-11-solid-5 caret-dejavu-sans-13-inverted-0 caret-dejavu-sans-13-solid-0
   caret-dejavu-serif-11-solid-3 caret-liberation-serif-13-inverted-10
+  # an inverted caret whose upper end stands above the line, over the dot of an i
+  caret-liberation-sans-13-inverted-0
   # quotes that touch
   punct-dejavu-sans-13-14 punct-dejavu-serif-13-16
 )

@@ -161,6 +161,11 @@ std::vector<std::string> logLines(const std::string& tag, std::size_t from = 0, 
 std::size_t logSize(const std::string& exe = exePath()) {
   return readFile(exe.substr(0, exe.rfind('.')) + ".Log").size();
 }
+// The program starts its log afresh at its first line: an older log left beside it would hide
+// where the new lines begin.
+void deleteLog(const std::string& exe = exePath()) {
+  DeleteFileA((exe.substr(0, exe.rfind('.')) + ".Log").c_str());
+}
 
 // Keys pressed through the system's input, as a user's would be; whatever is still held is
 // let go at the end, so a failed check leaves no modifier stuck.
@@ -396,8 +401,7 @@ TEST_F(QLetExe, TrayMenusShowModesChecksAndBusyItems) {
   setSetting("Options", "Selection Mode", "5");
   setSetting("Options", "Use Default Selection Mode", "1");
   setSetting("Log", "Tray Menu", "Hard");
-  // The program starts its log afresh at its first line: an older log would hide where it begins.
-  DeleteFileA((folder() + "Q-Let.Log").c_str());
+  deleteLog();
   startFirst();
   const HWND main = mainWindow();
 
@@ -535,7 +539,7 @@ TEST_F(QLetExe, HotKeyPairStartsACaptureUntilNoneSwitchesTheHookOff) {
   setSetting("Options", "Hot Key", "4368");
   // Hard: every line is flushed as it is written. The log is made again at the first line.
   setSetting("Log", "Hot Key", "Hard");
-  DeleteFileA((folder() + "Q-Let.Log").c_str());
+  deleteLog();
   startFirst();
   const HWND main = mainWindow();
   HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
@@ -1124,7 +1128,7 @@ class QLetCapture : public QLetExe {
     // Every popup and its answer go to the log, to say what happened when a copy is missing.
     setSetting("Log", "EmuRecord", "1");
     setSetting("Log", "Emulation log", "Hard");
-    DeleteFileA((folder() + "Q-Let.Log").c_str());  // the program starts it afresh at its first line
+    deleteLog();
     startFirst();
   }
 

@@ -16,6 +16,7 @@
 #include "capture/general/settings.h"
 #include "capture/platform/portable/profile_store_portable.h"
 #include "tests/fuzz_replay/scratch_folder.h"
+#include "tests/fuzz_replay/scratch_host.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ class LabelAction : public CaptureAction {
 struct Scratch {
   qlet::fuzz::ScratchFolder folder{"qlet_action_menu_fuzz_"};
   const fs::path& dir = folder.path();
+  qlet::fuzz::ScratchHost host{dir};  // a log the input switches on goes here
   CaptureActions actions;
   Scratch() {
     for (const char* name : {"Control", "Copy", "Fontex", "Search", "InetBrowse", "InetMail", "Count", "Sum",

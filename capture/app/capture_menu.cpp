@@ -12,6 +12,9 @@ namespace {
 
 // Submenus that name each other would never end.
 constexpr int kDeepestMenu = 16;
+// A real popup has a few dozen items; submenus that fan out level after level would have
+// millions, each read from the settings file.
+constexpr int kMostMenuItems = 1024;
 
 std::vector<std::string> fields(std::string_view definition) {
   std::vector<std::string> out;
@@ -25,7 +28,7 @@ std::vector<std::string> fields(std::string_view definition) {
   return out;
 }
 
-void readMenu(MenuItem& menu, const CaptureActions& actions, int depth) {
+void readMenu(MenuItem& menu, const CaptureActions& actions, int depth, int& itemsLeft) {
   QLET_ASSERT(depth < kDeepestMenu);
   QLET_ASSERT(FormatFieldsWithin(menu.submenuFormat));  // a key format with a huge field
   for (int n = 1;; ++n) {
@@ -39,6 +42,7 @@ void readMenu(MenuItem& menu, const CaptureActions& actions, int depth) {
     }
     std::vector<std::string> parts = fields(definition);
     if (parts[0].empty()) return;
+    QLET_ASSERT(--itemsLeft >= 0);  // far more items than any popup shows
     MenuItem item;
     item.key = Format(base, "");
     item.useTime = std::uint32_t(time);
@@ -52,7 +56,7 @@ void readMenu(MenuItem& menu, const CaptureActions& actions, int depth) {
     } else {
       item.submenuFormat = parts[2];
       QLET_ASSERT(!item.submenuFormat.empty());  // neither an action nor a submenu
-      readMenu(item, actions, depth + 1);
+      readMenu(item, actions, depth + 1, itemsLeft);
     }
     menu.children.push_back(std::move(item));
   }
@@ -155,7 +159,8 @@ CaptureMenu CaptureMenu::Read(const CaptureActions& actions, std::string_view ro
   CaptureMenu menu;
   menu.root_ = std::make_unique<MenuItem>();
   menu.root_->submenuFormat = std::string(rootFormat);
-  readMenu(*menu.root_, actions, 0);
+  int itemsLeft = kMostMenuItems;
+  readMenu(*menu.root_, actions, 0, itemsLeft);
   QLET_ASSERT(!menu.root_->children.empty());  // the settings file has no capture popup
   return menu;
 }

@@ -79,6 +79,14 @@ TEST_F(CaptureMenuTest, MalformedMenusAreInternalErrors) {
     settings(std::string("[Action]\r\nMain1=Sub;;") + format + "\r\n");
     EXPECT_ASSERTION(CaptureMenu::Read(actions_));
   }
+  // Submenus that fan out level after level without a loop: three items each, twelve levels,
+  // half a million items (it read them all, re-reading the settings file for each key).
+  std::string fanOut = "[Action]\r\nMain1=Go;;Action|L0_%d%s\r\n";
+  for (int level = 0; level < 12; ++level)
+    for (int n = 1; n <= 3; ++n) fanOut += "L" + std::to_string(level) + "_" + std::to_string(n) + "=Go;;Action|L" + std::to_string(level + 1) + "_%d%s\r\n";
+  fanOut += "L12_1=Count;Count;\r\n";
+  settings(fanOut);
+  EXPECT_ASSERTION(CaptureMenu::Read(actions_));
   settings("[Action]\r\nMain1=Odd;Bad;\r\n");
   CaptureMenu menu = CaptureMenu::Read(actions_);
   EXPECT_ASSERTION(menu.Show(capture_));  // a state other than + . -

@@ -244,8 +244,14 @@ void buildLines(QArsSet& set) {
   // order. Numbers rather than records or pointers: a picture of noise has a zone per pixel.
   const std::vector<QBox>& boxes = set.boxes();
   const QZoneList& zones = set.zones();
+  // Each zone's box, found once: the box map costs more than the rest of a pass. Only the whole
+  // bitmap (noise, photographs without boxes) needs no table.
+  const bool wholeBitmapOnly = boxes.size() == 2;
+  std::vector<std::uint32_t> zoneBoxes(wholeBitmapOnly ? 0 : zones.size());
+  for (std::size_t n = 0; n < zoneBoxes.size(); ++n) zoneBoxes[n] = std::uint32_t(set.boxOf(zones[n]));
+  const auto boxOf = [&](std::size_t n) { return wholeBitmapOnly ? std::size_t(1) : std::size_t(zoneBoxes[n]); };
   std::vector<std::uint32_t> boxStart(boxes.size() + 1, 0);
-  for (std::size_t n = 0; n < zones.size(); ++n) ++boxStart[std::size_t(set.boxOf(zones[n])) + 1];
+  for (std::size_t n = 0; n < zones.size(); ++n) ++boxStart[boxOf(n) + 1];
   std::size_t largest = 0;
   for (std::size_t b = 1; b < boxStart.size(); ++b) {
     largest = std::max<std::size_t>(largest, boxStart[b]);
@@ -254,7 +260,7 @@ void buildLines(QArsSet& set) {
   std::vector<std::uint32_t> order(zones.size());
   {
     std::vector<std::uint32_t> next(boxStart.begin(), boxStart.end() - 1);
-    for (std::size_t n = 0; n < zones.size(); ++n) order[next[std::size_t(set.boxOf(zones[n]))]++] = std::uint32_t(n);
+    for (std::size_t n = 0; n < zones.size(); ++n) order[next[boxOf(n)]++] = std::uint32_t(n);
   }
   std::vector<std::uint32_t> scratch;
   scratch.reserve(largest);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "capture/patterns/font_table.h"
 #include "capture/recognition/arline.h"
@@ -61,12 +62,63 @@ using Shape = OverlapReader::Shape;
 
 }  // namespace
 
+// The glyphs of one face moved to one reference row of the stretches: the same face at the
+// same row comes back for stretch after stretch of a picture, and moving every glyph anew cost
+// more than most searches.
+struct ShiftedFace {
+  std::vector<std::uint64_t> masks;  // every usable shape's columns moved to stretch rows
+  std::vector<int> first;            // index of a shape's first column in masks, -1 unusable
+  // Of the usable shapes at most w columns wide (w clamped to the widest): the most pixels of
+  // one and the rows that some reaches.
+  std::vector<int> maxPixelsWithin;
+  std::vector<std::uint64_t> reachWithin;
+  std::array<std::vector<std::pair<int, int>>, 64> byRow;  // (shape, column) with ink in that row
+  std::uint64_t rowsListed = 0;                            // rows whose byRow list is made
+
+  ShiftedFace(const std::vector<Shape>& shapes, int shift) {
+    first.assign(shapes.size(), -1);
+    int widest = 0;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+      const Shape& shape = shapes[s];
+      const std::size_t at = masks.size();
+      bool fits = true;
+      for (std::uint64_t m : shape.columns) {
+        std::uint64_t moved = 0;
+        if (!shiftMask(m, shift, moved)) {
+          fits = false;
+          break;
+        }
+        masks.push_back(moved);
+      }
+      if (!fits) {
+        masks.resize(at);
+        continue;
+      }
+      first[s] = int(at);
+      widest = std::max(widest, int(shape.columns.size()));
+    }
+    maxPixelsWithin.assign(std::size_t(widest) + 1, 0);
+    reachWithin.assign(std::size_t(widest) + 1, 0);
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+      if (first[s] < 0) continue;
+      const std::size_t width = shapes[s].columns.size();
+      maxPixelsWithin[width] = std::max(maxPixelsWithin[width], shapes[s].pixels);
+      for (std::size_t k = 0; k < width; ++k) reachWithin[width] |= masks[std::size_t(first[s]) + k];
+    }
+    for (std::size_t w = 1; w < maxPixelsWithin.size(); ++w) {
+      maxPixelsWithin[w] = std::max(maxPixelsWithin[w], maxPixelsWithin[w - 1]);
+      reachWithin[w] |= reachWithin[w - 1];
+    }
+  }
+};
+
 // The buffers of the cover searches of one reader, kept from one search to the next: a
 // picture that is not text has tens of thousands of stretches, and each search filled them anew.
 struct CoverScratch {
-  std::vector<std::uint64_t> ink, covered, masks;
-  std::vector<int> first;
-  std::array<std::vector<std::pair<int, int>>, 64> byRow;
+  std::vector<std::uint64_t> ink, covered;
+  // Faces moved to rows, by face and shift; dropped all at once when this many are kept.
+  static constexpr std::size_t kShiftedFacesKept = 512;
+  std::unordered_map<std::uint64_t, ShiftedFace> shifted;
 };
 
 namespace {
@@ -76,48 +128,27 @@ namespace {
 // covers it, so the step tries the glyphs that fit over it and covers it.
 class CoverSearch {
  public:
-  CoverSearch(const InkStretch& stretch, const std::vector<Shape>& shapes, std::int32_t ay,
-              CoverScratch& scratch)
+  CoverSearch(const InkStretch& stretch, const std::vector<Shape>& shapes, ShiftedFace& face,
+              std::int32_t ay, CoverScratch& scratch)
       : stretch_(stretch),
         shapes_(shapes),
         ay_(ay),
         ink_(scratch.ink),
         covered_(scratch.covered),
-        masks_(scratch.masks),
-        first_(scratch.first),
-        byRow_(scratch.byRow) {
+        face_(face),
+        masks_(face.masks),
+        first_(face.first) {
     const int w = stretch.width();
     ink_.resize(std::size_t(w));
     covered_.resize(std::size_t(w));
-    masks_.clear();
     for (int c = 0; c < w; ++c) {
       ink_[std::size_t(c)] = stretch.ink[std::size_t(c)] | stretch.free[std::size_t(c)];
       covered_[std::size_t(c)] = stretch.free[std::size_t(c)];
       remaining_ += std::popcount(ink_[std::size_t(c)] & ~covered_[std::size_t(c)]);
     }
-    const int shift = ay - stretch.top;
-    first_.assign(shapes.size(), -1);
-    for (std::size_t s = 0; s < shapes.size(); ++s) {
-      const Shape& shape = shapes[s];
-      if (int(shape.columns.size()) > w) continue;
-      const std::size_t at = masks_.size();
-      bool fits = true;
-      for (std::uint64_t m : shape.columns) {
-        std::uint64_t moved = 0;
-        if (!shiftMask(m, shift, moved)) {
-          fits = false;
-          break;
-        }
-        masks_.push_back(moved);
-      }
-      if (!fits) {
-        masks_.resize(at);
-        continue;
-      }
-      first_[s] = int(at);
-      maxPixels_ = std::max(maxPixels_, shape.pixels);
-      for (std::size_t k = 0; k < shape.columns.size(); ++k) reach_ |= masks_[at + k];
-    }
+    const std::size_t within = std::min(std::size_t(w), face.maxPixelsWithin.size() - 1);
+    maxPixels_ = face.maxPixelsWithin[within];
+    reach_ = face.reachWithin[within];
   }
 
   // The best explanation, or nothing, trying at most `budget` placements; `tried` counts them.
@@ -150,11 +181,12 @@ class CoverSearch {
 
   // The (shape, column) pairs with ink in `row`, by shape and column. Made when a step first
   // needs the row: a stretch that no text made is mostly given up after a step or two, and
-  // listing every row of a face up front cost more than the search.
+  // listing every row of a face up front cost more than the search. Shapes wider than the
+  // stretch are in the list; the step passes them over.
   const std::vector<std::pair<int, int>>& byRow(int row) {
-    std::vector<std::pair<int, int>>& list = byRow_[std::size_t(row)];
-    if (rowsListed_ >> row & 1) return list;
-    rowsListed_ |= std::uint64_t(1) << row;
+    std::vector<std::pair<int, int>>& list = face_.byRow[std::size_t(row)];
+    if (face_.rowsListed >> row & 1) return list;
+    face_.rowsListed |= std::uint64_t(1) << row;
     list.clear();
     const std::uint64_t bit = std::uint64_t(1) << row;
     for (std::size_t s = 0; s < shapes_.size(); ++s) {
@@ -281,10 +313,9 @@ class CoverSearch {
   std::int32_t ay_;
   std::vector<std::uint64_t>& ink_;
   std::vector<std::uint64_t>& covered_;
-  std::vector<std::uint64_t>& masks_;  // every usable shape's columns moved to stretch rows
-  std::vector<int>& first_;            // index of a shape's first column in masks_, -1 unusable
-  std::array<std::vector<std::pair<int, int>>, 64>& byRow_;  // (shape, column) with ink in that row
-  std::uint64_t rowsListed_ = 0;                // rows whose byRow_ list is made
+  ShiftedFace& face_;
+  const std::vector<std::uint64_t>& masks_;
+  const std::vector<int>& first_;
   int maxPixels_ = 0;
   std::uint64_t reach_ = 0;  // rows that some glyph covers
   long budget_ = 0;
@@ -457,7 +488,7 @@ const Shape* OverlapReader::shapeOf(const QUnit& unit) {
   return &*made;
 }
 
-std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch,
+std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, std::uint32_t faceKey,
                                                            const std::vector<Shape>& shapes, const Reach& reach,
                                                            std::int32_t ay) {
   // Most stretches of a picture that is not text fail at once: no glyph of the face fits at
@@ -472,8 +503,16 @@ std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& str
     const std::uint64_t rows = shift >= 0 ? reach.rows << shift : reach.rows >> -shift;
     if ((ink & ~rows) != 0) return std::nullopt;
   }
+  const int shift = ay - stretch.top;
+  const std::uint64_t key = std::uint64_t(faceKey) << 16 | std::uint16_t(shift);
+  auto shifted = scratch_->shifted.find(key);
+  if (shifted == scratch_->shifted.end()) {
+    if (scratch_->shifted.size() >= CoverScratch::kShiftedFacesKept) scratch_->shifted.clear();
+    shifted = scratch_->shifted.try_emplace(key, shapes, shift).first;
+  }
   const long before = tried_;
-  std::optional<OverlapExplanation> e = CoverSearch(stretch, shapes, ay, *scratch_).run(budgetLeft_, tried_);
+  std::optional<OverlapExplanation> e =
+      CoverSearch(stretch, shapes, shifted->second, ay, *scratch_).run(budgetLeft_, tried_);
   budgetLeft_ = std::max(0L, budgetLeft_ - (tried_ - before));
   return e;
 }
@@ -498,7 +537,7 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   const std::vector<Shape>& all = shapes(face.font, face.size);
   if (all.empty()) return std::nullopt;
   const Reach& reach = reaches_.at(key);
-  if (face.ayKnown) return explainAt(stretch, all, reach, face.ay);
+  if (face.ayKnown) return explainAt(stretch, key, all, reach, face.ay);
 
   // The row is unknown: the glyph over the first unexplained pixel tells it. Try the rows at
   // which most glyphs fit there.
@@ -533,7 +572,7 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   if (ranked.size() > kMaxRows) ranked.resize(kMaxRows);
   std::optional<OverlapExplanation> best;
   for (const auto& [n, ay] : ranked) {
-    std::optional<OverlapExplanation> e = explainAt(stretch, all, reach, ay);
+    std::optional<OverlapExplanation> e = explainAt(stretch, key, all, reach, ay);
     if (e && (!best || better(*e, *best))) best = std::move(e);
   }
   return best;

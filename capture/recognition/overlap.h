@@ -121,8 +121,9 @@ class OverlapReader {
     int highest = 63;        // the smallest last ink row of a glyph
     int narrowest = INT_MAX;
   };
-  std::optional<OverlapExplanation> explainAt(const InkStretch& stretch, const std::vector<Shape>& shapes,
-                                              const Reach& reach, std::int32_t ay);
+  // `faceKey` names the face of `shapes` (font and size).
+  std::optional<OverlapExplanation> explainAt(const InkStretch& stretch, std::uint32_t faceKey,
+                                              const std::vector<Shape>& shapes, const Reach& reach, std::int32_t ay);
 
   GlyphSource& source_;
   std::map<std::uint32_t, std::vector<Shape>> shapes_;

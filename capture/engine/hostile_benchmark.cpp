@@ -39,7 +39,9 @@
 #include "capture/recognition/out_text.h"
 
 // Every block of the program carries its size in front, so that the live bytes and their peak
-// are known at any moment.
+// are known at any moment. The recognition allocates from one thread, so the counters are kept
+// with plain loads and stores: a locked add and a compare-exchange on each of a photograph's
+// million allocations cost a few per cent of the time that the figures are meant to show.
 namespace {
 constexpr std::size_t kHeader = 16;
 std::atomic<std::int64_t> gLive{0};
@@ -49,17 +51,17 @@ void* countedAllocate(std::size_t bytes) {
   auto* block = static_cast<unsigned char*>(std::malloc(bytes + kHeader));
   if (!block) throw std::bad_alloc();
   *reinterpret_cast<std::size_t*>(block) = bytes;
-  const std::int64_t live = gLive += std::int64_t(bytes);
-  std::int64_t peak = gPeak.load(std::memory_order_relaxed);
-  while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-  }
+  const std::int64_t live = gLive.load(std::memory_order_relaxed) + std::int64_t(bytes);
+  gLive.store(live, std::memory_order_relaxed);
+  if (live > gPeak.load(std::memory_order_relaxed)) gPeak.store(live, std::memory_order_relaxed);
   return block + kHeader;
 }
 
 void countedRelease(void* p) noexcept {
   if (!p) return;
   auto* block = static_cast<unsigned char*>(p) - kHeader;
-  gLive -= std::int64_t(*reinterpret_cast<std::size_t*>(block));
+  gLive.store(gLive.load(std::memory_order_relaxed) - std::int64_t(*reinterpret_cast<std::size_t*>(block)),
+              std::memory_order_relaxed);
   std::free(block);
 }
 }  // namespace

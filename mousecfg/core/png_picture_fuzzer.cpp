@@ -1,10 +1,14 @@
 // Fuzz target for TarnCfg's PNG pictures on the libpng path: any bytes give nothing or a
 // bitmap whose header, colour table and rows agree with its shape, and never more pixel
-// bytes than the decoder's limit, whatever size the picture's header claims.
+// bytes than the decoder's limit, whatever size the picture's header claims. Each input is
+// decoded as it is and again with the checksum of every chunk made right: mutated chunks
+// nearly all fail their checksum, and the decoding behind it would go untried.
 // Build and run: scripts/fuzz.sh png_picture [SECONDS]
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "mousecfg/core/png_picture.h"
 
@@ -18,12 +22,39 @@ std::uint32_t read32(const unsigned char* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-}  // namespace
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+  static const std::vector<std::uint32_t> table = [] {
+    std::vector<std::uint32_t> t(256);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The input with the checksum of every whole chunk after the signature recomputed.
+std::vector<std::uint8_t> withChunkChecksums(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> out(data, data + size);
+  for (std::size_t at = 8; at + 12 <= out.size();) {
+    const std::size_t length = std::size_t(out[at]) << 24 | std::size_t(out[at + 1]) << 16 |
+                               std::size_t(out[at + 2]) << 8 | std::size_t(out[at + 3]);
+    if (length > out.size() - at - 12) break;
+    const std::uint32_t crc = crc32(out.data() + at + 4, 4 + length);
+    for (int k = 0; k < 4; ++k) out[at + 8 + length + std::size_t(k)] = std::uint8_t(crc >> (24 - 8 * k));
+    at += 12 + length;
+  }
+  return out;
+}
+
+void decodeAndCheck(const std::uint8_t* data, std::size_t size) {
   using namespace tarn;
   const std::optional<DecodedPicture> picture = decodePng(data, size);
-  if (!picture) return 0;
+  if (!picture) return;
   check(picture->width > 0 && picture->height > 0 && picture->width <= 65535 && picture->height <= 65535);
   const bool palette = picture->colourCount != 0;
   check(palette ? picture->bitCount <= 8 && picture->colourCount == 1 << picture->bitCount : picture->bitCount == 24);
@@ -37,5 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   volatile std::uint64_t digest = fnv1a64(picture->bytes.data(), picture->bytes.size());
   (void)digest;
   for (int i = 0; i < picture->colourCount; ++i) check(picture->bytes[40 + 4 * std::size_t(i) + 3] == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  decodeAndCheck(data, size);
+  const std::vector<std::uint8_t> fixed = withChunkChecksums(data, size);
+  if (!std::equal(fixed.begin(), fixed.end(), data)) decodeAndCheck(fixed.data(), fixed.size());
   return 0;
 }

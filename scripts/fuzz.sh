@@ -142,6 +142,13 @@ fi
 echo "=== building ${target}_fuzzer"
 cmake --build "$build" --target "${target}_fuzzer" -j2
 
+# The targets write their scratch files (settings, databases) under TMPDIR, each write made
+# durable with a flush to the disk; on a memory file system that flush costs nothing, and a
+# target that writes runs about four times as many inputs a second.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+
 corpus=$build/${target}_corpus
 findings=$build/${target}_findings
 mkdir -p "$corpus" "$findings"

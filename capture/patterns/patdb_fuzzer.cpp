@@ -3,6 +3,7 @@
 // error (patterns::Error) is a finding.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 #include "capture/patterns/patterns_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/qlet_patdb_fuzz_" + std::to_string(getpid()) + ".Pat";
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("qlet_patdb_fuzz_" + std::to_string(getpid()) + ".Pat")).string();
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

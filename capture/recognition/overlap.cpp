@@ -504,7 +504,7 @@ std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& str
     if ((ink & ~rows) != 0) return std::nullopt;
   }
   const int shift = ay - stretch.top;
-  const std::uint64_t key = std::uint64_t(faceKey) << 16 | std::uint16_t(shift);
+  const std::uint64_t key = std::uint64_t(faceKey) << 32 | std::uint32_t(shift);
   auto shifted = scratch_->shifted.find(key);
   if (shifted == scratch_->shifted.end()) {
     if (scratch_->shifted.size() >= CoverScratch::kShiftedFacesKept) scratch_->shifted.clear();

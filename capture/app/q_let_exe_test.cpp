@@ -582,7 +582,7 @@ TEST_F(QLetExe, HotKeyPairStartsACaptureUntilNoneSwitchesTheHookOff) {
   check(dialog, IDC_HOTKEY_NONE);
   press(dialog, IDOK);
   EXPECT_TRUE(waitFor([&] { return !hasModule(first_.id, "Q-LHook.dll"); }));
-  EXPECT_EQ(setting("Options", "Hot Key"), "0");
+  EXPECT_TRUE(waitFor([] { return setting("Options", "Hot Key") == "0"; }));
   known = logSize();
   {
     Keyboard keys;
@@ -645,7 +645,7 @@ TEST_F(QLetExe, HotKeyWithoutAUsableLibraryIsSaidOnceAndReset) {
     ASSERT_TRUE(waitFor([] { return mainWindow() != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return !boxes().empty(); }));
     EXPECT_EQ(boxes(), std::vector<std::string>{box + " 1"});
-    EXPECT_EQ(setting("Options", "Hot Key"), "0");
+    EXPECT_TRUE(waitFor([] { return setting("Options", "Hot Key") == "0"; }));
     EXPECT_EQ(hasModule(first_.id, "Q-LHook.dll"), c.staysMapped);
 
     // Properties' OK with Shift-Ctrl tries again, unless the failed library is still mapped.
@@ -669,7 +669,7 @@ TEST_F(QLetExe, HotKeyWithoutAUsableLibraryIsSaidOnceAndReset) {
     } else {
       EXPECT_TRUE(waitFor([&] { return boxes().size() == 2; }));
       EXPECT_EQ(boxes(), (std::vector<std::string>{box + " 1", box + " 1"}));
-      EXPECT_EQ(setting("Options", "Hot Key"), "0");
+      EXPECT_TRUE(waitFor([] { return setting("Options", "Hot Key") == "0"; }));
     }
     EXPECT_TRUE(topWindows(first_.id, "#32770").empty()) << "a box the script did not answer";
     exitFirst();

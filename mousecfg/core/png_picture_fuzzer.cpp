@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include <zlib.h>
+
 #include "mousecfg/core/png_picture.h"
 
 namespace {
@@ -22,21 +24,6 @@ std::uint32_t read32(const unsigned char* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
-  static const std::vector<std::uint32_t> table = [] {
-    std::vector<std::uint32_t> t(256);
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 // The input with the checksum of every whole chunk after the signature recomputed.
 std::vector<std::uint8_t> withChunkChecksums(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> out(data, data + size);
@@ -44,7 +31,7 @@ std::vector<std::uint8_t> withChunkChecksums(const std::uint8_t* data, std::size
     const std::size_t length = std::size_t(out[at]) << 24 | std::size_t(out[at + 1]) << 16 |
                                std::size_t(out[at + 2]) << 8 | std::size_t(out[at + 3]);
     if (length > out.size() - at - 12) break;
-    const std::uint32_t crc = crc32(out.data() + at + 4, 4 + length);
+    const auto crc = std::uint32_t(crc32(0, out.data() + at + 4, uInt(4 + length)));
     for (int k = 0; k < 4; ++k) out[at + 8 + length + std::size_t(k)] = std::uint8_t(crc >> (24 - 8 * k));
     at += 12 + length;
   }

@@ -333,6 +333,16 @@ int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced) {
   return loose ? gaps.widest : 0;
 }
 
+bool startsWordByCase(std::span<const PlacedUnit> units, std::size_t i) {
+  const auto classAt = [&](std::size_t j) {
+    return j < units.size() ? characterClass(units[j].unit.character) : kBlank;
+  };
+  if (i == 0 || classAt(i) != kUpper) return false;
+  const int before = classAt(i - 1);
+  if (before == kLower) return true;
+  return before == kUpper && i >= 2 && classAt(i - 2) == kUpper && classAt(i + 1) == kLower;
+}
+
 // Glyphs of one word drawn a pixel or two off their advances.
 constexpr int kNeighbourSlack = 2;
 

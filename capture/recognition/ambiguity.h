@@ -50,6 +50,15 @@ int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced = nullptr);
 inline bool isBlankGap(int gap, int spaceWidth, int looseGap, bool spaced = false) {
   return 2 * gap > spaceWidth && gap > looseGap && (!spaced || gap > spaceWidth);
 }
+// A gap too narrow for isBlankGap can still be the word gap of a face with a narrow space: as
+// wide as the loose gap of a row laid out with fractional advances (not letter spaced), or a
+// single pixel on a row whose glyphs meet at their advances (a space narrowed by kerning, as
+// in "You Apt"). The letters on both sides of it tell where a word starts: a capital after a
+// small letter ("at Tavern"), or a capital followed by a small letter after two capitals
+// ("WARNING Vu"). Nothing else is taken as a word start: digits and letters meet inside words
+// ("3rd", "10px", "mp3"), and two small letters ("yellow waves") do not tell. Words that change
+// case inside ("iPhone") are split only where the row's spacing leaves such a gap in them.
+bool startsWordByCase(std::span<const PlacedUnit> units, std::size_t i);
 
 // Chooses between capital I, small l and digit 1 by the word the glyph stands in: digits stay
 // with digits ("2019"), a capital starts a word of lower-case letters ("Insert"; not before a

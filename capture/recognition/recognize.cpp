@@ -281,11 +281,15 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
   bool spaced = false;
   const int loose = looseGap(units, &spaced);
   std::int32_t prevX = units.front().bx();
-  for (const PlacedUnit& u : units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const PlacedUnit& u = units[i];
     const int spaceWidth = fonts.spaceWidthOf(u.unit.font, u.unit.size);
     const std::int32_t gap = u.bx() - prevX;
+    const bool narrowWordGap = !spaced && gap >= 1 &&
+                               (loose == 0 || (gap == loose && isBlankGap(gap, spaceWidth, 0))) &&
+                               startsWordByCase(units, i);
     // The row's letter spacing also widens its blanks: it is not counted towards a second one.
-    if (isBlankGap(gap, spaceWidth, loose, spaced))
+    if (isBlankGap(gap, spaceWidth, loose, spaced) || narrowWordGap)
       appendBlanks(std::max(gap - loose, spaceWidth / 2 + 1), spaceWidth, out);
     QOutChar c;
     c.x = u.bx();

@@ -54,7 +54,9 @@ std::vector<bool> unhostedSpecks(std::span<const QArline> lines);
 
 // The steps after the search, exposed for their own tests.
 // Appends the records of one text row (line start, characters and blanks, line end). A gap is
-// a blank by isBlankGap, against the row's own loose gap (looseGap).
+// a blank by isBlankGap, against the row's own loose gap (looseGap), or where it is as wide as
+// the loose gap (or a pixel wide on a row without one) and the next glyph starts a word by its
+// letters (startsWordByCase).
 void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bool resolve,
                       std::vector<QOutChar>& out);
 // Appends blanks for a gap of `gap` pixels: a full blank per space width, then a partial one

@@ -118,6 +118,40 @@ TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutR
   }
 }
 
+TEST(DriverRows, NarrowGapsBeforeACapitalThatStartsAWordAreBlanks) {
+  // Glyphs 6 pixels in advance, a space of 3; where gaps of 1 make the row loose, its loose gap is 2.
+  struct Case {
+    std::string letters;
+    std::vector<int> gaps;
+    std::string text;
+  } const cases[] = {
+      {"atTavern", {1, 2, 0, 1, 0, 0, 0}, "at Tavern"},   // a capital after a small letter
+      {"INGValve", {1, 0, 2, 1, 0, 0, 0}, "ING Valve"},   // a capitalised word after capitals
+      {"AVENUEab", {1, 0, 2, 1, 0, 0, 0}, "AVENUEab"},    // capitals inside a word of capitals
+      {"yellowwa", {1, 0, 1, 0, 2, 0, 0}, "yellowwa"},    // two small letters do not tell
+      {"ord3rdab", {1, 0, 2, 1, 0, 0, 0}, "ord3rdab"},    // nor do digits and letters
+      {"abiPhone", {1, 0, 2, 1, 0, 0, 0}, "abi Phone"},   // a word that changes case inside splits here
+      {"atTavxyz", {1, 2, 0, 1, 4, 0, 0}, "at Tav xyz"},  // beside a wider blank too
+      {"abcdTefg", {1, 0, 1, 1, 0, 0, 0}, "abcdTefg"},    // narrower than the loose gap
+      {"atTavXey", {1, 2, 1, 2, 1, 1, 0}, "atTavXey"},    // letter spaced: word gaps are wider than a space
+      // Glyphs at their advances (no loose gap): a space narrowed to a pixel by kerning.
+      {"YouAptfi", {0, 0, 1, 0, 0, 0, 0}, "You Aptfi"},
+      {"yellowwa", {0, 0, 0, 0, 1, 0, 0}, "yellowwa"},
+      {"YouAptfi", {0, 0, 0, 0, 0, 0, 0}, "YouAptfi"},  // but not without a gap
+  };
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  for (const Case& c : cases) {
+    std::vector<PlacedUnit> units = {placed(c.letters[0], 0, 0, 6, 0)};
+    int bx = 0;
+    for (std::size_t i = 0; i < c.gaps.size(); ++i) {
+      bx += 6 + c.gaps[i];
+      units.push_back(placed(c.letters[i + 1], bx, 0, 6, std::uint32_t(10 * (i + 1))));
+    }
+    EXPECT_EQ(RecordsToText(rows(fonts, {units}), "\n"), c.text)
+        << c.letters << " " << testing::PrintToString(c.gaps);
+  }
+}
+
 TEST(DriverRows, QuotesStandingApartDoNotMakeARowLoose) {
   // "ab '"c"'": the marks stand a pixel or two apart by their own side bearings; the gap of 2
   // before them is still a word gap (a space is 3).

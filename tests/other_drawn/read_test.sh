@@ -33,6 +33,8 @@ pictures=(
   overlap-dejavu-serif-13-dejavu overlap-liberation-sans-11-wavy
   kerned-dejavu-sans-11-tower kerned-dejavu-sans-13-tower kerned-dejavu-serif-13-town
   kerned-liberation-sans-13-tower kerned-liberation-serif-13-tower
+  # a word gap narrower than the row's spacing, told by the capital that starts the next word
+  overlap-liberation-serif-13-warning kerned-liberation-serif-11-town
   # a caret across a glyph, in the text colour or inverted
   caret-dejavu-sans-11-solid-5 caret-dejavu-sans-13-inverted-0 caret-dejavu-sans-13-solid-0
   caret-dejavu-serif-11-solid-3 caret-liberation-serif-13-inverted-10

@@ -90,31 +90,43 @@ TEST(DriverRows, IndentationAndGapsBecomeBlanks) {
   EXPECT_EQ(+second[3].y, 12);
 }
 
+// One row of `letters`, each 6 pixels in advance, the next one `gaps[i]` pixels after the advance
+// of letter i.
+std::vector<PlacedUnit> atGaps(const std::string& letters, const std::vector<int>& gaps) {
+  if (letters.size() != gaps.size() + 1) {
+    ADD_FAILURE() << "one gap between each two of '" << letters << "'";
+    return {};
+  }
+  std::vector<PlacedUnit> units = {placed(letters[0], 0, 0, 6, 0)};
+  int bx = 0;
+  for (std::size_t i = 0; i < gaps.size(); ++i) {
+    bx += 6 + gaps[i];
+    units.push_back(placed(letters[i + 1], bx, 0, 6, std::uint32_t(10 * (i + 1))));
+  }
+  return units;
+}
+
 TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutRow) {
   // Glyphs of one font, 6 pixels in advance, at these gaps after each other; a space is 3.
   struct Case {
     std::vector<int> gaps;
     std::string text;
   } const cases[] = {
-      {{0, 0, 3, 0}, "abc de"},       // placed exactly: a space is a blank
-      {{0, 2, 0, 0}, "ab cde"},       // and so is a lone gap of more than half a space
-      {{1, 2, 1, 4, 2}, "abcd ef"},   // loose: gaps of 1 and 2 are inside words
-      {{2, 2, 2, 5, 2}, "abcd ef"},   //
-      {{1, 0, 1, 3, 0}, "abcd ef"},   // a full space stays a blank
-      {{1, 1, 0, 9, 1}, "abcd   ef"}, // and several spaces stay several blanks
-      {{0, 2, 0, 0, 2, 0}, "ab cde fg"},  // kerned: the only narrow gaps are word gaps
+      {{0, 0, 3, 0}, "abc de"},                // placed exactly: a space is a blank
+      {{0, 2, 0, 0}, "ab cde"},                // and so is a lone gap of more than half a space
+      {{1, 2, 1, 4, 2}, "abcd ef"},            // loose: gaps of 1 and 2 are inside words
+      {{2, 2, 2, 5, 2}, "abcd ef"},            //
+      {{1, 0, 1, 3, 0}, "abcd ef"},            // a full space stays a blank
+      {{1, 1, 0, 9, 1}, "abcd   ef"},          // and several spaces stay several blanks
+      {{0, 2, 0, 0, 2, 0}, "ab cde fg"},       // kerned: the only narrow gaps are word gaps
       {{0, -1, 2, 0, 1, 0, 2}, "abc defg h"},  // with a single one-pixel gap too
-      {{1, 2, 1, 3, 2, 5}, "abcdef g"},  // letter spacing: a letter a pixel wider stays in its word
+      {{1, 2, 1, 3, 2, 5}, "abcdef g"},        // letter spacing: a letter a pixel wider stays in its word
   };
   const QFontTable fonts = test_units::spaceTable(1, 3);
   for (const Case& c : cases) {
-    std::vector<PlacedUnit> units = {placed('a', 0, 0, 6, 0)};
-    int bx = 0;
-    for (std::size_t i = 0; i < c.gaps.size(); ++i) {
-      bx += 6 + c.gaps[i];
-      units.push_back(placed(char('b' + i), bx, 0, 6, std::uint32_t(10 * (i + 1))));
-    }
-    EXPECT_EQ(RecordsToText(rows(fonts, {units}), "\n"), c.text) << testing::PrintToString(c.gaps);
+    const std::string letters = std::string("abcdefgh").substr(0, c.gaps.size() + 1);
+    EXPECT_EQ(RecordsToText(rows(fonts, {atGaps(letters, c.gaps)}), "\n"), c.text)
+        << testing::PrintToString(c.gaps);
   }
 }
 
@@ -141,13 +153,7 @@ TEST(DriverRows, NarrowGapsBeforeACapitalThatStartsAWordAreBlanks) {
   };
   const QFontTable fonts = test_units::spaceTable(1, 3);
   for (const Case& c : cases) {
-    std::vector<PlacedUnit> units = {placed(c.letters[0], 0, 0, 6, 0)};
-    int bx = 0;
-    for (std::size_t i = 0; i < c.gaps.size(); ++i) {
-      bx += 6 + c.gaps[i];
-      units.push_back(placed(c.letters[i + 1], bx, 0, 6, std::uint32_t(10 * (i + 1))));
-    }
-    EXPECT_EQ(RecordsToText(rows(fonts, {units}), "\n"), c.text)
+    EXPECT_EQ(RecordsToText(rows(fonts, {atGaps(c.letters, c.gaps)}), "\n"), c.text)
         << c.letters << " " << testing::PrintToString(c.gaps);
   }
 }

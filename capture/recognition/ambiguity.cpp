@@ -50,6 +50,7 @@ struct Group {
 };
 std::vector<Group> glyphGroups(const std::vector<PlacedUnit>& units) {
   std::vector<Group> groups;
+  groups.reserve(units.size());
   for (std::size_t i = 0; i < units.size();) {
     std::size_t j = i + 1;
     while (j < units.size() && units[j].viewBegin == units[i].viewBegin) ++j;

@@ -581,6 +581,7 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
 std::optional<OverlapExplanation> OverlapReader::explain(const InkStretch& stretch,
                                                          std::span<const OverlapFace> faces) {
   std::vector<std::optional<OverlapExplanation>> found;
+  found.reserve(faces.size());
   std::optional<std::size_t> best;
   for (const OverlapFace& face : faces) {
     found.push_back(explainWith(stretch, face));
@@ -653,6 +654,10 @@ bool explainsExactly(OverlapReader& reader, std::span<const QRun> runs, const Li
 void readWords(OverlapReader& reader, const QArline& line, std::span<const LineWord> searchedWords,
                std::span<const std::int32_t> carets, std::span<const OverlapFace> others,
                std::vector<PlacedUnit>& units) {
+  const auto allRead = [](std::span<const LineWord> ws) {
+    return std::all_of(ws.begin(), ws.end(), [](const LineWord& w) { return w.read; });
+  };
+  if (carets.empty() && allRead(searchedWords)) return;  // nothing to read again
   std::vector<LineWord> words(searchedWords.begin(), searchedWords.end());
   // Words the search read across a caret column and that its glyphs do not draw exactly: read
   // again, their reading kept where nothing else explains them.
@@ -671,7 +676,7 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
       suspect[i] = true;
     }
   }
-  if (std::all_of(words.begin(), words.end(), [](const LineWord& w) { return w.read; })) return;
+  if (allRead(words)) return;
   std::vector<std::pair<OverlapFace, int>> counted;
   for (const PlacedUnit& u : units) {
     const OverlapFace face{u.unit.font, u.unit.size, u.ay(), true};

@@ -39,9 +39,9 @@ bool matches(const QPartFont& part, const QUnit& unit, int x, int y) {
   return compareKey(part, unit, y) == 0 && x - unit.offsetX >= part.minBX;
 }
 
-QPartFontList createPartFonts(std::span<const QUnit> units, int x, int y) {
+void createPartFonts(std::span<const QUnit> units, int x, int y, QPartFontList& parts) {
   QLET_ASSERT(!units.empty());
-  QPartFontList parts;
+  parts.clear();
   for (const QUnit& u : units) {
     // Units of one point share their position, so a later unit of the same face, size and row
     // only lowers the advance bound of the part font it belongs to.
@@ -51,12 +51,10 @@ QPartFontList createPartFonts(std::span<const QUnit> units, int x, int y) {
       parts.push_back(partFontOf(u, x, y));
     }
   }
-  return parts;
 }
 
-QPartFontList intersect(const QPartFontList& parts, std::span<const QUnit> units, int x, int y) {
-  QPartFontList out;
-  out.reserve(std::min(parts.size(), units.size()));
+void intersect(const QPartFontList& parts, std::span<const QUnit> units, int x, int y, QPartFontList& out) {
+  out.clear();
   std::size_t i = 0, j = 0;
   while (i < parts.size() && j < units.size()) {
     const QPartFont& p = parts[i];
@@ -74,7 +72,6 @@ QPartFontList intersect(const QPartFontList& parts, std::span<const QUnit> units
       ++i;
     }
   }
-  return out;
 }
 
 bool isWordEnd(const QArleReader& reader) {
@@ -144,9 +141,11 @@ std::optional<WordSetSearch::WordSet> WordSetSearch::search(QArleReader reader, 
   if (reader.readPosition()) {
     QTegraIter it(lookup_, line_, reader);
     int tried = 0;
+    // Each depth fills its own list, kept with its storage from word to word.
+    QPartFontList& next = partsAtDepth(depth_);
     for (; it.valid(); it.next()) {
       ++tried;
-      const QPartFontList next = intersect(parts, it.units(), it.startX(), it.startY());
+      intersect(parts, it.units(), it.startX(), it.startY(), next);
       if (qlet::channels::partIntersect.enabled()) {
         const QFontTable& fonts = lookup_.source().fontTable();
         std::string units;
@@ -178,7 +177,11 @@ std::optional<WordSetSearch::WordSet> WordSetSearch::search(QArleReader reader, 
   if (!wordEnd) return std::nullopt;
   WordSet set{kept, {}};
   set.entries.reserve(parts.size());
-  for (const QPartFont& p : parts) set.entries.push_back({p, {}});
+  // Every search level above this one adds a position while it unwinds, and so does the line.
+  for (const QPartFont& p : parts) {
+    set.entries.push_back({p, {}});
+    set.entries.back().positions.reserve(std::size_t(depth_) + 1);
+  }
   return set;
 }
 
@@ -196,6 +199,11 @@ std::string WordSetSearch::describeWordSet(const WordSet& set) const {
     }
   }
   return text;
+}
+
+QPartFontList& WordSetSearch::partsAtDepth(int depth) {
+  while (partsByDepth_.size() <= std::size_t(depth)) partsByDepth_.emplace_back();
+  return partsByDepth_[std::size_t(depth)];
 }
 
 std::vector<PlacedUnit> WordSetSearch::recognizeLine(QArline& line, std::vector<LineWord>* words) {
@@ -220,8 +228,9 @@ std::vector<PlacedUnit> WordSetSearch::recognizeLine(QArline& line, std::vector<
     const std::size_t unitsBegin = placed.size();
     bool read = false;
     QTegraIter it(lookup_, line_, reader);
+    QPartFontList& parts = partsAtDepth(0);
     for (; it.valid(); it.next()) {
-      const QPartFontList parts = createPartFonts(it.units(), it.startX(), it.startY());
+      createPartFonts(it.units(), it.startX(), it.startY(), parts);
       depth_ = deepest_ = 0;
       std::optional<WordSet> set = search(it.reader(), parts);
       if (!set) continue;

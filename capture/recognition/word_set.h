@@ -10,6 +10,7 @@
 // it reaches a word end from which it cannot go on.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,11 +72,12 @@ bool matches(const QPartFont& part, const QUnit& unit, int x, int y);
 
 // The part fonts of one candidate's units (not empty), all with their origin at (x, y):
 // consecutive units of one face, size and reference row make one part font whose minBX is the
-// smallest of their advances' ends.
-QPartFontList createPartFonts(std::span<const QUnit> units, int x, int y);
+// smallest of their advances' ends. Written into `parts`, whose earlier content is dropped (its
+// storage is reused).
+void createPartFonts(std::span<const QUnit> units, int x, int y, QPartFontList& parts);
 // The part fonts continued by a candidate: a merge of both lists, which are ordered by face,
-// size code and reference row.
-QPartFontList intersect(const QPartFontList& parts, std::span<const QUnit> units, int x, int y);
+// size code and reference row. Written into `out` like the above; not `parts` itself.
+void intersect(const QPartFontList& parts, std::span<const QUnit> units, int x, int y, QPartFontList& out);
 
 // The reader stands after the last run of a glyph: true at the end of the line or when at
 // least one empty column follows.
@@ -125,11 +127,15 @@ class WordSetSearch {
 
   std::optional<WordSet> search(QArleReader reader, const QPartFontList& parts);
   static void addPosition(WordSet& set, const QTegraIter& candidate);
+  // The part font list of one search depth (0: the line's first glyph). A deque: the lists of
+  // the depths above stay where they are while deeper ones are added.
+  QPartFontList& partsAtDepth(int depth);
 
   GlyphLookup lookup_;
   int maxDepth_;
   int depth_ = 0;
   int deepest_ = 0;
   std::span<std::uint8_t> line_;
+  std::deque<QPartFontList> partsByDepth_;
   std::string describeWordSet(const WordSet& set) const;
 };

@@ -24,7 +24,8 @@ TEST(PartFonts, OneCandidateGivesOnePartFontPerFaceSizeAndRow) {
       unit(0, 10, 0, 4, 7),  // another size
       unit(2, 8, 0, 2, 6),   // another face
   };
-  const QPartFontList parts = createPartFonts(units, 10, 20);
+  QPartFontList parts(5);  // what the list held before is dropped
+  createPartFonts(units, 10, 20, parts);
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[0].ay, 18);
   EXPECT_EQ(parts[0].minBX, 14);
@@ -36,7 +37,8 @@ TEST(PartFonts, OneCandidateGivesOnePartFontPerFaceSizeAndRow) {
 
 TEST(PartFonts, IntersectKeepsFontsThatContinueAtOrAfterTheAdvance) {
   const QUnit first[] = {unit(0, 8, 1, 2, 5), unit(0, 10, 0, 4, 6), unit(2, 8, 0, 2, 6)};
-  const QPartFontList parts = createPartFonts(first, 10, 20);  // minBX 14, 16, 16
+  QPartFontList parts;
+  createPartFonts(first, 10, 20, parts);  // minBX 14, 16, 16
   const QUnit next[] = {
       unit(0, 8, 0, 2, 6),   // BX 14: continues face 0, ends at 20
       unit(0, 8, -1, 2, 3),  // BX 15: also continues, ends at 18
@@ -44,15 +46,17 @@ TEST(PartFonts, IntersectKeepsFontsThatContinueAtOrAfterTheAdvance) {
       unit(2, 8, 3, 2, 6),   // BX 11, left of the advance: no
       unit(2, 8, -2, 2, 6),  // BX 16: continues face 2
   };
-  const QPartFontList out = intersect(parts, next, 14, 20);
+  QPartFontList out;
+  intersect(parts, next, 14, 20, out);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].unit.font, 0);
   EXPECT_EQ(out[0].ay, 18);
   EXPECT_EQ(out[0].minBX, 18);
   EXPECT_EQ(out[1].unit.font, 2);
   EXPECT_EQ(out[1].minBX, 22);
-  // A glyph left of every advance continues nothing.
-  EXPECT_TRUE(intersect(parts, next, 5, 20).empty());
+  // A glyph left of every advance continues nothing; the list's earlier fonts go.
+  intersect(parts, next, 5, 20, out);
+  EXPECT_TRUE(out.empty());
 }
 
 TEST(PartFonts, WordEndsNeedAnEmptyColumn) {

@@ -9,6 +9,8 @@
 
 #include "capture/dialogs/menu_description.h"
 #include "capture/general/app_error.h"
+#include "tests/fuzz_replay/scratch_folder.h"
+#include "tests/fuzz_replay/scratch_host.h"
 
 namespace {
 
@@ -19,9 +21,17 @@ void collectCodes(const std::vector<qlet::dialogs::MenuNode>& nodes, std::vector
   }
 }
 
+// Broken descriptions are reported as they are found; unseen here, so that the run's output is
+// libFuzzer's own and the time goes to the parser.
+struct QuietReports {
+  qlet::fuzz::ScratchFolder folder{"qlet_menu_description_fuzz_"};
+  qlet::fuzz::ScratchHost host{folder.path()};
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const QuietReports quiet;
   if (size == 0) return 0;
   std::vector<int> codes(data[0]);
   std::iota(codes.begin(), codes.end(), 100);

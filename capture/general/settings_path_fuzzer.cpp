@@ -14,6 +14,7 @@
 #include "capture/general/settings.h"
 #include "capture/platform/portable/profile_store_portable.h"
 #include "tests/fuzz_replay/scratch_folder.h"
+#include "tests/fuzz_replay/scratch_host.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 struct Scratch {
   qlet::fuzz::ScratchFolder folder{"qlet_settings_fuzz_"};
   const fs::path& dir = folder.path();
+  qlet::fuzz::ScratchHost host{dir};  // malformed paths are reported unseen
   qlet::PortableProfileBackend backend{dir, dir / "registry.txt"};
   Scratch() {
     qlet::SetProfileBackend(&backend);

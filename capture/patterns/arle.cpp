@@ -11,14 +11,7 @@
 
 namespace {
 
-constexpr std::uint8_t kClassMask = 0xE0;
-constexpr std::uint8_t kUp = 0x20;        // same column, y -= n
-constexpr std::uint8_t kDown = 0x40;      // same column, y += n
-constexpr std::uint8_t kBad60 = 0x60;     // never written
-constexpr std::uint8_t kRight = 0x80;     // x += n
-constexpr std::uint8_t kNextUp = 0xA0;    // x += 1, y -= n
-constexpr std::uint8_t kNextDown = 0xC0;  // x += 1, y += n
-constexpr std::uint8_t kBadE0 = 0xE0;     // never written
+using namespace arle_code;
 
 constexpr char kRunSymbols[] = "0123456789ABCDEFIJKLMNOPQRSTUVWXYZ";
 constexpr int kRunSymbolCount = sizeof kRunSymbols - 1;
@@ -109,18 +102,40 @@ QArleBox QArle::box() const {
   return box;
 }
 
-QArle QArle::fromRuns(std::vector<QRun> runs) {
-  if (runs.empty()) return {};
+namespace {
+
+// Sorts the runs into arle order and writes them; false when there are none.
+bool writeRuns(std::span<QRun> runs, QArleWriter& writer) {
+  if (runs.empty()) return false;
   std::sort(runs.begin(), runs.end(),
             [](const QRun& a, const QRun& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  QArleWriter writer;
-  writer.reserve(int(std::min<std::size_t>(runs.size(), 0x3FFFFFFF)));
   writer.start(runs[0].x, runs[0].y, runs[0].length);
   for (std::size_t i = 1; i < runs.size(); ++i) writer.addRun(runs[i].x, runs[i].y, runs[i].length);
-  writer.shrinkToFit();
-  QArle arle = writer.take();
+  return true;
+}
+
+void dumpRearle(const QArle& arle) {
   if (qlet::channels::rearle.enabled())
     qlet::channels::rearle.Print("Arle %s", arle.dump(arle.originX(), arle.originY(), 0xFF000000));
+}
+
+}  // namespace
+
+QArle QArle::fromRuns(std::vector<QRun> runs) {
+  if (runs.empty()) return {};
+  QArleWriter writer;
+  writer.reserve(int(std::min<std::size_t>(runs.size(), 0x3FFFFFFF)));
+  writeRuns(runs, writer);
+  writer.shrinkToFit();
+  QArle arle = writer.take();
+  dumpRearle(arle);
+  return arle;
+}
+
+QArle QArle::fromRuns(std::span<QRun> runs, QArleWriter& writer) {
+  if (!writeRuns(runs, writer)) return {};
+  QArle arle = writer.view();
+  dumpRearle(arle);
   return arle;
 }
 
@@ -204,15 +219,12 @@ void QArleWriter::grow() {
   capacity_ = capacity;
 }
 
-void QArleWriter::putLength(int length) {
-  QLET_ASSERT(length >= 1);
+void QArleWriter::putLongLength(int length) {
   for (int pieces = length / 31; pieces > 0; --pieces) put(0x1F);
   put(std::uint8_t(length % 31));
 }
 
-void QArleWriter::putPosition(int x, int y) {
-  // Runs come column by column; a run left of the last one cannot be coded.
-  QLET_ASSERT(x >= lastX_);
+void QArleWriter::putFarPosition(int x, int y) {
   long long d = (long long)x - lastX_;
   if (d >= 2) {
     if (d >= 32) {
@@ -246,24 +258,6 @@ void QArleWriter::putPosition(int x, int y) {
     }
     put(std::uint8_t((d == 1 ? kNextUp : kUp) + up));
   }
-}
-
-void QArleWriter::start(int x, int y, int length) {
-  if (!block_) reserve(0);
-  size_ = 0;
-  originX_ = x;
-  originY_ = y;
-  putLength(length);
-  lastX_ = x;
-  lastEnd_ = y + length;
-}
-
-void QArleWriter::addRun(int x, int y, int length) {
-  QLET_ASSERT(block_ && size_ > 0);
-  putPosition(x, y);
-  putLength(length);
-  lastX_ = x;
-  lastEnd_ = y + length;
 }
 
 void QArleWriter::shrinkToFit() {
@@ -305,54 +299,6 @@ void QArleReader::open(const std::uint8_t* from, const std::uint8_t* to, int x, 
   end_ = std::size_t(to - from);
   x_ = startX_ = x;
   y_ = startY_ = y;
-}
-
-int QArleReader::readLength() {
-  QLET_ASSERT(pos_ < end_ && base_[pos_] < 0x20);
-  int length = 0;
-  while (pos_ < end_ && base_[pos_] < 0x20) length += base_[pos_++];
-  y_ += length;
-  return length;
-}
-
-void QArleReader::applyCode(std::uint8_t code) {
-  const int n = code & 0x1F;
-  switch (code & kClassMask) {
-    case kUp:
-      y_ -= n;
-      break;
-    case kDown:
-      y_ += n;
-      break;
-    case kRight:
-      x_ += n;
-      break;
-    case kNextUp:
-      x_ += 1;
-      y_ -= n;
-      break;
-    case kNextDown:
-      x_ += 1;
-      y_ += n;
-      break;
-    default:
-      break;
-  }
-}
-
-bool QArleReader::readPosition() {
-  if (pos_ >= end_) {
-    pos_ = end_ + 1;
-    return false;
-  }
-  while (pos_ < end_) {
-    const std::uint8_t code = base_[pos_];
-    const std::uint8_t cls = code & kClassMask;
-    if (code < 0x20 || cls == kBad60 || cls == kBadE0) break;
-    applyCode(code);
-    ++pos_;
-  }
-  return true;
 }
 
 void QArleReader::readColumnStart() {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "capture/general/app_error.h"
+
 class QBitmap;
+class QArleWriter;
 
 // One vertical run of pixels: column x, top row y, length in rows (at least 1). Rows grow down.
 struct QRun {
@@ -16,6 +19,18 @@ struct QRun {
   std::int32_t length = 0;
   friend bool operator==(const QRun&, const QRun&) = default;
 };
+
+// The classes of arle bytes, by their top three bits (the byte code is described at QArle).
+namespace arle_code {
+inline constexpr std::uint8_t kClassMask = 0xE0;
+inline constexpr std::uint8_t kUp = 0x20;        // same column, y -= n
+inline constexpr std::uint8_t kDown = 0x40;      // same column, y += n
+inline constexpr std::uint8_t kBad60 = 0x60;     // never written
+inline constexpr std::uint8_t kRight = 0x80;     // x += n
+inline constexpr std::uint8_t kNextUp = 0xA0;    // x += 1, y -= n
+inline constexpr std::uint8_t kNextDown = 0xC0;  // x += 1, y += n
+inline constexpr std::uint8_t kBadE0 = 0xE0;     // never written
+}  // namespace arle_code
 
 // Bounding box of an arle, measured with the arle's origin at column 0, row 0.
 struct QArleBox {
@@ -76,6 +91,9 @@ class QArle {
   // Builds the arle of runs given in any order; the runs must not overlap. A non-empty result
   // is dumped on REARLE at Fast.
   static QArle fromRuns(std::vector<QRun> runs);
+  // The same written by `writer`, sorting `runs` in place: the result borrows the writer's
+  // bytes, so that a caller building many arles in a row reuses one block.
+  static QArle fromRuns(std::span<QRun> runs, QArleWriter& writer);
   // Appends one run per run, in arle order, with absolute columns and rows.
   void toRuns(std::vector<QRun>& runs) const;
 
@@ -138,7 +156,9 @@ class QArleWriter {
   }
   void grow();
   void putLength(int length);
+  void putLongLength(int length);
   void putPosition(int x, int y);
+  void putFarPosition(int x, int y);
 
   std::unique_ptr<std::uint8_t[]> block_;
   std::size_t size_ = 0;
@@ -205,3 +225,99 @@ class QArleReader {
   int startX_ = 0;
   int startY_ = 0;
 };
+
+// The coders below run for every byte of every zone a recognition meets, so they are inline.
+
+inline void QArleWriter::putLength(int length) {
+  QLET_ASSERT(length >= 1);
+  if (length < 31) {
+    put(std::uint8_t(length));
+    return;
+  }
+  putLongLength(length);
+}
+
+inline void QArleWriter::putPosition(int x, int y) {
+  // Runs come column by column; a run left of the last one cannot be coded.
+  QLET_ASSERT(x >= lastX_);
+  // The common steps: the same or the next column, at most 31 rows away.
+  const long long d = (long long)x - lastX_;
+  const long long v = (long long)y - lastEnd_;
+  if (d <= 1 && v >= -31 && v <= 31) {
+    using namespace arle_code;
+    if (v >= 0)
+      put(std::uint8_t((d == 1 ? kNextDown : kDown) + v));
+    else
+      put(std::uint8_t((d == 1 ? kNextUp : kUp) - v));
+    return;
+  }
+  putFarPosition(x, y);
+}
+
+inline void QArleWriter::start(int x, int y, int length) {
+  if (!block_) reserve(0);
+  size_ = 0;
+  originX_ = x;
+  originY_ = y;
+  putLength(length);
+  lastX_ = x;
+  lastEnd_ = y + length;
+}
+
+inline void QArleWriter::addRun(int x, int y, int length) {
+  QLET_ASSERT(block_ && size_ > 0);
+  putPosition(x, y);
+  putLength(length);
+  lastX_ = x;
+  lastEnd_ = y + length;
+}
+
+inline int QArleReader::readLength() {
+  QLET_ASSERT(pos_ < end_ && base_[pos_] < 0x20);
+  int length = 0;
+  while (pos_ < end_ && base_[pos_] < 0x20) length += base_[pos_++];
+  y_ += length;
+  return length;
+}
+
+inline void QArleReader::applyCode(std::uint8_t code) {
+  using namespace arle_code;
+  const int n = code & 0x1F;
+  switch (code & kClassMask) {
+    case kUp:
+      y_ -= n;
+      break;
+    case kDown:
+      y_ += n;
+      break;
+    case kRight:
+      x_ += n;
+      break;
+    case kNextUp:
+      x_ += 1;
+      y_ -= n;
+      break;
+    case kNextDown:
+      x_ += 1;
+      y_ += n;
+      break;
+    default:
+      break;
+  }
+}
+
+inline bool QArleReader::readPosition() {
+  using namespace arle_code;
+  if (pos_ >= end_) {
+    pos_ = end_ + 1;
+    return false;
+  }
+  while (pos_ < end_) {
+    const std::uint8_t code = base_[pos_];
+    const std::uint8_t cls = code & kClassMask;
+    if (code < 0x20 || cls == kBad60 || cls == kBadE0) break;
+    applyCode(code);
+    ++pos_;
+  }
+  return true;
+}

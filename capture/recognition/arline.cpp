@@ -18,26 +18,36 @@ constexpr std::size_t kReservedRuns = 2000;
 // with the most zones are kept.
 constexpr std::size_t kMaxLineColours = 256;
 
-// Sorts zone numbers (rising already) by colour: a stable radix sort on the colour bytes that
-// uses `buffer` (as long as `numbers`) and skips the bytes that all colours share.
+// Sorts zone numbers by colour, keeping the order of equal colours, and writes each number's
+// colour beside it. The colour and number are sorted together as one key, so that the colours
+// are fetched once rather than on every pass (a picture of noise has a zone per pixel, read
+// from all over memory): a stable radix sort on the colour bytes that skips the bytes all
+// colours share; `keys` is its buffer.
 template <typename ColourOf>
-void sortByColour(std::span<std::uint32_t> numbers, std::span<std::uint32_t> buffer, const ColourOf& colourOf) {
-  if (numbers.size() < 64) {
-    std::stable_sort(numbers.begin(), numbers.end(),
-                     [&](std::uint32_t a, std::uint32_t c) { return colourOf(a) < colourOf(c); });
-    return;
+void sortByColour(std::span<std::uint32_t> numbers, std::span<std::uint32_t> colours,
+                  const ColourOf& colourOf, std::vector<std::uint64_t>& keys) {
+  const std::size_t count = numbers.size();
+  keys.resize(2 * count);
+  std::span<std::uint64_t> from(keys.data(), count), to(keys.data() + count, count);
+  for (std::size_t k = 0; k < count; ++k) from[k] = std::uint64_t(colourOf(numbers[k])) << 32 | numbers[k];
+  if (count < 64) {
+    std::stable_sort(from.begin(), from.end(),
+                     [](std::uint64_t a, std::uint64_t c) { return a >> 32 < c >> 32; });
+  } else {
+    std::size_t counts[257];
+    for (int shift = 32; shift < 64; shift += 8) {
+      std::fill(std::begin(counts), std::end(counts), 0);
+      for (const std::uint64_t key : from) ++counts[((key >> shift) & 0xFF) + 1];
+      if (std::find(std::begin(counts) + 1, std::end(counts), count) != std::end(counts)) continue;
+      for (std::size_t k = 1; k < 257; ++k) counts[k] += counts[k - 1];
+      for (const std::uint64_t key : from) to[counts[(key >> shift) & 0xFF]++] = key;
+      std::swap(from, to);
+    }
   }
-  std::span<std::uint32_t> from = numbers, to = buffer;
-  std::size_t counts[257];
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::fill(std::begin(counts), std::end(counts), 0);
-    for (const std::uint32_t n : from) ++counts[((colourOf(n) >> shift) & 0xFF) + 1];
-    if (std::find(std::begin(counts) + 1, std::end(counts), from.size()) != std::end(counts)) continue;
-    for (std::size_t k = 1; k < 257; ++k) counts[k] += counts[k - 1];
-    for (const std::uint32_t n : from) to[counts[(colourOf(n) >> shift) & 0xFF]++] = n;
-    std::swap(from, to);
+  for (std::size_t k = 0; k < count; ++k) {
+    numbers[k] = std::uint32_t(from[k]);
+    colours[k] = std::uint32_t(from[k] >> 32);
   }
-  if (from.data() != numbers.data()) std::copy(from.begin(), from.end(), numbers.begin());
 }
 
 std::int32_t gapAfter(const QLine& hill) {
@@ -214,7 +224,7 @@ void Rearle::add(const QArle& arle) {
 QArle Rearle::build() {
   QLET_ASSERT(!built_);
   built_ = true;
-  return QArle::fromRuns(runs_);
+  return QArle::fromRuns(std::span<QRun>(runs_), writer_);
 }
 
 void Rearle::clear() {
@@ -264,6 +274,7 @@ void buildLines(QArsSet& set) {
   }
   std::vector<std::uint32_t> scratch;
   scratch.reserve(largest);
+  std::vector<std::uint64_t> colourKeys;
 
   std::vector<QArline>& arlines = set.arlines();
   Rearle rearle;
@@ -296,9 +307,9 @@ void buildLines(QArsSet& set) {
     for (std::size_t id = 1; id < lineIds; ++id) {
       const std::size_t first = lineStart[id], stop = lineStart[id + 1];
       if (first == stop) continue;
-      sortByColour(keyed.subspan(first, stop - first), colourOf.subspan(first, stop - first),
-                   [&zones](std::uint32_t n) { return zones[n].colour; });
-      for (std::size_t k = first; k < stop; ++k) colourOf[k] = zones[keyed[k]].colour;
+      sortByColour(
+          keyed.subspan(first, stop - first), colourOf.subspan(first, stop - first),
+          [&zones](std::uint32_t n) { return zones[n].colour; }, colourKeys);
     }
     const auto colourAt = [&](std::size_t k) { return colourOf[k]; };
 

@@ -85,11 +85,13 @@ class Rearle {
   Rearle();
   void add(const QArle& arle);
   // Builds the arle from everything added; the collector must then be emptied before reuse.
+  // The arle borrows the collector's bytes until the collector is emptied or destroyed.
   QArle build();
   void clear();
 
  private:
   std::vector<QRun> runs_;
+  QArleWriter writer_;
   bool built_ = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -140,3 +141,25 @@ class QArsSet {
   QBoxMap map_;
   std::vector<QArline> arlines_;
 };
+
+// The box look-ups run for every zone of a picture, so they are inline.
+
+inline int QBoxMap::boxAt(std::int32_t x, std::int32_t y) const {
+  // Points beyond the last edge lie in no box (only the margins reach past the bitmap).
+  if (x < 0 || y < 0 || std::size_t(x) >= cellX_.size() || std::size_t(y) >= cellY_.size()) return -1;
+  const std::int32_t cx = cellX_[std::size_t(x)];
+  const std::int32_t cy = cellY_[std::size_t(y)];
+  if (cx >= columns_ || std::size_t(cy) * std::size_t(columns_) >= grid_.size()) return -1;
+  return grid_[std::size_t(cy) * std::size_t(columns_) + std::size_t(cx)];
+}
+
+inline int QArsSet::boxOf(const QZone& zone) const {
+  // Only the whole bitmap, which holds every zone (the usual case for photographs and noise).
+  if (boxes_.size() == 2) return 1;
+  const int a = map_.boxAt(zone.x0(), zone.y0());
+  const int b = map_.boxAt(zone.x1() - 1, zone.y1() - 1);
+  if (a == b) return std::max(a, 0);
+  if (a > 0 && boxes_[std::size_t(a)].contains(zone.x1(), zone.y1())) return a;
+  if (b > 0 && boxes_[std::size_t(b)].contains(zone.x0(), zone.y0())) return b;
+  return 0;
+}

@@ -1,5 +1,7 @@
 #include "capture/recognition/fly.h"
 
+#include <cstdint>
+
 #include "capture/general/format.h"
 #include "capture/general/general_channels.h"
 #include "capture/patterns/arle_crc.h"
@@ -38,7 +40,8 @@ std::uint64_t QFly::totalLookedUpBytes() {
 
 std::size_t QFly::probe(std::uint32_t crc, bool empty) const {
   const std::size_t n = slots_.size();
-  const std::size_t start = crc % n;
+  // A table holds fewer than 2^32 slots, so the narrower division gives the same slot faster.
+  const std::size_t start = std::uint32_t(crc) % std::uint32_t(n);
   // Never more than half full, so the walk always meets the entry or a free slot.
   for (std::size_t i = start; i < n; ++i)
     if (!slots_[i] || sameEntry(slots_[i], crc, empty)) return i;
@@ -50,6 +53,9 @@ std::size_t QFly::probe(std::uint32_t crc, bool empty) const {
 
 QFlyRecord* QFly::find(std::uint32_t crc, std::size_t length) {
   totalBytes += length;
+  // Zones and glyph images come in runs of the same image (a picture of noise is one pixel
+  // over and over): the most recent record is tried before the table.
+  if (head_ && sameEntry(head_, crc, length == 0)) return head_;
   QFlyRecord* record = slots_[probe(crc, length == 0)];
   if (record && record != head_) {
     unlink(record);
@@ -74,6 +80,7 @@ QFlyRecord* QFly::insert(std::unique_ptr<QFlyRecord> owned) {
 }
 
 void QFly::grow() {
+  QLET_ASSERT(2 * slots_.size() + 1 <= UINT32_MAX);
   std::vector<QFlyRecord*> old = std::move(slots_);
   slots_.assign(2 * old.size() + 1, nullptr);
   for (QFlyRecord* record : old)

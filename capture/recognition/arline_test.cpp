@@ -343,6 +343,13 @@ TEST(BuildLines, ALineOfTooManyColoursKeepsThoseWithTheMostZones) {
   std::size_t most = 0;
   for (const auto& [line, colours] : coloursPerLine) most = std::max(most, colours);
   EXPECT_EQ(most, 256u);
+  // The colours of a line come out in rising order, each once (the noise's colours differ in
+  // all three bytes).
+  for (std::size_t i = 1; i < noisy.size(); ++i) {
+    if (noisy[i].box == noisy[i - 1].box && noisy[i].line == noisy[i - 1].line) {
+      EXPECT_LT(noisy[i - 1].colour, noisy[i].colour) << i;
+    }
+  }
   for (const QArline& text : clean) {
     const auto same = std::count_if(noisy.begin(), noisy.end(), [&text](const QArline& line) {
       return line.colour == text.colour && line.bytes == text.bytes;

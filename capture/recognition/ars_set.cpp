@@ -14,20 +14,23 @@ constexpr std::int32_t kWideZone = 40;
 // A column crossed by more runs than this (text lying on a background) counts as fully covered.
 constexpr unsigned kFullColumnRuns = 5;
 
-}  // namespace
+// One pass over a zone's arle: its extent, with the origin at row 0 and row 0 included, and
+// what the box test weighs.
+struct ZoneMeasure {
+  std::int32_t top = 0;           // the highest run top, 0 or negative
+  std::int32_t bottom = 0;        // the lowest run end, 0 or positive
+  std::int32_t lastColumn = 0;    // the column of the last run
+  std::uint64_t fullColumns = 0;  // columns crossed by more than kFullColumnRuns runs
+  std::uint64_t partialSum = 0;   // the pixels of the other columns
+};
 
-std::optional<QBox> boxTest(std::span<const std::uint8_t> arle, std::int32_t ox, std::int32_t oy) {
-  if (arle.empty()) return std::nullopt;
+ZoneMeasure measure(std::span<const std::uint8_t> arle) {
+  ZoneMeasure m;
   QArleReader reader;
   reader.open(arle.data(), arle.data() + arle.size(), 0, 0);
-  std::int32_t minStart = 0;
-  std::int32_t maxEnd = 0;
-  std::int32_t lastColumn = 0;
-  std::uint64_t fullColumns = 0;
-  std::uint64_t partialSum = 0;
   while (!reader.atEnd()) {
     const std::int32_t column = reader.x();
-    minStart = std::min(minStart, reader.y());
+    m.top = std::min(m.top, reader.y());
     std::uint64_t sum = 0;
     unsigned runs = 0;
     std::int32_t end = 0;
@@ -37,19 +40,30 @@ std::optional<QBox> boxTest(std::span<const std::uint8_t> arle, std::int32_t ox,
       end = reader.y();
       reader.readPosition();
     } while (!reader.atEnd() && reader.x() == column);
-    maxEnd = std::max(maxEnd, end);
-    lastColumn = column;
+    m.bottom = std::max(m.bottom, end);
+    m.lastColumn = column;
     if (runs > kFullColumnRuns)
-      ++fullColumns;
+      ++m.fullColumns;
     else
-      partialSum += sum;
+      m.partialSum += sum;
   }
-  const std::int64_t l = lastColumn;
-  const std::int64_t h = std::int64_t(maxEnd) - minStart;
+  return m;
+}
+
+std::optional<QBox> boxOfMeasure(const ZoneMeasure& m, std::int32_t ox, std::int32_t oy) {
+  const std::int64_t l = m.lastColumn;
+  const std::int64_t h = std::int64_t(m.bottom) - m.top;
   if (l < 20 || h < 10) return std::nullopt;
   const std::uint64_t uh = std::uint64_t(h);
-  if (uh * fullColumns + partialSum < uh * std::uint64_t(l) * 8 / 10) return std::nullopt;
-  return QBox{ox, oy + minStart, ox + std::int32_t(l), oy + maxEnd, true};
+  if (uh * m.fullColumns + m.partialSum < uh * std::uint64_t(l) * 8 / 10) return std::nullopt;
+  return QBox{ox, oy + m.top, ox + std::int32_t(l), oy + m.bottom, true};
+}
+
+}  // namespace
+
+std::optional<QBox> boxTest(std::span<const std::uint8_t> arle, std::int32_t ox, std::int32_t oy) {
+  if (arle.empty()) return std::nullopt;
+  return boxOfMeasure(measure(arle), ox, oy);
 }
 
 QBoxMap::QBoxMap(std::span<const QBox> boxes) {
@@ -99,15 +113,17 @@ void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
   auto* fly = static_cast<QZoneFly*>(fly_->find(crc, bytes.size()));
   if (!fly) {
     auto record = std::make_unique<QZoneFly>();
-    const QArleBox box = arle.box();
-    if (boxTest(bytes, 0, 0))
+    // The box test and the extent from one pass over the bytes.
+    const ZoneMeasure m = measure(bytes);
+    const std::int32_t width = m.lastColumn + 1;
+    if (boxOfMeasure(m, 0, 0))
       record->kind = kZoneBox;
     else
-      record->kind = box.width >= kWideZone ? kZoneWide : kZoneGlyph;
+      record->kind = width >= kWideZone ? kZoneWide : kZoneGlyph;
     record->crc = crc;
-    record->top = -box.originRow;
-    record->bottom = box.height - box.originRow;
-    record->width = box.width;
+    record->top = m.top;
+    record->bottom = m.bottom;
+    record->width = width;
     record->arle = arle.ownsBytes() ? std::move(arle) : arle.clone();
     fly = static_cast<QZoneFly*>(fly_->insert(std::move(record)));
   }

@@ -85,7 +85,7 @@ class Rearle {
   Rearle();
   void add(const QArle& arle);
   // Builds the arle from everything added; the collector must then be emptied before reuse.
-  // The arle borrows the collector's bytes until the collector is emptied or destroyed.
+  // The arle borrows the collector's bytes until the collector builds again or is destroyed.
   QArle build();
   void clear();
 

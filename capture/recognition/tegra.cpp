@@ -18,8 +18,7 @@ namespace {
 constexpr int kWidths[] = {64, 8, 4, 2, 1};
 constexpr int kLastEntry = 4;
 
-constexpr std::uint8_t kClassMask = 0xE0;
-constexpr std::uint8_t kUp = 0x20, kDown = 0x40, kNextUp = 0xA0, kNextDown = 0xC0;
+using namespace arle_code;
 
 int kindSlot(int kind) {
   switch (kind) {

@@ -31,7 +31,11 @@ void QKle::setPaths(const std::string& databasePath, const std::string& section)
 }
 
 void QKle::tearDownTo(int target) {
-  if (level_ > kOpened && target <= kOpened) level_ = kOpened;  // no font table is current any more
+  if (level_ > kOpened && target <= kOpened) {
+    // No font table is current any more, and the fonts drawn by its numbers are gone with it.
+    renderedFonts_.clear();
+    level_ = kOpened;
+  }
   if (level_ > kFiltered && target <= kFiltered) {
     smooth_.reset();
     grey_.reset();
@@ -139,7 +143,7 @@ FontSystem& QKle::fonts() {
 
 std::vector<QOutChar> QKle::recognize(const QBitmap& bitmap) {
   QLET_ASSERT(level_ == kLoaded && database_ && fonts_);
-  DatabaseGlyphSource source(*database_, *fonts_, smooth_.get());
+  DatabaseGlyphSource source(*database_, *fonts_, smooth_.get(), &renderedFonts_);
   return recognizeBitmap(source, bitmap, RecognitionSettings::fromStore());
 }
 

@@ -23,6 +23,7 @@
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qfilter.h"
 #include "capture/recognition/out_char.h"
+#include "capture/recognition/tegra.h"
 
 class GreyPatterns;
 class QBitmap;
@@ -94,4 +95,6 @@ class QKle {
   // The greyscale patterns beside the database, for smoothed text (when wanted and usable).
   std::unique_ptr<GreyPatterns> grey_;
   std::unique_ptr<SmoothGlyphIndex> smooth_;
+  // Fonts drawn by earlier recognitions with this database and font system.
+  RenderedFontCache renderedFonts_;
 };

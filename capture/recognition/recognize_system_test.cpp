@@ -20,6 +20,7 @@
 #include "capture/patterns/cut_processor.h"
 #include "capture/recognition/out_text.h"
 #include "capture/recognition/recognize.h"
+#include "capture/recognition/tegra.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ class Engine {
   FontSystem& fonts() { return *fonts_; }
   const QFontTable& table() const { return database_.fontTable(); }
   GlyphSource& source() { return *source_; }
+  const QPatBase& database() const { return database_; }
   // One number per distinct font record, with the sizes it was built at.
   const std::vector<std::pair<std::uint16_t, std::vector<QSize>>>& faces() const { return faces_; }
   // The first font whose face name is `name`.
@@ -170,6 +172,30 @@ TEST(RecognizeSystem, DefaultFilterHasFontsToTest) {
     std::printf("font %d: %s, %d sizes\n", int(number),
                 Engine::get().table().record(number).desc.name().c_str(), int(sizes.size()));
   ASSERT_GE(Engine::get().faces().size(), 2u);
+}
+
+// The reading of overlapping glyphs draws whole fonts; an engine keeps them between
+// recognitions, and what it hands out again must be what the font system draws.
+TEST(RecognizeSystem, FontsKeptForLaterRecognitionsAreTheFontsDrawn) {
+  Engine& engine = Engine::get();
+  RenderedFontCache kept;
+  DatabaseGlyphSource first(engine.database(), engine.fonts(), nullptr, &kept);
+  DatabaseGlyphSource later(engine.database(), engine.fonts(), nullptr, &kept);
+  for (const auto& [font, sizes] : engine.faces()) {
+    const QSize size = sizes.front();
+    const std::vector<RenderedGlyph> drawn = engine.source().renderFont(font, size);
+    ASSERT_FALSE(drawn.empty());
+    first.renderFont(font, size);
+    const std::vector<RenderedGlyph> again = later.renderFont(font, size);
+    ASSERT_EQ(again.size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_TRUE(again[i].unit == drawn[i].unit) << i;
+      EXPECT_TRUE(again[i].arle.equals(drawn[i].arle)) << i;
+      EXPECT_EQ(again[i].arle.originX(), drawn[i].arle.originX());
+      EXPECT_EQ(again[i].arle.originY(), drawn[i].arle.originY());
+    }
+  }
+  EXPECT_GT(kept.bytes(), 0u);
 }
 
 // Every font of the default filter at each of its sizes.

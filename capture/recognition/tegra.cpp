@@ -92,10 +92,51 @@ QArle DatabaseGlyphSource::render(const QUnit& unit) {
   }
 }
 
+namespace {
+
+std::uint32_t renderedFontKey(std::uint16_t font, QSize size) {
+  return std::uint32_t(font) << 8 | size;
+}
+
+std::vector<RenderedGlyph> copyGlyphs(const std::vector<RenderedGlyph>& glyphs) {
+  std::vector<RenderedGlyph> copy;
+  copy.reserve(glyphs.size());
+  for (const RenderedGlyph& g : glyphs) copy.push_back({g.unit, g.arle.clone()});
+  return copy;
+}
+
+}  // namespace
+
+const std::vector<RenderedGlyph>* RenderedFontCache::find(std::uint16_t font, QSize size) const {
+  const std::uint32_t key = renderedFontKey(font, size);
+  for (const Font& f : fonts_)
+    if (f.key == key) return &f.glyphs;
+  return nullptr;
+}
+
+void RenderedFontCache::keep(std::uint16_t font, QSize size, const std::vector<RenderedGlyph>& glyphs) {
+  std::size_t bytes = sizeof(Font) + glyphs.size() * sizeof(RenderedGlyph);
+  for (const RenderedGlyph& g : glyphs) bytes += g.arle.size();
+  if (bytes > budget_ || find(font, size)) return;
+  while (bytes_ + bytes > budget_) {
+    bytes_ -= fonts_.front().bytes;
+    fonts_.pop_front();
+  }
+  fonts_.push_back({renderedFontKey(font, size), bytes, copyGlyphs(glyphs)});
+  bytes_ += bytes;
+}
+
+void RenderedFontCache::clear() {
+  fonts_.clear();
+  bytes_ = 0;
+}
+
 std::vector<RenderedGlyph> DatabaseGlyphSource::renderFont(std::uint16_t font, QSize size) {
   const QFontTable& table = database_.fontTable();
   std::vector<RenderedGlyph> glyphs;
   if (font >= table.count() || size == 0) return glyphs;
+  if (renderedFonts_)
+    if (const std::vector<RenderedGlyph>* kept = renderedFonts_->find(font, size)) return copyGlyphs(*kept);
   const QFontRecord record = table.record(font);
   if (!record.sizes.has(size)) return glyphs;
   try {
@@ -116,6 +157,7 @@ std::vector<RenderedGlyph> DatabaseGlyphSource::renderFont(std::uint16_t font, Q
   } catch (const FontSystemError&) {
     glyphs.clear();
   }
+  if (renderedFonts_ && !glyphs.empty()) renderedFonts_->keep(font, size, glyphs);
   return glyphs;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,12 +69,39 @@ class GlyphSource {
   }
 };
 
+// Whole fonts drawn for the reading of overlapping glyphs, kept from one recognition to the
+// next: drawing a font at a size costs as much as reading a screen of text. Holds at most
+// `budget` bytes of glyph images; the fonts drawn longest ago go first. Valid for one database
+// and font system (their owner empties it when either changes).
+class RenderedFontCache {
+ public:
+  static constexpr std::size_t kDefaultBudget = std::size_t(16) << 20;
+  explicit RenderedFontCache(std::size_t budget = kDefaultBudget) : budget_(budget) {}
+
+  // The glyphs kept for the font and size; null when they are not kept.
+  const std::vector<RenderedGlyph>* find(std::uint16_t font, QSize size) const;
+  void keep(std::uint16_t font, QSize size, const std::vector<RenderedGlyph>& glyphs);
+  void clear();
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  struct Font {
+    std::uint32_t key;
+    std::size_t bytes;
+    std::vector<RenderedGlyph> glyphs;
+  };
+  std::size_t budget_;
+  std::size_t bytes_ = 0;
+  std::deque<Font> fonts_;  // oldest first
+};
+
 // The source of a loaded database, rendering through the font system that built it. Both must
-// outlive the source.
+// outlive the source, and so must the cache of drawn fonts when one is given.
 class DatabaseGlyphSource : public GlyphSource {
  public:
-  DatabaseGlyphSource(const QPatBase& database, FontSystem& fonts, const SmoothGlyphIndex* smooth = nullptr)
-      : database_(database), fonts_(fonts), smooth_(smooth) {}
+  DatabaseGlyphSource(const QPatBase& database, FontSystem& fonts, const SmoothGlyphIndex* smooth = nullptr,
+                      RenderedFontCache* renderedFonts = nullptr)
+      : database_(database), fonts_(fonts), smooth_(smooth), renderedFonts_(renderedFonts) {}
   QPatLookup lookup(std::uint32_t crc) override { return database_.lookup(crc); }
   QArle render(const QUnit& unit) override;
   std::vector<RenderedGlyph> renderFont(std::uint16_t font, QSize size) override;
@@ -85,6 +113,7 @@ class DatabaseGlyphSource : public GlyphSource {
   const QPatBase& database_;
   FontSystem& fonts_;
   const SmoothGlyphIndex* smooth_;
+  RenderedFontCache* renderedFonts_;
   // Blends measured through the font system, by pair (none: linear).
   std::map<std::uint64_t, std::optional<SmoothBlend>> blends_;
 };

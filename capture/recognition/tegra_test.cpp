@@ -58,4 +58,51 @@ TEST(TegraKinds, TraceNames) {
   EXPECT_EQ(tegraKindName(9), "<unknown ft9>");
 }
 
+std::vector<RenderedGlyph> fontOf(int glyphs, int height) {
+  std::vector<RenderedGlyph> font;
+  for (int c = 0; c < glyphs; ++c) {
+    QUnit unit;
+    unit.character = std::uint8_t('a' + c);
+    font.push_back({unit, QArle::fromRuns({{0, 0, height}, {1, 0, height}})});
+  }
+  return font;
+}
+
+TEST(RenderedFontCache, KeepsCopiesAndDropsTheOldestFontsBeyondItsBudget) {
+  const std::vector<RenderedGlyph> font = fontOf(3, 40);
+  RenderedFontCache probe;
+  probe.keep(0, 10, font);
+  const std::size_t one = probe.bytes();
+  ASSERT_GT(one, 0u);
+
+  RenderedFontCache cache(2 * one);
+  cache.keep(1, 10, font);
+  cache.keep(2, 10, font);
+  cache.keep(2, 10, font);  // kept already
+  EXPECT_EQ(cache.bytes(), 2 * one);
+  const std::vector<RenderedGlyph>* kept = cache.find(1, 10);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->size(), font.size());
+  for (std::size_t i = 0; i < font.size(); ++i) {
+    EXPECT_EQ((*kept)[i].unit.character, font[i].unit.character);
+    EXPECT_TRUE((*kept)[i].arle.equals(font[i].arle));
+    EXPECT_NE((*kept)[i].arle.begin(), font[i].arle.begin()) << "a copy of its own";
+  }
+  EXPECT_EQ(cache.find(1, 11), nullptr) << "another size";
+
+  cache.keep(3, 10, font);
+  EXPECT_EQ(cache.find(1, 10), nullptr) << "the oldest went";
+  EXPECT_NE(cache.find(2, 10), nullptr);
+  EXPECT_NE(cache.find(3, 10), nullptr);
+  EXPECT_EQ(cache.bytes(), 2 * one);
+
+  cache.keep(4, 10, fontOf(20, 40));  // larger than the whole budget: drawn, never kept
+  EXPECT_EQ(cache.find(4, 10), nullptr);
+  EXPECT_NE(cache.find(3, 10), nullptr);
+
+  cache.clear();
+  EXPECT_EQ(cache.find(3, 10), nullptr);
+  EXPECT_EQ(cache.bytes(), 0u);
+}
+
 }  // namespace

@@ -117,24 +117,23 @@ SearchStatistics& searchStatistics() {
 WordSetSearch::WordSetSearch(GlyphSource& source, bool flips, int maxDepth)
     : lookup_(source, flips), maxDepth_(maxDepth) {}
 
-void WordSetSearch::addPosition(WordSet& set, const QTegraIter& candidate) {
+void WordSetSearch::addPosition(const QTegraIter& candidate) {
   const std::span<const QUnit> units = candidate.units();
   const int x = candidate.startX(), y = candidate.startY();
   std::size_t j = 0;
-  for (Entry& entry : set.entries) {
-    // The entry's own bound is -10: any unit of its face, size and row at a sane column.
-    QPartFont loose = entry.part;
+  for (const QPartFont& part : wordParts_) {
+    // The part font's own bound is -10: any unit of its face, size and row at a sane column.
+    QPartFont loose = part;
     loose.minBX = -10;
     while (j < units.size() && !matches(loose, units[j], x, y) && compareKey(loose, units[j], y) > 0) ++j;
     const std::size_t first = j;
     while (j < units.size() && matches(loose, units[j], x, y)) ++j;
-    entry.positions.push_back({units.subspan(first, j - first), x, y,
-                               std::uint32_t(candidate.startPosition()),
-                               std::uint32_t(candidate.reader().position())});
+    wordPositions_.push_back({units.subspan(first, j - first), x, y, std::uint32_t(candidate.startPosition()),
+                              std::uint32_t(candidate.reader().position())});
   }
 }
 
-std::optional<WordSetSearch::WordSet> WordSetSearch::search(QArleReader reader, const QPartFontList& parts) {
+std::optional<QArleReader> WordSetSearch::search(QArleReader reader, const QPartFontList& parts) {
   if (++depth_ > deepest_) deepest_ = depth_;
   const bool wordEnd = isWordEnd(reader);
   const QArleReader kept = reader;
@@ -157,13 +156,12 @@ std::optional<WordSetSearch::WordSet> WordSetSearch::search(QArleReader reader, 
                                             describeParts(next, fonts));
       }
       if (next.empty()) continue;
-      std::optional<WordSet> set = search(it.reader(), next);
-      if (set) {
+      if (std::optional<QArleReader> end = search(it.reader(), next)) {
         it.accept();
-        addPosition(*set, it);
+        addPosition(it);
         searchStatistics().count(depth_, tried);
         --depth_;
-        return set;
+        return end;
       }
       if (deepest_ - depth_ > maxDepth_) {
         searchStatistics().count(depth_, tried);
@@ -175,27 +173,25 @@ std::optional<WordSetSearch::WordSet> WordSetSearch::search(QArleReader reader, 
   }
   --depth_;
   if (!wordEnd) return std::nullopt;
-  WordSet set{kept, {}};
-  set.entries.reserve(parts.size());
-  // Every search level above this one adds a position while it unwinds, and so does the line.
-  for (const QPartFont& p : parts) {
-    set.entries.push_back({p, {}});
-    set.entries.back().positions.reserve(std::size_t(depth_) + 1);
-  }
-  return set;
+  // Every search level above this one adds its glyph while it unwinds, and so does the line.
+  wordParts_.assign(parts.begin(), parts.end());
+  wordPositions_.clear();
+  return kept;
 }
 
-std::string WordSetSearch::describeWordSet(const WordSet& set) const {
+std::string WordSetSearch::describeWordSet() const {
   const QFontTable& fonts = lookup_.source().fontTable();
   std::string text;
-  for (const Entry& e : set.entries) {
+  for (std::size_t part = 0; part < wordParts_.size(); ++part) {
+    const QPartFont& p = wordParts_[part];
     const std::string face =
-        e.part.unit.font < fonts.count() ? fonts.record(e.part.unit.font).desc.name() : std::string("?");
-    text += qlet::Format("Font %s Pitch %d\n", face, int(e.part.unit.size));
-    for (auto p = e.positions.rbegin(); p != e.positions.rend(); ++p) {
+        p.unit.font < fonts.count() ? fonts.record(p.unit.font).desc.name() : std::string("?");
+    text += qlet::Format("Font %s Pitch %d\n", face, int(p.unit.size));
+    for (std::size_t glyph = wordGlyphs(); glyph-- > 0;) {
+      const GlyphPosition& position = wordPosition(glyph, part);
       std::string units;
-      for (const QUnit& u : p->units) units += u.text(&fonts) + "\n";
-      text += qlet::Format("(%d/%d) -> %s", p->x, p->y, units);
+      for (const QUnit& u : position.units) units += u.text(&fonts) + "\n";
+      text += qlet::Format("(%d/%d) -> %s", position.x, position.y, units);
     }
   }
   return text;
@@ -232,24 +228,27 @@ std::vector<PlacedUnit> WordSetSearch::recognizeLine(QArline& line, std::vector<
     for (; it.valid(); it.next()) {
       createPartFonts(it.units(), it.startX(), it.startY(), parts);
       depth_ = deepest_ = 0;
-      std::optional<WordSet> set = search(it.reader(), parts);
-      if (!set) continue;
+      const std::optional<QArleReader> end = search(it.reader(), parts);
+      if (!end) continue;
       it.accept();
-      addPosition(*set, it);
-      if (part.level() >= qlet::kLogSummary) qlet::WriteLog(part, "Wordset " + describeWordSet(*set));
-      for (const Entry& e : set->entries)
-        for (auto p = e.positions.rbegin(); p != e.positions.rend(); ++p)
-          for (const QUnit& u : p->units) {
+      addPosition(it);
+      if (part.level() >= qlet::kLogSummary) qlet::WriteLog(part, "Wordset " + describeWordSet());
+      // Each part font's alternatives, from the word's first glyph to its last.
+      for (std::size_t p = 0; p < wordParts_.size(); ++p)
+        for (std::size_t glyph = wordGlyphs(); glyph-- > 0;) {
+          const GlyphPosition& position = wordPosition(glyph, p);
+          for (const QUnit& u : position.units) {
             PlacedUnit pu;
             pu.unit = u;
-            pu.x = p->x;
-            pu.y = p->y;
-            pu.viewBegin = p->viewBegin;
-            pu.viewEnd = p->viewEnd;
+            pu.x = position.x;
+            pu.y = position.y;
+            pu.viewBegin = position.viewBegin;
+            pu.viewEnd = position.viewEnd;
             pu.colour = std::int32_t(line.colour);
             placed.push_back(pu);
           }
-      reader = set->reader;
+        }
+      reader = *end;
       read = true;
       break;
     }

@@ -116,17 +116,18 @@ class WordSetSearch {
     std::int32_t x = 0, y = 0;
     std::uint32_t viewBegin = 0, viewEnd = 0;
   };
-  struct Entry {
-    QPartFont part;
-    std::vector<GlyphPosition> positions;  // right to left: added while the search unwinds
-  };
-  struct WordSet {
-    QArleReader reader;
-    std::vector<Entry> entries;
-  };
 
-  std::optional<WordSet> search(QArleReader reader, const QPartFontList& parts);
-  static void addPosition(WordSet& set, const QTegraIter& candidate);
+  // Reads on from `reader` with the part fonts that agree with the glyphs to its left. On
+  // success, returns the reader at the end of the word and leaves the word set in wordParts_
+  // and wordPositions_ with the positions of the glyphs from here to the word's end.
+  std::optional<QArleReader> search(QArleReader reader, const QPartFontList& parts);
+  // Adds the candidate's glyph (left of those already in the word set) for every part font.
+  void addPosition(const QTegraIter& candidate);
+  std::size_t wordGlyphs() const { return wordPositions_.size() / wordParts_.size(); }
+  // The position of the glyph `glyph` (0: the word's last) for part font `part`.
+  const GlyphPosition& wordPosition(std::size_t glyph, std::size_t part) const {
+    return wordPositions_[glyph * wordParts_.size() + part];
+  }
   // The part font list of one search depth (0: the line's first glyph). A deque: the lists of
   // the depths above stay where they are while deeper ones are added.
   QPartFontList& partsAtDepth(int depth);
@@ -137,5 +138,10 @@ class WordSetSearch {
   int deepest_ = 0;
   std::span<std::uint8_t> line_;
   std::deque<QPartFontList> partsByDepth_;
-  std::string describeWordSet(const WordSet& set) const;
+  // The word set of the last successful search, one at a time: the part fonts that read the
+  // whole word, and per glyph from right to left (added while the search unwinds) one
+  // position per part font. Kept with their storage from word to word.
+  QPartFontList wordParts_;
+  std::vector<GlyphPosition> wordPositions_;
+  std::string describeWordSet() const;
 };

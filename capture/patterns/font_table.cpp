@@ -63,12 +63,26 @@ QFontRecord QFontTable::record(std::size_t number) const {
   return r;
 }
 
+namespace {
+
+// One byte of a per-size metric table of the record at `offset`, read in place.
+int metricAt(const std::vector<std::uint8_t>& data, std::uint32_t offset, std::size_t table, QSize code) {
+  const std::size_t at = offset + offsetof(QFontRecord, desc) + table + code - 1;
+  return at < data.size() ? data[at] : 0;
+}
+
+}  // namespace
+
 int QFontTable::spaceWidthOf(std::size_t number, QSize code) const {
   if (number >= index_.size()) return 0;
   if (code == 0) return 1;
-  const std::size_t at =
-      index_[number] + offsetof(QFontRecord, desc) + offsetof(QFontDesc, spaceWidth) + code - 1;
-  return at < data_.size() ? data_[at] : 0;
+  return metricAt(data_, index_[number], offsetof(QFontDesc, spaceWidth), code);
+}
+
+int QFontTable::textHeightOf(std::size_t number, QSize code) const {
+  if (number >= index_.size()) return 0;
+  if (code == 0) return 10;
+  return metricAt(data_, index_[number], offsetof(QFontDesc, textHeight), code);
 }
 
 std::vector<std::uint8_t> QFontTable::indexBytes() const {

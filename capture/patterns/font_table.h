@@ -71,6 +71,8 @@ class QFontTable {
   // The space width of a font number at a size code without copying its record (recognition
   // asks for it at every glyph); 0 for a number the table does not hold.
   int spaceWidthOf(std::size_t number, QSize code) const;
+  // The same for the text height (the reading of overlapping glyphs asks for it per face).
+  int textHeightOf(std::size_t number, QSize code) const;
   std::uint32_t offsetOf(std::size_t number) const { return index_[number]; }
 
   // The file forms: the index as little-endian 32-bit offsets, and the data block.

@@ -121,23 +121,29 @@ TEST(QFontTable, NumberingKeepsPlainFontsEven) {
   EXPECT_EQ(back.record(2).desc.logFont.face(), "B");
 }
 
-TEST(QFontTable, SpaceWidthsWithoutCopyingRecords) {
+TEST(QFontTable, SpaceWidthsAndTextHeightsWithoutCopyingRecords) {
   QFontTable t;
   QFontRecord a, b;
   a.desc.logFont.setFace("A");
   a.desc.spaceWidth[8 - 1] = 3;
   a.desc.spaceWidth[255 - 1] = 9;
+  a.desc.textHeight[8 - 1] = 11;
+  a.desc.textHeight[255 - 1] = 200;
   b.desc.logFont.setFace("B");
   b.desc.spaceWidth[8 - 1] = 5;
+  b.desc.textHeight[1 - 1] = 2;
   t.add(a);
   t.add(b);
   t.pad();
   for (std::size_t n = 0; n < t.count(); ++n)
-    for (QSize code : {QSize(0), QSize(1), QSize(8), QSize(255)})
+    for (QSize code : {QSize(0), QSize(1), QSize(8), QSize(255)}) {
       EXPECT_EQ(t.spaceWidthOf(n, code), t.record(n).desc.spaceWidthOf(code)) << n << " " << int(code);
+      EXPECT_EQ(t.textHeightOf(n, code), t.record(n).desc.textHeightOf(code)) << n << " " << int(code);
+    }
   EXPECT_EQ(t.spaceWidthOf(1, 8), 3) << "the twin number reads its plain font";
   EXPECT_EQ(t.spaceWidthOf(2, 8), 5);
   EXPECT_EQ(t.spaceWidthOf(3, 8), 0) << "outside the table";
+  EXPECT_EQ(t.textHeightOf(3, 8), 0) << "outside the table";
 }
 
 TEST(QFontTable, LoadRefusesIndexesOutsideTheData) {

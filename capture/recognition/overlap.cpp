@@ -526,7 +526,7 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   const int inkHeight = inkRows == 0 ? 0 : 64 - std::countl_zero(inkRows) - std::countr_zero(inkRows);
   const QFontTable& table = source_.fontTable();
   if (face.font >= table.count()) return std::nullopt;
-  const int textHeight = table.record(face.font).desc.textHeightOf(face.size);
+  const int textHeight = table.textHeightOf(face.font, face.size);
   if (inkHeight > textHeight + kHeightMargin) return std::nullopt;
   // Where the line tells no row, a stretch well below half the text height is a hole or a
   // speck rather than letters (a word of nothing but quotes or dots is read only on a line
@@ -546,7 +546,9 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   while (c < w && (stretch.ink[std::size_t(c)] & ~stretch.free[std::size_t(c)]) == 0) ++c;
   if (c == w) return OverlapExplanation{};
   const int row = std::countr_zero(stretch.ink[std::size_t(c)] & ~stretch.free[std::size_t(c)]);
-  std::map<std::int32_t, int> rows;
+  // A glyph pixel's row and the stretch's row both lie in 0..63: a count per shift.
+  constexpr int kShifts = 127;
+  std::array<int, kShifts> fitsAt{};
   for (const Shape& shape : all) {
     const int width = int(shape.columns.size());
     for (int k = 0; k < width; ++k) {
@@ -562,16 +564,19 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
               shiftMask(shape.columns[std::size_t(j)], shift, moved) &&
               (moved & ~(stretch.ink[std::size_t(column + j)] | stretch.free[std::size_t(column + j)])) == 0;
         }
-        if (fits) ++rows[stretch.top + shift];
+        if (fits) ++fitsAt[std::size_t(shift + 63)];
       }
     }
   }
-  std::vector<std::pair<int, std::int32_t>> ranked;
-  for (const auto& [ay, n] : rows) ranked.push_back({-n, ay});
-  std::sort(ranked.begin(), ranked.end());
-  if (ranked.size() > kMaxRows) ranked.resize(kMaxRows);
+  // The rows where most glyphs fit, the higher first among equals.
+  std::array<std::pair<int, std::int32_t>, kShifts> ranked;
+  std::size_t candidates = 0;
+  for (int shift = -63; shift <= 63; ++shift)
+    if (const int n = fitsAt[std::size_t(shift + 63)]) ranked[candidates++] = {-n, stretch.top + shift};
+  const std::size_t tried = std::min(candidates, kMaxRows);
+  std::partial_sort(ranked.begin(), ranked.begin() + tried, ranked.begin() + candidates);
   std::optional<OverlapExplanation> best;
-  for (const auto& [n, ay] : ranked) {
+  for (const auto& [n, ay] : std::span(ranked.data(), tried)) {
     std::optional<OverlapExplanation> e = explainAt(stretch, key, all, reach, ay);
     if (e && (!best || better(*e, *best))) best = std::move(e);
   }
@@ -721,8 +726,7 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     const QFontTable& table = reader.fontTable();
     std::vector<std::pair<int, OverlapFace>> near;
     for (const OverlapFace& f : otherFaces)
-      if (f.font < table.count())
-        near.push_back({std::abs(table.record(f.font).desc.textHeightOf(f.size) - height), f});
+      if (f.font < table.count()) near.push_back({std::abs(table.textHeightOf(f.font, f.size) - height), f});
     std::stable_sort(near.begin(), near.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<OverlapFace> sortedOthers;

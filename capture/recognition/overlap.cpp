@@ -668,6 +668,7 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
   // again, their reading kept where nothing else explains them.
   std::vector<bool> suspect(words.size(), false);
   std::vector<QRun> runs;
+  runs.reserve(line.bytes.size());  // every run takes at least one byte
   if (!carets.empty()) {
     line.arle().toRuns(runs);
     for (std::size_t i = 0; i < words.size(); ++i) {

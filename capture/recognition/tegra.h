@@ -70,7 +70,8 @@ class GlyphSource {
 };
 
 // Whole fonts drawn for the reading of overlapping glyphs, kept from one recognition to the
-// next: drawing a font at a size costs as much as reading a screen of text. Holds at most
+// next: drawing one font at one size costs as much as reading a tenth of a screen of text, and
+// a picture that reads badly (a photograph) tries a dozen of them. Holds at most
 // `budget` bytes of glyph images; the fonts drawn longest ago go first. Valid for one database
 // and font system (their owner empties it when either changes).
 class RenderedFontCache {

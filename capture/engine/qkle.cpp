@@ -3,6 +3,7 @@
 #include "capture/recognition/recognition_channels.h"
 #include "capture/recognition/recognize.h"
 #include "capture/recognition/smooth_text.h"
+#include "capture/recognition/tegra.h"
 #include "capture/patterns/grey_file.h"
 
 #include <cstdio>
@@ -10,7 +11,8 @@
 
 #include "capture/patterns/patterns_error.h"
 
-QKle::QKle(Environment environment) : env_(std::move(environment)) {
+QKle::QKle(Environment environment)
+    : env_(std::move(environment)), renderedFonts_(std::make_unique<RenderedFontCache>()) {
   if (!env_.openFonts) env_.openFonts = [] { return openFontSystem(); };
 }
 
@@ -33,7 +35,7 @@ void QKle::setPaths(const std::string& databasePath, const std::string& section)
 void QKle::tearDownTo(int target) {
   if (level_ > kOpened && target <= kOpened) {
     // No font table is current any more, and the fonts drawn by its numbers are gone with it.
-    renderedFonts_.clear();
+    renderedFonts_->clear();
     level_ = kOpened;
   }
   if (level_ > kFiltered && target <= kFiltered) {
@@ -143,7 +145,7 @@ FontSystem& QKle::fonts() {
 
 std::vector<QOutChar> QKle::recognize(const QBitmap& bitmap) {
   QLET_ASSERT(level_ == kLoaded && database_ && fonts_);
-  DatabaseGlyphSource source(*database_, *fonts_, smooth_.get(), &renderedFonts_);
+  DatabaseGlyphSource source(*database_, *fonts_, smooth_.get(), renderedFonts_.get());
   return recognizeBitmap(source, bitmap, RecognitionSettings::fromStore());
 }
 

@@ -23,10 +23,10 @@
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qfilter.h"
 #include "capture/recognition/out_char.h"
-#include "capture/recognition/tegra.h"
 
 class GreyPatterns;
 class QBitmap;
+class RenderedFontCache;
 class SmoothGlyphIndex;
 
 class QKle {
@@ -96,5 +96,5 @@ class QKle {
   std::unique_ptr<GreyPatterns> grey_;
   std::unique_ptr<SmoothGlyphIndex> smooth_;
   // Fonts drawn by earlier recognitions with this database and font system.
-  RenderedFontCache renderedFonts_;
+  std::unique_ptr<RenderedFontCache> renderedFonts_;
 };

@@ -437,7 +437,7 @@ const QFontTable& OverlapReader::fontTable() const {
 }
 
 const std::vector<Shape>& OverlapReader::shapes(std::uint16_t font, QSize size) {
-  const std::uint32_t key = (std::uint32_t(font) << 8) | size;
+  const std::uint32_t key = faceKeyOf(font, size);
   if (const auto known = shapes_.find(key); known != shapes_.end()) return known->second;
   std::vector<Shape>& made = shapes_[key];
   std::map<std::pair<int, std::vector<std::uint64_t>>, std::size_t> byImage;
@@ -532,7 +532,7 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   // speck rather than letters (a word of nothing but quotes or dots is read only on a line
   // that tells the row).
   if (!face.ayKnown && 2 * inkHeight < textHeight) return std::nullopt;
-  const std::uint32_t key = (std::uint32_t(face.font) << 8) | face.size;
+  const std::uint32_t key = faceKeyOf(face.font, face.size);
   if (!shapes_.contains(key) && int(shapes_.size()) >= kMaxFacesDrawn) return std::nullopt;
   const std::vector<Shape>& all = shapes(face.font, face.size);
   if (all.empty()) return std::nullopt;

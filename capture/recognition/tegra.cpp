@@ -94,10 +94,6 @@ QArle DatabaseGlyphSource::render(const QUnit& unit) {
 
 namespace {
 
-std::uint32_t renderedFontKey(std::uint16_t font, QSize size) {
-  return std::uint32_t(font) << 8 | size;
-}
-
 std::vector<RenderedGlyph> copyGlyphs(const std::vector<RenderedGlyph>& glyphs) {
   std::vector<RenderedGlyph> copy;
   copy.reserve(glyphs.size());
@@ -108,7 +104,7 @@ std::vector<RenderedGlyph> copyGlyphs(const std::vector<RenderedGlyph>& glyphs) 
 }  // namespace
 
 const std::vector<RenderedGlyph>* RenderedFontCache::find(std::uint16_t font, QSize size) const {
-  const std::uint32_t key = renderedFontKey(font, size);
+  const std::uint32_t key = faceKeyOf(font, size);
   for (const Font& f : fonts_)
     if (f.key == key) return &f.glyphs;
   return nullptr;
@@ -122,7 +118,7 @@ void RenderedFontCache::keep(std::uint16_t font, QSize size, const std::vector<R
     bytes_ -= fonts_.front().bytes;
     fonts_.pop_front();
   }
-  fonts_.push_back({renderedFontKey(font, size), bytes, copyGlyphs(glyphs)});
+  fonts_.push_back({faceKeyOf(font, size), bytes, copyGlyphs(glyphs)});
   bytes_ += bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "capture/recognition/ars_set.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "capture/patterns/arle_crc.h"
 #include "capture/patterns/patterns_error.h"
@@ -96,15 +97,49 @@ QBoxMap::QBoxMap(std::span<const QBox> boxes) {
   }
 }
 
+QZoneFly& QZoneFlyStore::add(const QArle& arle) {
+  if (recordsLeft_ == 0) {
+    records_.push_back(std::make_unique<QZoneFly[]>(kRecordBlock));
+    recordsLeft_ = kRecordBlock;
+  }
+  QZoneFly& record = records_.back()[kRecordBlock - recordsLeft_--];
+  const std::uint8_t* bytes = copyBytes(arle.bytes());
+  record.arle = QArle::borrowed(bytes, bytes ? bytes + arle.size() : nullptr, arle.originX(), arle.originY());
+  return record;
+}
+
+std::uint8_t* QZoneFlyStore::copyBytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return nullptr;
+  std::uint8_t* copy;
+  if (bytes.size() > kOwnBlock) {
+    bytes_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size()));
+    copy = bytes_.back().get();
+  } else {
+    if (bytes.size() > bytesLeft_) {
+      bytes_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kByteBlock));
+      bytesFree_ = bytes_.back().get();
+      bytesLeft_ = kByteBlock;
+    }
+    copy = bytesFree_;
+    bytesFree_ += bytes.size();
+    bytesLeft_ -= bytes.size();
+  }
+  std::memcpy(copy, bytes.data(), bytes.size());
+  return copy;
+}
+
 QArsSet::QArsSet(std::int32_t width, std::int32_t height)
-    : width_(width), height_(height), fly_(std::make_unique<QFly>()) {
+    : width_(width),
+      height_(height),
+      flyRecords_(std::make_unique<QZoneFlyStore>()),
+      fly_(std::make_unique<QFly>()) {
   boxes_.reserve(kReservedBoxes);
   arlines_.reserve(kReservedLines);
   boxes_.push_back(QBox{0, 0, 0, 0, false});
   boxes_.push_back(QBox{0, 0, width, height, true});
 }
 
-void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
+void QArsSet::addZone(const QArle& arle, std::uint32_t colour) {
   QLET_ASSERT(fly_ != nullptr);
   const std::span<const std::uint8_t> bytes = arle.bytes();
   const std::int32_t x = arle.originX();
@@ -112,20 +147,19 @@ void QArsSet::addZone(QArle& arle, std::uint32_t colour) {
   const std::uint32_t crc = arleCrc(bytes);
   auto* fly = static_cast<QZoneFly*>(fly_->find(crc, bytes.size()));
   if (!fly) {
-    auto record = std::make_unique<QZoneFly>();
     // The box test and the extent from one pass over the bytes.
     const ZoneMeasure m = measure(bytes);
     const std::int32_t width = m.lastColumn + 1;
+    QZoneFly& record = flyRecords_->add(arle);
     if (boxOfMeasure(m, 0, 0))
-      record->kind = kZoneBox;
+      record.kind = kZoneBox;
     else
-      record->kind = width >= kWideZone ? kZoneWide : kZoneGlyph;
-    record->crc = crc;
-    record->top = m.top;
-    record->bottom = m.bottom;
-    record->width = width;
-    record->arle = arle.ownsBytes() ? std::move(arle) : arle.clone();
-    fly = static_cast<QZoneFly*>(fly_->insert(std::move(record)));
+      record.kind = width >= kWideZone ? kZoneWide : kZoneGlyph;
+    record.crc = crc;
+    record.top = m.top;
+    record.bottom = m.bottom;
+    record.width = width;
+    fly = static_cast<QZoneFly*>(fly_->insertKept(record));
   }
   switch (fly->kind) {
     case kZoneGlyph:
@@ -158,5 +192,6 @@ void QArsSet::buildBoxMap() {
 void QArsSet::releaseZones() {
   zones_.clear();
   fly_.reset();
+  flyRecords_.reset();
   map_ = QBoxMap();
 }

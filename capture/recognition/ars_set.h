@@ -69,6 +69,34 @@ class QZoneList {
   std::size_t size_ = 0;
 };
 
+// The zone set's fly records and copies of their bytes, in blocks: a photograph has hundreds of
+// thousands of distinct zone images, and two allocations for each cost more than classifying
+// it. Records and bytes stay in place until the store is destroyed.
+class QZoneFlyStore {
+ public:
+  QZoneFlyStore() = default;
+  QZoneFlyStore(const QZoneFlyStore&) = delete;
+  QZoneFlyStore& operator=(const QZoneFlyStore&) = delete;
+
+  // A new record whose arle is a copy of `arle` (bytes and origin); its other fields are unset.
+  QZoneFly& add(const QArle& arle);
+
+ private:
+  static constexpr std::size_t kRecordBlock = 256;
+  static constexpr std::size_t kByteBlock = std::size_t(16) << 10;
+  // Bytes of one zone beyond this take a block of their own, so that a large zone never
+  // abandons the rest of the current block.
+  static constexpr std::size_t kOwnBlock = kByteBlock / 4;
+
+  std::uint8_t* copyBytes(std::span<const std::uint8_t> bytes);
+
+  std::vector<std::unique_ptr<QZoneFly[]>> records_;
+  std::size_t recordsLeft_ = 0;  // in the last block
+  std::vector<std::unique_ptr<std::uint8_t[]>> bytes_;
+  std::uint8_t* bytesFree_ = nullptr;  // the unused end of the current byte block
+  std::size_t bytesLeft_ = 0;
+};
+
 // A rectangle with x1 and y1 exclusive. On boxes hold text; Off boxes are the 2-pixel margins
 // around them, whose zones (the box's own frame, text cut by its edge) are dropped.
 struct QBox {
@@ -109,10 +137,8 @@ class QArsSet {
   QArsSet(const QArsSet&) = delete;
   QArsSet& operator=(const QArsSet&) = delete;
 
-  // The scanner's callback. When the image is new, the fly record takes over the arle's bytes
-  // if the arle owns them (the arle is then left empty) and copies them if it borrows them;
-  // otherwise the arle is left as it was.
-  void addZone(QArle& arle, std::uint32_t colour);
+  // The scanner's callback. When the image is new, its fly record keeps a copy of the bytes.
+  void addZone(const QArle& arle, std::uint32_t colour);
 
   // Sorts the boxes after the first two by falling area.
   void sortBoxes();
@@ -135,6 +161,8 @@ class QArsSet {
  private:
   std::int32_t width_;
   std::int32_t height_;
+  // The records outlive the cache that lists them.
+  std::unique_ptr<QZoneFlyStore> flyRecords_;
   std::unique_ptr<QFly> fly_;
   QZoneList zones_;
   std::vector<QBox> boxes_;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
+#include "capture/patterns/arle_crc.h"
 #include "capture/patterns/patterns_error.h"
 #include "capture/recognition/test_zones.h"
 
@@ -57,13 +59,9 @@ TEST(QArsSet, SortsZonesIntoGlyphsBoxesAndWideZones) {
   EXPECT_EQ(set.boxes()[0], (QBox{0, 0, 0, 0, false}));
   EXPECT_EQ(set.boxes()[1], (QBox{0, 0, 300, 200, true}));
 
-  QArle glyph = rectangle(10, 20, 39, 1);
-  set.addZone(glyph, 0x112233);
-  EXPECT_TRUE(glyph.isEmpty());  // the new fly took the bytes over
-  QArle wide = rectangle(10, 30, 40, 1);
-  set.addZone(wide, 0x112233);
-  QArle box = rectangle(1, 1, 51, 20);
-  set.addZone(box, 0xFFFFFF);
+  set.addZone(rectangle(10, 20, 39, 1), 0x112233);
+  set.addZone(rectangle(10, 30, 40, 1), 0x112233);  // wide
+  set.addZone(rectangle(1, 1, 51, 20), 0xFFFFFF);   // box
 
   ASSERT_EQ(set.zones().size(), 1u);
   const QZone& zone = set.zones()[0];
@@ -109,8 +107,35 @@ TEST(QArsSet, KeepsItsOwnCopyOfABorrowedZone) {
   set.addZone(lent, 0);
   std::fill(buffer.begin(), buffer.end(), std::uint8_t{0x1F});
   ASSERT_EQ(set.zones().size(), 1u);
-  EXPECT_TRUE(set.zones()[0].fly->arle.ownsBytes());
   EXPECT_TRUE(set.zones()[0].fly->arle.equals(owned));
+}
+
+TEST(QArsSet, KeepsEveryZoneImageWhateverItsSize) {
+  // Small images share blocks of the set's storage and large ones get their own; each record
+  // must keep its own bytes however the zones before and after it were stored.
+  std::vector<QArle> images;
+  for (int i = 0; i < 3000; ++i) {
+    const bool large = i % 500 == 7;  // 60 columns of 9,000 pixels: more bytes than a quarter block
+    images.push_back(large ? rectangle(0, 0, 60, 9000 + i) : rectangle(0, 0, 1 + i % 30, 1 + i / 30));
+  }
+  QArsSet set(10000, 10000);
+  std::vector<std::uint8_t> lent;
+  for (const QArle& image : images) {
+    lent.assign(image.begin(), image.end());
+    set.addZone(QArle::borrowed(lent.data(), lent.data() + lent.size(), 0, 0), 0);
+    std::fill(lent.begin(), lent.end(), std::uint8_t{0x1F});
+  }
+  ASSERT_EQ(set.fly()->size(), images.size());
+  std::unordered_map<std::uint32_t, const QFlyRecord*> byCrc;
+  for (const QFlyRecord* r = set.fly()->front(); r; r = QFly::next(r)) byCrc[r->crc] = r;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const QFlyRecord* record = byCrc[arleCrc(images[i].bytes())];
+    ASSERT_NE(record, nullptr) << i;
+    ASSERT_TRUE(record->arle.equals(images[i])) << i;
+    EXPECT_NE(record->arle.begin(), lent.data()) << i;
+  }
+  set.releaseZones();
+  EXPECT_EQ(set.fly(), nullptr);
 }
 
 // Sibling boxes A and D, a box B inside A, each with its Off margin.

@@ -23,7 +23,7 @@ QFly::~QFly() {
   QFlyRecord* record = head_;
   while (record) {
     QFlyRecord* following = record->next_;
-    delete record;
+    if (record->owned_) delete record;
     record = following;
   }
   // A log that cannot be written must not end the program from a destructor.
@@ -70,9 +70,18 @@ QFlyRecord* QFly::find(std::span<const std::uint8_t> bytes) {
 
 QFlyRecord* QFly::insert(std::unique_ptr<QFlyRecord> owned) {
   QLET_ASSERT(owned != nullptr);
-  const std::size_t slot = probe(owned->crc, owned->arle.isEmpty());
-  QLET_ASSERT(slots_[slot] == nullptr);
   QFlyRecord* record = owned.release();
+  record->owned_ = true;
+  return enter(record);
+}
+
+QFlyRecord* QFly::insertKept(QFlyRecord& record) {
+  return enter(&record);
+}
+
+QFlyRecord* QFly::enter(QFlyRecord* record) {
+  const std::size_t slot = probe(record->crc, record->arle.isEmpty());
+  QLET_ASSERT(slots_[slot] == nullptr);
   slots_[slot] = record;
   pushFront(record);
   if (++count_ > slots_.size() / 2) grow();

@@ -17,9 +17,10 @@
 //
 // Open addressing with linear probing that wraps around once; the table starts with 2047 slots
 // and grows to 2n + 1 slots whenever it becomes more than half full, so a probe always finds a
-// free slot. The records also form a list, most recently used first; the cache owns them and
-// destroys them through that list. Destroying a cache writes the program-wide total of
-// looked-up bytes to the "Timing" channel at Summary ("FlyCrcTotalArleSize").
+// free slot. The records also form a list, most recently used first; the cache destroys the
+// records it owns through that list (those entered by insert, not those entered by insertKept). Destroying a
+// cache writes the program-wide total of looked-up bytes to the "Timing" channel at Summary
+// ("FlyCrcTotalArleSize").
 
 // Common head of every fly record. Each cache derives its own record type from it.
 struct QFlyRecord {
@@ -38,6 +39,7 @@ struct QFlyRecord {
   friend class QFly;
   QFlyRecord* prev_ = nullptr;
   QFlyRecord* next_ = nullptr;
+  bool owned_ = false;  // by the cache
 };
 
 class QFly {
@@ -58,6 +60,9 @@ class QFly {
   // Enters a record whose crc and arle are set and that is not in the cache yet (an assertion
   // otherwise); returns it. The cache owns it from now on.
   QFlyRecord* insert(std::unique_ptr<QFlyRecord> record);
+  // The same for a record that the caller keeps: it must stay where it is for as long as the
+  // cache, which never destroys it.
+  QFlyRecord* insertKept(QFlyRecord& record);
 
   std::size_t size() const { return count_; }
   std::size_t slotCount() const { return slots_.size(); }
@@ -71,6 +76,7 @@ class QFly {
  private:
   // Index of the slot that holds the entry, or of the free slot where it would go.
   std::size_t probe(std::uint32_t crc, bool empty) const;
+  QFlyRecord* enter(QFlyRecord* record);
   void grow();
   void unlink(QFlyRecord* record);
   void pushFront(QFlyRecord* record);

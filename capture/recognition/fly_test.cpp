@@ -73,6 +73,25 @@ TEST(QFly, GrowsWhenMoreThanHalfFullAndKeepsEveryRecord) {
   for (std::uint32_t i = 0; i < 3000; ++i) ASSERT_EQ(fly.find(i * 2047u, 1), records[i]) << i;
 }
 
+TEST(QFly, RecordsKeptByTheCallerAreFoundAndNeverDestroyedByTheCache) {
+  // Kept records live in the caller's storage (here an array); deleting one would be a fault
+  // that the sanitizer builds report.
+  std::array<QFlyRecord, 2> kept;
+  kept[0].crc = 1;
+  kept[1].crc = 2;
+  QFlyRecord* owned = nullptr;
+  {
+    QFly fly;
+    EXPECT_EQ(fly.insertKept(kept[0]), &kept[0]);
+    owned = fly.insert(recordWith(3, 1));
+    EXPECT_EQ(fly.insertKept(kept[1]), &kept[1]);
+    EXPECT_EQ(fly.find(1, 0), &kept[0]);
+    EXPECT_EQ(fly.find(3, 1), owned);
+    EXPECT_EQ(fly.size(), 3u);
+  }
+  EXPECT_EQ(kept[1].crc, 2u);
+}
+
 TEST(QFly, LookUpMovesTheRecordToTheFrontAndCountsTheBytes) {
   QFly fly;
   QFlyRecord* a = fly.insert(recordWith(10, 1));

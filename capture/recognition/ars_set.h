@@ -69,16 +69,16 @@ class QZoneList {
   std::size_t size_ = 0;
 };
 
-// The zone set's fly records and copies of their bytes, in blocks: a photograph has hundreds of
+// The zone set's fly records and copies of their bytes, in blocks: a photograph has tens of
 // thousands of distinct zone images, and two allocations for each cost more than classifying
-// it. Records and bytes stay in place until the store is destroyed.
+// one. Records and bytes stay in place until the store is destroyed.
 class QZoneFlyStore {
  public:
   QZoneFlyStore() = default;
   QZoneFlyStore(const QZoneFlyStore&) = delete;
   QZoneFlyStore& operator=(const QZoneFlyStore&) = delete;
 
-  // A new record whose arle is a copy of `arle` (bytes and origin); its other fields are unset.
+  // A new record whose arle is a copy of `arle` (bytes and origin); the caller sets the rest.
   QZoneFly& add(const QArle& arle);
 
  private:

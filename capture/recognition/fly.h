@@ -18,7 +18,7 @@
 // Open addressing with linear probing that wraps around once; the table starts with 2047 slots
 // and grows to 2n + 1 slots whenever it becomes more than half full, so a probe always finds a
 // free slot. The records also form a list, most recently used first; the cache destroys the
-// records it owns through that list (those entered by insert, not those entered by insertKept). Destroying a
+// records it owns (those entered by insert, not by insertKept) through that list. Destroying a
 // cache writes the program-wide total of looked-up bytes to the "Timing" channel at Summary
 // ("FlyCrcTotalArleSize").
 

@@ -70,18 +70,24 @@ QFlyRecord* QFly::find(std::span<const std::uint8_t> bytes) {
 
 QFlyRecord* QFly::insert(std::unique_ptr<QFlyRecord> owned) {
   QLET_ASSERT(owned != nullptr);
+  // Checked before the cache takes the record: a refused record is destroyed by its owner.
+  const std::size_t slot = freeSlotFor(*owned);
   QFlyRecord* record = owned.release();
   record->owned_ = true;
-  return enter(record);
+  return enter(record, slot);
 }
 
 QFlyRecord* QFly::insertKept(QFlyRecord& record) {
-  return enter(&record);
+  return enter(&record, freeSlotFor(record));
 }
 
-QFlyRecord* QFly::enter(QFlyRecord* record) {
-  const std::size_t slot = probe(record->crc, record->arle.isEmpty());
+std::size_t QFly::freeSlotFor(const QFlyRecord& record) const {
+  const std::size_t slot = probe(record.crc, record.arle.isEmpty());
   QLET_ASSERT(slots_[slot] == nullptr);
+  return slot;
+}
+
+QFlyRecord* QFly::enter(QFlyRecord* record, std::size_t slot) {
   slots_[slot] = record;
   pushFront(record);
   if (++count_ > slots_.size() / 2) grow();

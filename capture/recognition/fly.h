@@ -76,7 +76,9 @@ class QFly {
  private:
   // Index of the slot that holds the entry, or of the free slot where it would go.
   std::size_t probe(std::uint32_t crc, bool empty) const;
-  QFlyRecord* enter(QFlyRecord* record);
+  // The free slot for a record that is not in the cache yet (an assertion otherwise).
+  std::size_t freeSlotFor(const QFlyRecord& record) const;
+  QFlyRecord* enter(QFlyRecord* record, std::size_t slot);
   void grow();
   void unlink(QFlyRecord* record);
   void pushFront(QFlyRecord* record);

@@ -39,6 +39,12 @@ struct QByteSet {
   bool operator==(const QByteSet&) const = default;
 };
 
+// One number for a face (a font number at a size code), below 2^24: the key of the caches of
+// drawn faces and of the faces met on a picture.
+inline std::uint32_t faceKeyOf(std::uint16_t font, QSize size) {
+  return std::uint32_t(font) << 8 | size;
+}
+
 // "7.5", "10.5", "12", "8x12"; empty for code 0.
 std::string sizeText(QSize code);
 // The text forms of the codes in ascending order joined by ",".

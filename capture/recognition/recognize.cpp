@@ -93,7 +93,7 @@ void dropNoise(std::vector<RecognisedLine>& recognised, const std::vector<QArlin
   std::erase_if(recognised, [](const RecognisedLine& r) { return r.units.empty(); });
 }
 
-// Faces met on the lines (keys colour << 32 | font << 8 | size), each once. A picture that is
+// Faces met on the lines (keys colour << 32 | faceKeyOf), each once. A picture that is
 // not text has hundreds of thousands of garbage units in thousands of colours: the keys are told
 // apart by a hash table and ordered by a radix sort, both linear; sorting them by comparison
 // took a tenth of the recognition of a photograph.
@@ -461,7 +461,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       const std::uint32_t colour = lines[s.index].colour;
       std::uint64_t previous = ~std::uint64_t{0};  // neighbours mostly share their face
       for (const PlacedUnit& u : s.units) {
-        const std::uint64_t key = std::uint64_t(colour) << 32 | std::uint64_t(u.unit.font) << 8 | u.unit.size;
+        const std::uint64_t key = std::uint64_t(colour) << 32 | faceKeyOf(u.unit.font, u.unit.size);
         if (key == previous) continue;
         previous = key;
         met.add(key);

@@ -69,11 +69,6 @@ class GlyphSource {
   }
 };
 
-// One number for a face (a font at a size): the key of the caches of drawn faces.
-inline std::uint32_t faceKeyOf(std::uint16_t font, QSize size) {
-  return std::uint32_t(font) << 8 | size;
-}
-
 // Whole fonts drawn for the reading of overlapping glyphs, kept from one recognition to the
 // next: drawing one font at one size costs as much as reading a tenth of a screen of text, and
 // a picture that reads badly (a photograph) tries a dozen of them. Holds at most

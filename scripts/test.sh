@@ -15,9 +15,11 @@ run_ctest() {
   local log="build/ctest-$1.log"
   # The Windows tests drive real programs on one shared display (foreground, cursor,
   # clipboard), so they run one at a time.
-  local jobs=2
-  [ "$1" = win64 ] && jobs=1
-  ctest --preset "$1" -j"$jobs" --timeout 600 2>&1 | tee "$log"
+  local jobs=2 retry=()
+  # Wine now and then fails to start a program at all (it ends at once with no output), so a
+  # Windows test that fails runs once more; its first failure stays in the log.
+  [ "$1" = win64 ] && jobs=1 retry=(--repeat until-pass:2)
+  ctest --preset "$1" -j"$jobs" "${retry[@]}" --timeout 600 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || failed+=("$1")
   # "N% tests passed, F tests failed out of T"
   local summary

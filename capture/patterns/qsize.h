@@ -44,6 +44,13 @@ struct QByteSet {
 inline std::uint32_t faceKeyOf(std::uint16_t font, QSize size) {
   return std::uint32_t(font) << 8 | size;
 }
+// The font number and the size code of a face key.
+inline std::uint16_t fontOfFaceKey(std::uint32_t key) {
+  return std::uint16_t(key >> 8);
+}
+inline QSize sizeOfFaceKey(std::uint32_t key) {
+  return QSize(key & 0xFF);
+}
 
 // "7.5", "10.5", "12", "8x12"; empty for code 0.
 std::string sizeText(QSize code);

@@ -49,4 +49,16 @@ TEST(QSize, ListText) {
   EXPECT_EQ(sizeListText(s), "10.5,8,10,13x5");
 }
 
+// A face key taken apart gives back its font and size, at the ends of both ranges, and
+// stays below 2^24 so that a colour fits above it in 64 bits.
+TEST(QSize, FaceKeysRoundTrip) {
+  for (const std::uint16_t font : {0, 1, 0x1234, 0xFFFF})
+    for (const QSize size : {0, 1, 31, 236, 255}) {
+      const std::uint32_t key = faceKeyOf(font, size);
+      EXPECT_LT(key, 1u << 24);
+      EXPECT_EQ(fontOfFaceKey(key), font);
+      EXPECT_EQ(sizeOfFaceKey(key), size);
+    }
+}
+
 }  // namespace

@@ -469,9 +469,10 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     }
     const std::vector<std::uint64_t> seen = std::move(met).byColour();
     found.reserve(seen.size());
-    for (const std::uint64_t key : seen)
-      found.push_back(
-          {std::uint32_t(key >> 32), {std::uint16_t(key >> 8 & 0xFFFF), QSize(key & 0xFF), 0, false}});
+    for (const std::uint64_t key : seen) {
+      const std::uint32_t face = std::uint32_t(key);  // the low half is the face key
+      found.push_back({std::uint32_t(key >> 32), {fontOfFaceKey(face), sizeOfFaceKey(face), 0, false}});
+    }
     if (found.empty())
       for (std::size_t n = 0; n < fonts.count(); ++n) {
         if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;

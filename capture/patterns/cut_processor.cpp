@@ -189,60 +189,71 @@ class Scanner {
 
   // Pixels start..end-1 of row y differ from the pixels above them.
   void stretch(const std::uint8_t* row, int start, int end, int y) {
+    ColumnRun* above = above_.data();
+    ColumnRun* current = current_.data();
+    const std::uint32_t mask = filter_.mask, value = filter_.value;
     // The pixel left of the stretch continued its run: its current state is its state above.
-    current_[std::size_t(start)] = above_[std::size_t(start)];
+    current[start] = above[start];
     for (int x = start; x < end; ++x) {
       const std::size_t s = std::size_t(x) + 1;
       const std::uint32_t colour = load32(row + 3 * x) & 0xFFFFFF;
-      if ((colour & filter_.mask) != filter_.value) {
-        current_[s] = ColumnRun{colour, nullptr};
-        continue;
-      }
-      Cut* cut;
-      const Ref ref = cuts_.get(cut);
-      cut->x = x;
-      cut->y = y;
-      cut->length = 0;
-      cut->next = kNone;
-      // The pixel above differs and is never examined; 8-connectivity through the others.
-      const ColumnRun& upLeft = above_[s - 1];
-      const ColumnRun& left = current_[s - 1];
-      const ColumnRun& upRight = above_[s + 1];
-      Zone* zone;
-      if (matches(upLeft, colour)) {
-        zone = upLeft.cut->zone;
-        if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
-      } else if (matches(left, colour)) {
-        zone = left.cut->zone;
-        if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
-      } else if (matches(upRight, colour)) {
-        zone = upRight.cut->zone;
-      } else {
-        zone = zones_.get();
-        zone->head = kNone;
-        zone->tail = nullptr;
-        zone->cuts = 0;
-        zone->members = 0;
-        zone->minX = zone->maxX = x;
-      }
-      cut->zone = zone;
-      if (zone->tail)
-        zone->tail->next = ref;
+      if ((colour & mask) != value)
+        current[s] = ColumnRun{colour, nullptr};
       else
-        zone->head = ref;
-      zone->tail = cut;
-      zone->minX = std::min(zone->minX, x);
-      zone->maxX = std::max(zone->maxX, x);
-      ++zone->cuts;
-      ++zone->members;
-      current_[s] = ColumnRun{colour, cut};
+        current[s] = ColumnRun{colour, place(above, current, s, colour, y)};
+      // Left to right, the run above the previous pixel ends and its state becomes the row
+      // above: this pixel was the last to look at either.
+      if (x > start) commit(above, current, s - 1, y);
     }
-    // Commit left to right: runs above end, then the current pixels become the row above.
-    for (int x = start; x < end; ++x) {
-      const std::size_t s = std::size_t(x) + 1;
-      endRun(above_[s], y);
-      above_[s] = current_[s];
+    commit(above, current, std::size_t(end), y);
+  }
+
+  // A new cut for the pixel of slot s, in the zone of its 8-connected neighbours of the same
+  // colour (the pixel above differs and is never examined).
+  Cut* place(const ColumnRun* above, const ColumnRun* current, std::size_t s, std::uint32_t colour, int y) {
+    const int x = int(s) - 1;
+    Cut* cut;
+    const Ref ref = cuts_.get(cut);
+    cut->x = x;
+    cut->y = y;
+    cut->length = 0;
+    cut->next = kNone;
+    const ColumnRun& upLeft = above[s - 1];
+    const ColumnRun& left = current[s - 1];
+    const ColumnRun& upRight = above[s + 1];
+    Zone* zone;
+    if (matches(upLeft, colour)) {
+      zone = upLeft.cut->zone;
+      if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
+    } else if (matches(left, colour)) {
+      zone = left.cut->zone;
+      if (matches(upRight, colour)) zone = merge(zone, upRight.cut->zone);
+    } else if (matches(upRight, colour)) {
+      zone = upRight.cut->zone;
+    } else {
+      zone = zones_.get();
+      zone->head = kNone;
+      zone->tail = nullptr;
+      zone->cuts = 0;
+      zone->members = 0;
+      zone->minX = zone->maxX = x;
     }
+    cut->zone = zone;
+    if (zone->tail)
+      zone->tail->next = ref;
+    else
+      zone->head = ref;
+    zone->tail = cut;
+    zone->minX = std::min(zone->minX, x);
+    zone->maxX = std::max(zone->maxX, x);
+    ++zone->cuts;
+    ++zone->members;
+    return cut;
+  }
+
+  void commit(ColumnRun* above, const ColumnRun* current, std::size_t s, int y) {
+    endRun(above[s], y);
+    above[s] = current[s];
   }
 
   // The run of `column` ends at row `endRow`; the zone is complete when this was its last member.

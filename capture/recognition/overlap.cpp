@@ -549,25 +549,30 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   // A glyph pixel's row and the stretch's row both lie in 0..63: a count per shift.
   constexpr int kShifts = 127;
   std::array<int, kShifts> fitsAt{};
+  // Plain pointers and a local count: this is the hottest loop of a picture that reads badly,
+  // and a member counted in the loop makes every vector be fetched again on each step.
+  const std::uint64_t* ink = stretch.ink.data();
+  const std::uint64_t* freed = stretch.free.data();
+  long placements = 0;
   for (const Shape& shape : all) {
+    const std::uint64_t* columns = shape.columns.data();
     const int width = int(shape.columns.size());
     for (int k = 0; k < width; ++k) {
       const int column = c - k;
       if (column < 0 || column + width > w) continue;
-      for (std::uint64_t m = shape.columns[std::size_t(k)]; m != 0; m &= m - 1) {
+      for (std::uint64_t m = columns[k]; m != 0; m &= m - 1) {
         const int shift = row - std::countr_zero(m);
         bool fits = true;
         for (int j = 0; j < width && fits; ++j) {
           std::uint64_t moved = 0;
-          ++tried_;
-          fits =
-              shiftMask(shape.columns[std::size_t(j)], shift, moved) &&
-              (moved & ~(stretch.ink[std::size_t(column + j)] | stretch.free[std::size_t(column + j)])) == 0;
+          ++placements;
+          fits = shiftMask(columns[j], shift, moved) && (moved & ~(ink[column + j] | freed[column + j])) == 0;
         }
         if (fits) ++fitsAt[std::size_t(shift + 63)];
       }
     }
   }
+  tried_ += placements;
   // The rows where most glyphs fit, the higher first among equals.
   std::array<std::pair<int, std::int32_t>, kShifts> ranked;
   std::size_t candidates = 0;

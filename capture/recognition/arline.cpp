@@ -321,14 +321,21 @@ void buildLines(QArsSet& set) {
     };
     std::int32_t lineId = 0;
     const auto addLine = [&](std::size_t first, std::size_t stop) {
-      rearle.clear();
-      for (std::size_t k = first; k < stop; ++k) {
+      const auto placed = [&](std::size_t k) {
         const QZone& zone = zones[keyed[k]];
         const std::span<const std::uint8_t> bytes = zone.fly->bytes();
-        rearle.add(QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y));
+        return QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y);
+      };
+      // A line of one zone (most colours of a photograph) is that zone's arle as it stands.
+      QArle merged;
+      if (stop - first == 1) {
+        merged = placed(first);
+      } else {
+        rearle.clear();
+        for (std::size_t k = first; k < stop; ++k) rearle.add(placed(k));
+        merged = rearle.build();
       }
       QArline line;
-      const QArle merged = rearle.build();
       const QArleBox extent = merged.box();
       line.bytes.assign(merged.begin(), merged.end());
       line.originX = merged.originX();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "capture/general/expect_assertion.h"
@@ -355,6 +356,43 @@ TEST(BuildLines, ALineOfTooManyColoursKeepsThoseWithTheMostZones) {
       return line.colour == text.colour && line.bytes == text.bytes;
     });
     EXPECT_EQ(same, 1) << std::hex << text.colour;
+  }
+}
+
+// Among colours of equal zone counts the lower colours are kept, whatever order the zones come
+// in; each kept colour's line holds all its zones.
+TEST(BuildLines, ALineOfTooManyColoursKeepsTheLowerOfEqualColours) {
+  struct Dot {
+    std::uint32_t colour;
+    int x = 0;
+  };
+  std::vector<Dot> dots;
+  for (std::uint32_t j = 0; j < 260; ++j)  // 260 colours of two zones each
+    for (int twice = 0; twice < 2; ++twice) dots.push_back({0x200000 + 0x0101 * j});
+  for (std::uint32_t m = 0; m < 40; ++m) dots.push_back({0x600000 + m});  // and 40 of one
+  std::mt19937 random(5);
+  std::shuffle(dots.begin(), dots.end(), random);
+  QBitmap bitmap;
+  bitmap.create(3, 20 + 2 * int(dots.size()), 30);
+  bitmap.clear(0xFF);
+  std::map<std::uint32_t, std::pair<int, int>> span;  // colour: first and last column
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    dots[i].x = 10 + 2 * int(i);
+    bitmap.setColour(dots[i].x, 12, dots[i].colour);
+    auto [at, isNew] = span.try_emplace(dots[i].colour, dots[i].x, dots[i].x);
+    at->second.second = dots[i].x;
+  }
+  QArsSet set(bitmap.width(), bitmap.height());
+  CutProcessor::scan(bitmap, kAllPixels,
+                     [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });
+  buildLines(set);
+  const std::vector<QArline>& lines = set.arlines();
+  ASSERT_EQ(lines.size(), 256u);
+  for (std::uint32_t j = 0; j < 256; ++j) {
+    const QArline& line = lines[j];
+    ASSERT_EQ(line.colour, 0x200000 + 0x0101 * j) << j;
+    EXPECT_EQ(line.x0, span[line.colour].first) << j;
+    EXPECT_EQ(line.x1, span[line.colour].second + 1) << j;
   }
 }
 

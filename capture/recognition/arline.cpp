@@ -50,89 +50,6 @@ void sortByColour(std::span<std::uint32_t> numbers, std::span<std::uint32_t> col
   }
 }
 
-// The zones of a line of many colours, counted by colour in an open-addressed table: a line of
-// noise has a colour for nearly every zone, and sorting them all only to keep a few hundred
-// costs more than counting them.
-class ColourTally {
- public:
-  // Counts the zones of each colour among `numbers` and writes each zone's colour beside it.
-  void count(std::span<const std::uint32_t> numbers, std::span<std::uint32_t> colours, const auto& colourOf) {
-    std::size_t slots = 64;
-    while (slots < 2 * numbers.size()) slots *= 2;
-    keys_.assign(slots, kEmpty);
-    values_.resize(slots);
-    used_.clear();
-    slotOf_.resize(numbers.size());
-    const std::size_t mask = slots - 1;
-    for (std::size_t k = 0; k < numbers.size(); ++k) {
-      const std::uint32_t colour = colourOf(numbers[k]);
-      colours[k] = colour;
-      std::size_t slot = std::size_t((std::uint64_t(colour) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-      while (keys_[slot] != kEmpty && keys_[slot] != colour) slot = (slot + 1) & mask;
-      if (keys_[slot] == kEmpty) {
-        keys_[slot] = colour;
-        values_[slot] = 0;
-        used_.push_back(std::uint32_t(slot));
-      }
-      ++values_[slot];
-      slotOf_[k] = std::uint32_t(slot);
-    }
-  }
-  std::size_t distinct() const { return used_.size(); }
-
-  // After count(): keeps the `most` colours with the most zones (the lower colour among equals)
-  // and writes the zones of those colours to the front of `numbers`, grouped by rising colour,
-  // each group in its zones' order, with each zone's colour beside it in `colours`; returns how
-  // many zones it kept.
-  std::size_t keepCommonest(std::span<std::uint32_t> numbers, std::span<std::uint32_t> colours,
-                            std::size_t most) {
-    // One integer per colour that orders by falling count, then rising colour.
-    ranked_.clear();
-    for (const std::uint32_t slot : used_)
-      ranked_.push_back(std::uint64_t(~values_[slot]) << 32 | keys_[slot]);
-    if (ranked_.size() > most) {
-      std::nth_element(ranked_.begin(), ranked_.begin() + std::ptrdiff_t(most), ranked_.end());
-      ranked_.resize(most);
-    }
-    std::sort(ranked_.begin(), ranked_.end(),
-              [](std::uint64_t a, std::uint64_t b) { return std::uint32_t(a) < std::uint32_t(b); });
-    // Each kept colour's count becomes where its group starts; the others are dropped.
-    for (const std::uint32_t slot : used_) values_[slot] = kDropped;
-    std::uint32_t kept = 0;
-    for (const std::uint64_t r : ranked_) {
-      values_[find(std::uint32_t(r))] = kept;
-      kept += ~std::uint32_t(r >> 32);
-    }
-    // Each zone and its colour as one word (a colour's group may lie after the zone's place).
-    copy_.resize(numbers.size());
-    for (std::size_t k = 0; k < numbers.size(); ++k) copy_[k] = std::uint64_t(colours[k]) << 32 | numbers[k];
-    for (std::size_t k = 0; k < copy_.size(); ++k) {
-      std::uint32_t& next = values_[slotOf_[k]];
-      if (next == kDropped) continue;
-      numbers[next] = std::uint32_t(copy_[k]);
-      colours[next] = std::uint32_t(copy_[k] >> 32);
-      ++next;
-    }
-    return kept;
-  }
-
- private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // colours are 24-bit
-  static constexpr std::uint32_t kDropped = 0xFFFFFFFF;
-  std::size_t find(std::uint32_t colour) const {
-    const std::size_t mask = keys_.size() - 1;
-    std::size_t slot = std::size_t((std::uint64_t(colour) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    while (keys_[slot] != kEmpty && keys_[slot] != colour) slot = (slot + 1) & mask;
-    return slot;
-  }
-  std::vector<std::uint32_t> keys_;
-  std::vector<std::uint32_t> values_;  // count, then where the colour's group goes
-  std::vector<std::uint32_t> used_;    // the slots in use
-  std::vector<std::uint32_t> slotOf_;  // each zone's slot
-  std::vector<std::uint64_t> ranked_;
-  std::vector<std::uint64_t> copy_;
-};
-
 std::int32_t gapAfter(const QLine& hill) {
   return hill.end - hill.floor;
 }
@@ -358,7 +275,6 @@ void buildLines(QArsSet& set) {
   std::vector<std::uint32_t> scratch;
   scratch.reserve(largest);
   std::vector<std::uint64_t> colourKeys;
-  ColourTally tally;
 
   std::vector<QArline>& arlines = set.arlines();
   Rearle rearle;
@@ -388,7 +304,13 @@ void buildLines(QArsSet& set) {
     // The zone numbers line by line; the slice, no longer needed, takes each one's colour.
     const std::span<std::uint32_t> keyed(scratch);
     const std::span<std::uint32_t> colourOf = slice;
-    const auto zoneColour = [&zones](std::uint32_t n) { return zones[n].colour; };
+    for (std::size_t id = 1; id < lineIds; ++id) {
+      const std::size_t first = lineStart[id], stop = lineStart[id + 1];
+      if (first == stop) continue;
+      sortByColour(
+          keyed.subspan(first, stop - first), colourOf.subspan(first, stop - first),
+          [&zones](std::uint32_t n) { return zones[n].colour; }, colourKeys);
+    }
     const auto colourAt = [&](std::size_t k) { return colourOf[k]; };
 
     std::size_t lineStop = 0;  // the end of the line being built
@@ -433,24 +355,34 @@ void buildLines(QArsSet& set) {
       const std::size_t lineFirst = lineStart[id];
       lineStop = lineStart[id + 1];
       lineId = std::int32_t(id);
-      if (lineFirst == lineStop) continue;
-      const std::span<std::uint32_t> numbers = keyed.subspan(lineFirst, lineStop - lineFirst);
-      const std::span<std::uint32_t> colours = colourOf.subspan(lineFirst, lineStop - lineFirst);
-      // Beyond kMaxLineColours colours, only the colours with the most zones (the lower of
-      // equal ones) are kept, in colour order.
-      bool tallied = false;
-      if (numbers.size() > kMaxLineColours) {
-        tally.count(numbers, colours, zoneColour);
-        tallied = tally.distinct() > kMaxLineColours;
-      }
-      if (tallied)
-        lineStop = lineFirst + tally.keepCommonest(numbers, colours, kMaxLineColours);
-      else
-        sortByColour(numbers, colours, zoneColour, colourKeys);
-      for (std::size_t g = lineFirst; g < lineStop;) {
-        const std::size_t stop = groupEnd(g);
-        addLine(g, stop);
-        g = stop;
+      if (lineFirst < lineStop) {
+        std::size_t colours = 0;
+        for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) ++colours;
+        if (colours <= kMaxLineColours) {
+          for (std::size_t g = lineFirst; g < lineStop;) {
+            const std::size_t stop = groupEnd(g);
+            addLine(g, stop);
+            g = stop;
+          }
+        } else {
+          // The colours with the most zones (the earlier of equal ones), in colour order.
+          struct Group {
+            std::size_t first, stop;
+          };
+          const auto better = [](const Group& a, const Group& c) {
+            return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first
+                                                        : a.first < c.first;
+          };
+          // `better` is a total order, so the selection keeps the same groups whatever the method.
+          std::vector<Group> kept;
+          kept.reserve(colours);
+          for (std::size_t g = lineFirst; g < lineStop; g = kept.back().stop) kept.push_back({g, groupEnd(g)});
+          std::nth_element(kept.begin(), kept.begin() + kMaxLineColours, kept.end(), better);
+          kept.resize(kMaxLineColours);
+          std::sort(kept.begin(), kept.end(),
+                    [](const Group& a, const Group& c) { return a.first < c.first; });
+          for (const Group& group : kept) addLine(group.first, group.stop);
+        }
       }
     }
   }

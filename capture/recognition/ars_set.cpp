@@ -163,7 +163,7 @@ void QArsSet::addZone(const QArle& arle, std::uint32_t colour) {
   }
   switch (fly->kind) {
     case kZoneGlyph:
-      zones_.push_back(QZone{fly, colour, x, y});
+      zones_.push_back(QZone::at(fly, colour, x, y));
       break;
     case kZoneBox: {
       const std::optional<QBox> box = boxTest(fly->bytes(), x, y);

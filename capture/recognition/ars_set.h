@@ -30,16 +30,37 @@ struct QZoneFly : QFlyRecord {
 
 // One glyph-like zone, in emission order. Its rectangle is [x0, x1) x [y0, y1).
 struct QZone {
+  // The extent is also kept beside the zone where it fits a byte (nearly always): the line
+  // builder reads the extent of every zone of a picture, and its record lies anywhere in
+  // memory. kFromRecord where it does not fit or was not given.
+  static constexpr std::uint8_t kFromRecord = 0xFF;
+
   const QZoneFly* fly = nullptr;
   std::uint32_t colour = 0;  // 0x00RRGGBB exactly as the scanner reported it
   std::int32_t x = 0;        // origin of the zone's arle
   std::int32_t y = 0;
+  std::uint8_t above = kFromRecord;   // rows above the origin row: -fly->top
+  std::uint8_t height = kFromRecord;  // fly->bottom - fly->top
+  std::uint8_t width = kFromRecord;   // fly->width
+
+  // The zone of a record at (x, y), with its extent copied where it fits.
+  static QZone at(const QZoneFly* record, std::uint32_t colour, std::int32_t x, std::int32_t y) {
+    const auto fits = [](std::int32_t v) {
+      return v >= 0 && v < kFromRecord ? std::uint8_t(v) : kFromRecord;
+    };
+    return QZone{
+        record, colour, x, y, fits(-record->top), fits(record->bottom - record->top), fits(record->width)};
+  }
 
   std::int32_t x0() const { return x; }
-  std::int32_t x1() const { return x + fly->width; }
-  std::int32_t y0() const { return y + fly->top; }
-  std::int32_t y1() const { return y + fly->bottom; }
+  std::int32_t x1() const { return x + (width != kFromRecord ? width : fly->width); }
+  std::int32_t y0() const { return above != kFromRecord ? y - above : y + fly->top; }
+  std::int32_t y1() const {
+    return above != kFromRecord && height != kFromRecord ? y - above + height : y + fly->bottom;
+  }
 };
+// A picture of noise holds a zone for nearly every pixel.
+static_assert(sizeof(QZone) <= 24);
 
 // The zone records in blocks rather than one array: a picture of noise has a zone for nearly
 // every pixel, and growing one array would hold the old and the new copy at once. Blocks of a

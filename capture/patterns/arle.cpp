@@ -1,6 +1,7 @@
 #include "capture/patterns/arle.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -382,4 +383,14 @@ QRun QArleReader::run() {
   r.y = y_;
   r.length = readLength();
   return r;
+}
+
+std::span<const std::uint8_t> shortRunBytes(int length) {
+  static constexpr auto kRuns = [] {
+    std::array<std::uint8_t, kShortRunLimit> runs{};
+    for (int n = 0; n < kShortRunLimit; ++n) runs[std::size_t(n)] = std::uint8_t(n);
+    return runs;
+  }();
+  QLET_ASSERT(length >= 1 && length < kShortRunLimit);
+  return {&kRuns[std::size_t(length)], 1};
 }

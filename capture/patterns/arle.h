@@ -122,6 +122,12 @@ class QArle {
   int originY_ = 0;
 };
 
+// Runs shorter than this are coded in one byte, their length.
+inline constexpr int kShortRunLimit = 31;
+// The bytes of the arle of one run of `length` rows (1 <= length < kShortRunLimit), held in a
+// table that lives as long as the program.
+std::span<const std::uint8_t> shortRunBytes(int length);
+
 // Encodes runs added in arle order (column by column, top to bottom) into an arle.
 class QArleWriter {
  public:
@@ -230,7 +236,7 @@ class QArleReader {
 
 inline void QArleWriter::putLength(int length) {
   QLET_ASSERT(length >= 1);
-  if (length < 31) {
+  if (length < kShortRunLimit) {
     put(std::uint8_t(length));
     return;
   }

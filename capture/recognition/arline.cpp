@@ -323,7 +323,10 @@ void buildLines(QArsSet& set) {
     const auto addLine = [&](std::size_t first, std::size_t stop) {
       const auto placed = [&](std::size_t k) {
         const QZone& zone = zones[keyed[k]];
-        const std::span<const std::uint8_t> bytes = zone.fly->bytes();
+        // A zone one column wide is one run, and a short run's bytes are known without its
+        // record (most zones of a photograph; the record lies anywhere in memory).
+        const std::span<const std::uint8_t> bytes =
+            zone.width == 1 && zone.height < kShortRunLimit ? shortRunBytes(zone.height) : zone.fly->bytes();
         return QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y);
       };
       // A line of one zone (most colours of a photograph) is that zone's arle as it stands.
@@ -350,6 +353,18 @@ void buildLines(QArsSet& set) {
       line.line = lineId;
       arlines.push_back(std::move(line));
     };
+
+    // Room for the box's lines at once: a photograph makes tens of thousands of them, and
+    // growing the array a doubling at a time would move them again and again.
+    std::size_t boxLines = 0;
+    for (std::size_t id = 1; id < lineIds; ++id) {
+      lineStop = lineStart[id + 1];
+      std::size_t colours = 0;
+      for (std::size_t g = lineStart[id]; g < lineStop; g = groupEnd(g)) ++colours;
+      boxLines += std::min(colours, kMaxLineColours);
+    }
+    if (arlines.size() + boxLines > arlines.capacity())
+      arlines.reserve(std::max(arlines.size() + boxLines, 2 * arlines.capacity()));
 
     for (std::size_t id = 1; id < lineIds; ++id) {
       const std::size_t lineFirst = lineStart[id];

@@ -252,4 +252,16 @@ TEST(ArleReader, Navigation) {
   EXPECT_ASSERTION(reader.readLength());  // a position code, not a length
 }
 
+// The table of short runs gives the bytes the writer writes for a run alone.
+TEST(ShortRunBytes, AreTheWritersBytesOfOneRun) {
+  QArleWriter writer;
+  for (int length = 1; length < kShortRunLimit; ++length) {
+    writer.start(5, 7, length);
+    const QArle written = writer.view();
+    const std::span<const std::uint8_t> table = shortRunBytes(length);
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), written.bytes().begin(), written.bytes().end()))
+        << length;
+  }
+}
+
 }  // namespace

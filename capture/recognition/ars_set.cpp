@@ -144,29 +144,43 @@ void QArsSet::addZone(const QArle& arle, std::uint32_t colour) {
   const std::span<const std::uint8_t> bytes = arle.bytes();
   const std::int32_t x = arle.originX();
   const std::int32_t y = arle.originY();
-  const std::uint32_t crc = arleCrc(bytes);
-  auto* fly = static_cast<QZoneFly*>(fly_->find(crc, bytes.size()));
-  if (!fly) {
-    // The box test and the extent from one pass over the bytes.
-    const ZoneMeasure m = measure(bytes);
-    const std::int32_t width = m.lastColumn + 1;
-    QZoneFly& record = flyRecords_->add(arle);
-    if (boxOfMeasure(m, 0, 0))
-      record.kind = kZoneBox;
-    else
-      record.kind = width >= kWideZone ? kZoneWide : kZoneGlyph;
-    record.crc = crc;
-    record.top = m.top;
-    record.bottom = m.bottom;
-    record.width = width;
-    fly = static_cast<QZoneFly*>(fly_->insertKept(record));
+  // A zone of one byte is one run, its length.
+  QZoneFly** shortRun = bytes.size() == 1 && bytes[0] < shortRuns_.size() ? &shortRuns_[bytes[0]] : nullptr;
+  QZoneFly* fly = shortRun ? *shortRun : nullptr;
+  if (fly) {
+    QFly::countLookUp(bytes.size());
+  } else {
+    const std::uint32_t crc = arleCrc(bytes);
+    fly = static_cast<QZoneFly*>(fly_->find(crc, bytes.size()));
+    if (!fly) fly = classify(arle, crc);
+    if (shortRun) *shortRun = fly;
   }
-  switch (fly->kind) {
+  addClassified(*fly, colour, x, y);
+}
+
+QZoneFly* QArsSet::classify(const QArle& arle, std::uint32_t crc) {
+  // The box test and the extent from one pass over the bytes.
+  const ZoneMeasure m = measure(arle.bytes());
+  const std::int32_t width = m.lastColumn + 1;
+  QZoneFly& record = flyRecords_->add(arle);
+  if (boxOfMeasure(m, 0, 0))
+    record.kind = kZoneBox;
+  else
+    record.kind = width >= kWideZone ? kZoneWide : kZoneGlyph;
+  record.crc = crc;
+  record.top = m.top;
+  record.bottom = m.bottom;
+  record.width = width;
+  return static_cast<QZoneFly*>(fly_->insertKept(record));
+}
+
+void QArsSet::addClassified(const QZoneFly& fly, std::uint32_t colour, std::int32_t x, std::int32_t y) {
+  switch (fly.kind) {
     case kZoneGlyph:
-      zones_.push_back(QZone::at(fly, colour, x, y));
+      zones_.push_back(QZone::at(&fly, colour, x, y));
       break;
     case kZoneBox: {
-      const std::optional<QBox> box = boxTest(fly->bytes(), x, y);
+      const std::optional<QBox> box = boxTest(fly.bytes(), x, y);
       QLET_ASSERT(box.has_value());
       boxes_.push_back(*box);
       boxes_.push_back(
@@ -190,6 +204,7 @@ void QArsSet::buildBoxMap() {
 }
 
 void QArsSet::releaseZones() {
+  shortRuns_ = {};
   zones_.clear();
   fly_.reset();
   flyRecords_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -180,11 +181,19 @@ class QArsSet {
   const QFly* fly() const { return fly_.get(); }
 
  private:
+  // The record of a new zone image, classified and entered in the cache.
+  QZoneFly* classify(const QArle& arle, std::uint32_t crc);
+  // Files the zone at (x, y) by its record's kind.
+  void addClassified(const QZoneFly& fly, std::uint32_t colour, std::int32_t x, std::int32_t y);
+
   std::int32_t width_;
   std::int32_t height_;
   // The records outlive the cache that lists them.
   std::unique_ptr<QZoneFlyStore> flyRecords_;
   std::unique_ptr<QFly> fly_;
+  // The records of zones of one byte, by that byte: a one-column run shorter than 31 rows, the
+  // most frequent zone of a photograph or of noise, found without the cache.
+  std::array<QZoneFly*, 32> shortRuns_{};
   QZoneList zones_;
   std::vector<QBox> boxes_;
   QBoxMap map_;

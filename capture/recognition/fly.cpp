@@ -38,6 +38,10 @@ std::uint64_t QFly::totalLookedUpBytes() {
   return totalBytes;
 }
 
+void QFly::countLookUp(std::size_t length) {
+  totalBytes += length;
+}
+
 std::size_t QFly::probe(std::uint32_t crc, bool empty) const {
   const std::size_t n = slots_.size();
   // A table holds fewer than 2^32 slots, so the narrower division gives the same slot faster.

@@ -72,6 +72,8 @@ class QFly {
 
   // Byte length of every arle looked up in any fly cache since the program started.
   static std::uint64_t totalLookedUpBytes();
+  // Adds a look-up that its caller answered without the cache (a record it keeps at hand).
+  static void countLookUp(std::size_t length);
 
  private:
   // Index of the slot that holds the entry, or of the free slot where it would go.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,32 @@ TEST(QArsSet, SortsZonesIntoGlyphsBoxesAndWideZones) {
   ASSERT_EQ(set.boxes().size(), 4u);
   EXPECT_EQ(set.boxes()[2], (QBox{1, 1, 51, 21, true}));
   EXPECT_EQ(set.boxes()[3], (QBox{0, 0, 53, 23, false}));  // the margin is clamped at 0
+}
+
+// One-column runs shorter than 31 rows (one byte each) are found by their byte: each length is
+// classified once, the zones keep their places and extents, and every look-up is counted.
+TEST(QArsSet, ShortRunsShareOneFlyPerLength) {
+  QArsSet set(100, 100);
+  const std::uint64_t before = QFly::totalLookedUpBytes();
+  const struct {
+    int x, y, length;
+  } runs[] = {{1, 2, 1}, {9, 40, 30}, {3, 4, 1}, {7, 8, 30}, {5, 6, 31}, {2, 60, 31}};
+  for (const auto& r : runs) {
+    QArle run = rectangle(r.x, r.y, 1, r.length);
+    set.addZone(run, 0);
+  }
+  EXPECT_EQ(set.fly()->size(), 3u);  // lengths 1, 30 and 31 (two bytes)
+  ASSERT_EQ(set.zones().size(), std::size(runs));
+  for (std::size_t i = 0; i < std::size(runs); ++i) {
+    const QZone& zone = set.zones()[i];
+    EXPECT_EQ((std::array{zone.x0(), zone.y0(), zone.x1(), zone.y1()}),
+              (std::array{runs[i].x, runs[i].y, runs[i].x + 1, runs[i].y + runs[i].length}))
+        << i;
+  }
+  EXPECT_EQ(set.zones()[0].fly, set.zones()[2].fly);
+  EXPECT_EQ(set.zones()[1].fly, set.zones()[3].fly);
+  EXPECT_EQ(set.zones()[4].fly, set.zones()[5].fly);
+  EXPECT_EQ(QFly::totalLookedUpBytes(), before + 1 + 1 + 1 + 1 + 2 + 2);
 }
 
 TEST(QArsSet, IdenticalZonesShareOneFly) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "capture/patterns/patterns_error.h"
 #include "capture/recognition/ars_set.h"
@@ -257,8 +258,14 @@ void buildLines(QArsSet& set) {
   // Each zone's box, found once: the box map costs more than the rest of a pass. Only the whole
   // bitmap (noise, photographs without boxes) needs no table.
   const bool wholeBitmapOnly = boxes.size() == 2;
-  std::vector<std::uint32_t> zoneBoxes(wholeBitmapOnly ? 0 : zones.size());
-  for (std::size_t n = 0; n < zoneBoxes.size(); ++n) zoneBoxes[n] = std::uint32_t(set.boxOf(zones[n]));
+  // The arrays of a number per zone are written whole before they are read: they are not
+  // cleared first (a photograph's hold millions of numbers).
+  const auto numbersFor = [](std::size_t count) {
+    return std::make_unique_for_overwrite<std::uint32_t[]>(count);
+  };
+  const std::unique_ptr<std::uint32_t[]> zoneBoxes = numbersFor(wholeBitmapOnly ? 0 : zones.size());
+  if (!wholeBitmapOnly)
+    for (std::size_t n = 0; n < zones.size(); ++n) zoneBoxes[n] = std::uint32_t(set.boxOf(zones[n]));
   const auto boxOf = [&](std::size_t n) { return wholeBitmapOnly ? std::size_t(1) : std::size_t(zoneBoxes[n]); };
   std::vector<std::uint32_t> boxStart(boxes.size() + 1, 0);
   for (std::size_t n = 0; n < zones.size(); ++n) ++boxStart[boxOf(n) + 1];
@@ -267,19 +274,18 @@ void buildLines(QArsSet& set) {
     largest = std::max<std::size_t>(largest, boxStart[b]);
     boxStart[b] += boxStart[b - 1];
   }
-  std::vector<std::uint32_t> order(zones.size());
+  const std::unique_ptr<std::uint32_t[]> order = numbersFor(zones.size());
   {
     std::vector<std::uint32_t> next(boxStart.begin(), boxStart.end() - 1);
     for (std::size_t n = 0; n < zones.size(); ++n) order[next[boxOf(n)]++] = std::uint32_t(n);
   }
-  std::vector<std::uint32_t> scratch;
-  scratch.reserve(largest);
+  const std::unique_ptr<std::uint32_t[]> scratch = numbersFor(largest);
   std::vector<std::uint64_t> colourKeys;
 
   std::vector<QArline>& arlines = set.arlines();
   Rearle rearle;
   for (std::size_t b = 0; b < boxes.size(); ++b) {
-    const std::span<std::uint32_t> slice(order.data() + boxStart[b], order.data() + boxStart[b + 1]);
+    const std::span<std::uint32_t> slice(order.get() + boxStart[b], order.get() + boxStart[b + 1]);
     const QBox& box = boxes[b];
     if (slice.empty() || !box.on) continue;
     const auto zoneAt = [&zones](std::uint32_t n) { return &zones[n]; };
@@ -296,13 +302,12 @@ void buildLines(QArsSet& set) {
     std::vector<std::uint32_t> lineStart(lineIds + 1, 0);
     for (const std::uint32_t n : slice) ++lineStart[std::size_t(lineOf(n)) + 1];
     for (std::size_t k = 1; k <= lineIds; ++k) lineStart[k] += lineStart[k - 1];
-    scratch.resize(slice.size());
     {
       std::vector<std::uint32_t> next(lineStart.begin(), lineStart.end() - 1);
       for (const std::uint32_t n : slice) scratch[next[std::size_t(lineOf(n))]++] = n;
     }
     // The zone numbers line by line; the slice, no longer needed, takes each one's colour.
-    const std::span<std::uint32_t> keyed(scratch);
+    const std::span<std::uint32_t> keyed(scratch.get(), slice.size());
     const std::span<std::uint32_t> colourOf = slice;
     for (std::size_t id = 1; id < lineIds; ++id) {
       const std::size_t first = lineStart[id], stop = lineStart[id + 1];

@@ -359,14 +359,15 @@ void buildLines(QArsSet& set) {
       arlines.push_back(std::move(line));
     };
 
-    // Room for the box's lines at once: a photograph makes tens of thousands of them, and
-    // growing the array a doubling at a time would move them again and again.
+    // The colours of each line, counted once: they tell how many lines the box makes, so that
+    // the line array grows once for the box (a photograph makes tens of thousands of lines, and
+    // growing the array a doubling at a time would move them again and again).
+    std::vector<std::size_t> lineColours(lineIds, 0);
     std::size_t boxLines = 0;
     for (std::size_t id = 1; id < lineIds; ++id) {
       lineStop = lineStart[id + 1];
-      std::size_t colours = 0;
-      for (std::size_t g = lineStart[id]; g < lineStop; g = groupEnd(g)) ++colours;
-      boxLines += std::min(colours, kMaxLineColours);
+      for (std::size_t g = lineStart[id]; g < lineStop; g = groupEnd(g)) ++lineColours[id];
+      boxLines += std::min(lineColours[id], kMaxLineColours);
     }
     if (arlines.size() + boxLines > arlines.capacity())
       arlines.reserve(std::max(arlines.size() + boxLines, 2 * arlines.capacity()));
@@ -376,8 +377,7 @@ void buildLines(QArsSet& set) {
       lineStop = lineStart[id + 1];
       lineId = std::int32_t(id);
       if (lineFirst < lineStop) {
-        std::size_t colours = 0;
-        for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) ++colours;
+        const std::size_t colours = lineColours[id];
         if (colours <= kMaxLineColours) {
           for (std::size_t g = lineFirst; g < lineStop;) {
             const std::size_t stop = groupEnd(g);

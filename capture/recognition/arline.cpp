@@ -328,10 +328,7 @@ void buildLines(QArsSet& set) {
     const auto addLine = [&](std::size_t first, std::size_t stop) {
       const auto placed = [&](std::size_t k) {
         const QZone& zone = zones[keyed[k]];
-        // A zone one column wide is one run, and a short run's bytes are known without its
-        // record (most zones of a photograph; the record lies anywhere in memory).
-        const std::span<const std::uint8_t> bytes =
-            zone.width == 1 && zone.height < kShortRunLimit ? shortRunBytes(zone.height) : zone.fly->bytes();
+        const std::span<const std::uint8_t> bytes = zone.bytes();
         return QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y);
       };
       // A line of one zone (most colours of a photograph) is that zone's arle as it stands.

@@ -53,6 +53,12 @@ struct QZone {
         record, colour, x, y, fits(-record->top), fits(record->bottom - record->top), fits(record->width)};
   }
 
+  // The zone's arle bytes. A zone one column wide is one run, and a short run's bytes are
+  // known without the record (most zones of a photograph; the record lies anywhere in memory).
+  std::span<const std::uint8_t> bytes() const {
+    return width == 1 && height < kShortRunLimit ? shortRunBytes(height) : fly->bytes();
+  }
+
   std::int32_t x0() const { return x; }
   std::int32_t x1() const { return x + (width != kFromRecord ? width : fly->width); }
   std::int32_t y0() const { return above != kFromRecord ? y - above : y + fly->top; }
@@ -191,9 +197,10 @@ class QArsSet {
   // The records outlive the cache that lists them.
   std::unique_ptr<QZoneFlyStore> flyRecords_;
   std::unique_ptr<QFly> fly_;
-  // The records of zones of one byte, by that byte: a one-column run shorter than 31 rows, the
-  // most frequent zone of a photograph or of noise, found without the cache.
-  std::array<QZoneFly*, 32> shortRuns_{};
+  // The records of zones of one byte, by that byte: a one-column run shorter than
+  // kShortRunLimit rows, the most frequent zone of a photograph or of noise, found without the
+  // cache.
+  std::array<QZoneFly*, kShortRunLimit> shortRuns_{};
   QZoneList zones_;
   std::vector<QBox> boxes_;
   QBoxMap map_;

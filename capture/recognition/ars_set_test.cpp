@@ -95,6 +95,7 @@ TEST(QArsSet, ShortRunsShareOneFlyPerLength) {
     EXPECT_EQ((std::array{zone.x0(), zone.y0(), zone.x1(), zone.y1()}),
               (std::array{runs[i].x, runs[i].y, runs[i].x + 1, runs[i].y + runs[i].length}))
         << i;
+    EXPECT_TRUE(std::ranges::equal(zone.bytes(), zone.fly->bytes())) << i;
   }
   EXPECT_EQ(set.zones()[0].fly, set.zones()[2].fly);
   EXPECT_EQ(set.zones()[1].fly, set.zones()[3].fly);

@@ -269,21 +269,27 @@ void buildLines(QArsSet& set) {
   const auto boxOf = [&](std::size_t n) { return wholeBitmapOnly ? std::size_t(1) : std::size_t(zoneBoxes[n]); };
   std::vector<std::uint32_t> boxStart(boxes.size() + 1, 0);
   for (std::size_t n = 0; n < zones.size(); ++n) ++boxStart[boxOf(n) + 1];
-  std::size_t largest = 0;
-  for (std::size_t b = 1; b < boxStart.size(); ++b) {
-    largest = std::max<std::size_t>(largest, boxStart[b]);
-    boxStart[b] += boxStart[b - 1];
-  }
+  for (std::size_t b = 1; b < boxStart.size(); ++b) boxStart[b] += boxStart[b - 1];
   const std::unique_ptr<std::uint32_t[]> order = numbersFor(zones.size());
   {
     std::vector<std::uint32_t> next(boxStart.begin(), boxStart.end() - 1);
     for (std::size_t n = 0; n < zones.size(); ++n) order[next[boxOf(n)]++] = std::uint32_t(n);
   }
-  const std::unique_ptr<std::uint32_t[]> scratch = numbersFor(largest);
+  // The zone numbers of each box line by line, at the box's place in `order`; once they are
+  // there, the box's part of `order` takes each zone's colour.
+  const std::unique_ptr<std::uint32_t[]> keyed = numbersFor(zones.size());
+  const std::span<std::uint32_t> colourOf(order.get(), zones.size());
   std::vector<std::uint64_t> colourKeys;
 
-  std::vector<QArline>& arlines = set.arlines();
-  Rearle rearle;
+  // The lines are found box by box first and made afterwards, so that the line array is sized
+  // once: a photograph makes tens of thousands of lines in dozens of boxes, and growing the array
+  // box by box moved them again and again. Each line is a run of zones of one colour in `keyed`.
+  struct LineZones {
+    std::uint32_t first, stop;
+    std::uint32_t box;
+    std::int32_t id;
+  };
+  std::vector<LineZones> found;
   for (std::size_t b = 0; b < boxes.size(); ++b) {
     const std::span<std::uint32_t> slice(order.get() + boxStart[b], order.get() + boxStart[b + 1]);
     const QBox& box = boxes[b];
@@ -300,108 +306,88 @@ void buildLines(QArsSet& set) {
     // Line ids are rows of the box counted from its top, 0 for rows of no line (never read).
     const std::size_t lineIds = std::size_t(std::max(box.y1 - box.y0, 0)) + 1;
     std::vector<std::uint32_t> lineStart(lineIds + 1, 0);
+    lineStart[0] = boxStart[b];
     for (const std::uint32_t n : slice) ++lineStart[std::size_t(lineOf(n)) + 1];
     for (std::size_t k = 1; k <= lineIds; ++k) lineStart[k] += lineStart[k - 1];
     {
       std::vector<std::uint32_t> next(lineStart.begin(), lineStart.end() - 1);
-      for (const std::uint32_t n : slice) scratch[next[std::size_t(lineOf(n))]++] = n;
+      for (const std::uint32_t n : slice) keyed[next[std::size_t(lineOf(n))]++] = n;
     }
-    // The zone numbers line by line; the slice, no longer needed, takes each one's colour.
-    const std::span<std::uint32_t> keyed(scratch.get(), slice.size());
-    const std::span<std::uint32_t> colourOf = slice;
     for (std::size_t id = 1; id < lineIds; ++id) {
       const std::size_t first = lineStart[id], stop = lineStart[id + 1];
       if (first == stop) continue;
       sortByColour(
-          keyed.subspan(first, stop - first), colourOf.subspan(first, stop - first),
+          std::span(keyed.get() + first, stop - first), colourOf.subspan(first, stop - first),
           [&zones](std::uint32_t n) { return zones[n].colour; }, colourKeys);
     }
-    const auto colourAt = [&](std::size_t k) { return colourOf[k]; };
 
-    std::size_t lineStop = 0;  // the end of the line being built
-    const auto groupEnd = [&](std::size_t first) {
-      std::size_t stop = first + 1;
-      while (stop < lineStop && colourAt(stop) == colourAt(first)) ++stop;
-      return stop;
-    };
-    std::int32_t lineId = 0;
-    const auto addLine = [&](std::size_t first, std::size_t stop) {
-      const auto placed = [&](std::size_t k) {
-        const QZone& zone = zones[keyed[k]];
-        const std::span<const std::uint8_t> bytes = zone.bytes();
-        return QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y);
+    for (std::size_t id = 1; id < lineIds; ++id) {
+      const std::size_t lineFirst = lineStart[id], lineStop = lineStart[id + 1];
+      const auto groupEnd = [&](std::size_t first) {
+        std::size_t stop = first + 1;
+        while (stop < lineStop && colourOf[stop] == colourOf[first]) ++stop;
+        return stop;
       };
-      // A line of one zone (most colours of a photograph) is that zone's arle as it stands.
-      QArle merged;
-      if (stop - first == 1) {
-        merged = placed(first);
-      } else {
-        rearle.clear();
-        for (std::size_t k = first; k < stop; ++k) rearle.add(placed(k));
-        merged = rearle.build();
+      const auto keep = [&](std::size_t first, std::size_t stop) {
+        found.push_back({std::uint32_t(first), std::uint32_t(stop), std::uint32_t(b), std::int32_t(id)});
+      };
+      std::size_t colours = 0;
+      for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) ++colours;
+      if (colours <= kMaxLineColours) {
+        for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) keep(g, groupEnd(g));
+        continue;
       }
-      QArline line;
-      const QArleBox extent = merged.box();
-      line.bytes.assign(merged.begin(), merged.end());
-      line.originX = merged.originX();
-      line.originY = merged.originY();
-      line.colour = colourAt(first);
-      line.x0 = line.originX;
-      line.y0 = line.originY - extent.originRow;
-      line.x1 = line.x0 + extent.width;
-      line.y1 = line.y0 + extent.height;
-      line.box = int(b);
-      line.boxY0 = box.y0;
-      line.line = lineId;
-      arlines.push_back(std::move(line));
+      // The colours with the most zones (the earlier of equal ones), in colour order.
+      struct Group {
+        std::size_t first, stop;
+      };
+      const auto better = [](const Group& a, const Group& c) {
+        return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first : a.first < c.first;
+      };
+      // `better` is a total order, so the selection keeps the same groups whatever the method.
+      std::vector<Group> kept;
+      kept.reserve(colours);
+      for (std::size_t g = lineFirst; g < lineStop; g = kept.back().stop) kept.push_back({g, groupEnd(g)});
+      std::nth_element(kept.begin(), kept.begin() + kMaxLineColours, kept.end(), better);
+      kept.resize(kMaxLineColours);
+      std::sort(kept.begin(), kept.end(), [](const Group& a, const Group& c) { return a.first < c.first; });
+      for (const Group& group : kept) keep(group.first, group.stop);
+    }
+  }
+
+  std::vector<QArline>& arlines = set.arlines();
+  arlines.reserve(arlines.size() + found.size());
+  Rearle rearle;
+  for (const LineZones& zonesOfLine : found) {
+    const auto placed = [&](std::size_t k) {
+      const QZone& zone = zones[keyed[k]];
+      const std::span<const std::uint8_t> bytes = zone.bytes();
+      return QArle::borrowed(bytes.data(), bytes.data() + bytes.size(), zone.x, zone.y);
     };
-
-    // The colours of each line, counted once: they tell how many lines the box makes, so that
-    // the line array grows once for the box (a photograph makes tens of thousands of lines, and
-    // growing the array a doubling at a time would move them again and again).
-    std::vector<std::size_t> lineColours(lineIds, 0);
-    std::size_t boxLines = 0;
-    for (std::size_t id = 1; id < lineIds; ++id) {
-      lineStop = lineStart[id + 1];
-      for (std::size_t g = lineStart[id]; g < lineStop; g = groupEnd(g)) ++lineColours[id];
-      boxLines += std::min(lineColours[id], kMaxLineColours);
+    // A line of one zone (most colours of a photograph) is that zone's arle as it stands.
+    QArle merged;
+    if (zonesOfLine.stop - zonesOfLine.first == 1) {
+      merged = placed(zonesOfLine.first);
+    } else {
+      rearle.clear();
+      for (std::size_t k = zonesOfLine.first; k < zonesOfLine.stop; ++k) rearle.add(placed(k));
+      merged = rearle.build();
     }
-    if (arlines.size() + boxLines > arlines.capacity())
-      arlines.reserve(std::max(arlines.size() + boxLines, 2 * arlines.capacity()));
-
-    for (std::size_t id = 1; id < lineIds; ++id) {
-      const std::size_t lineFirst = lineStart[id];
-      lineStop = lineStart[id + 1];
-      lineId = std::int32_t(id);
-      if (lineFirst < lineStop) {
-        const std::size_t colours = lineColours[id];
-        if (colours <= kMaxLineColours) {
-          for (std::size_t g = lineFirst; g < lineStop;) {
-            const std::size_t stop = groupEnd(g);
-            addLine(g, stop);
-            g = stop;
-          }
-        } else {
-          // The colours with the most zones (the earlier of equal ones), in colour order.
-          struct Group {
-            std::size_t first, stop;
-          };
-          const auto better = [](const Group& a, const Group& c) {
-            return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first
-                                                        : a.first < c.first;
-          };
-          // `better` is a total order, so the selection keeps the same groups whatever the method.
-          std::vector<Group> kept;
-          kept.reserve(colours);
-          for (std::size_t g = lineFirst; g < lineStop; g = kept.back().stop) kept.push_back({g, groupEnd(g)});
-          std::nth_element(kept.begin(), kept.begin() + kMaxLineColours, kept.end(), better);
-          kept.resize(kMaxLineColours);
-          std::sort(kept.begin(), kept.end(),
-                    [](const Group& a, const Group& c) { return a.first < c.first; });
-          for (const Group& group : kept) addLine(group.first, group.stop);
-        }
-      }
-    }
+    const QBox& box = boxes[zonesOfLine.box];
+    QArline line;
+    const QArleBox extent = merged.box();
+    line.bytes.assign(merged.begin(), merged.end());
+    line.originX = merged.originX();
+    line.originY = merged.originY();
+    line.colour = colourOf[zonesOfLine.first];
+    line.x0 = line.originX;
+    line.y0 = line.originY - extent.originRow;
+    line.x1 = line.x0 + extent.width;
+    line.y1 = line.y0 + extent.height;
+    line.box = int(zonesOfLine.box);
+    line.boxY0 = box.y0;
+    line.line = zonesOfLine.id;
+    arlines.push_back(std::move(line));
   }
   set.releaseZones();
 }

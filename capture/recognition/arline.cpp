@@ -259,11 +259,12 @@ void buildLines(QArsSet& set) {
   // bitmap (noise, photographs without boxes) needs no table.
   const bool wholeBitmapOnly = boxes.size() == 2;
   // The arrays of a number per zone are written whole before they are read: they are not
-  // cleared first (a photograph's hold millions of numbers).
+  // cleared first (a photograph's hold millions of numbers, and every page of fresh memory
+  // costs the system a fault).
   const auto numbersFor = [](std::size_t count) {
     return std::make_unique_for_overwrite<std::uint32_t[]>(count);
   };
-  const std::unique_ptr<std::uint32_t[]> zoneBoxes = numbersFor(wholeBitmapOnly ? 0 : zones.size());
+  std::unique_ptr<std::uint32_t[]> zoneBoxes = numbersFor(wholeBitmapOnly ? 0 : zones.size());
   if (!wholeBitmapOnly)
     for (std::size_t n = 0; n < zones.size(); ++n) zoneBoxes[n] = std::uint32_t(set.boxOf(zones[n]));
   const auto boxOf = [&](std::size_t n) { return wholeBitmapOnly ? std::size_t(1) : std::size_t(zoneBoxes[n]); };
@@ -275,21 +276,31 @@ void buildLines(QArsSet& set) {
     std::vector<std::uint32_t> next(boxStart.begin(), boxStart.end() - 1);
     for (std::size_t n = 0; n < zones.size(); ++n) order[next[boxOf(n)]++] = std::uint32_t(n);
   }
-  // The zone numbers of each box line by line, at the box's place in `order`; once they are
-  // there, the box's part of `order` takes each zone's colour.
-  const std::unique_ptr<std::uint32_t[]> keyed = numbersFor(zones.size());
+  // The zone numbers of each box line by line, at the box's place in `order`, in the array of
+  // the zones' boxes, which is done with. Once a box's numbers are there, its part of `order`
+  // takes each zone's colour.
+  const std::unique_ptr<std::uint32_t[]> keyed =
+      wholeBitmapOnly ? numbersFor(zones.size()) : std::move(zoneBoxes);
   const std::span<std::uint32_t> colourOf(order.get(), zones.size());
   std::vector<std::uint64_t> colourKeys;
 
-  // The lines are found box by box first and made afterwards, so that the line array is sized
-  // once: a photograph makes tens of thousands of lines in dozens of boxes, and growing the array
-  // box by box moved them again and again. Each line is a run of zones of one colour in `keyed`.
-  struct LineZones {
+  // The zones of each line id of a box, ordered by colour: positions first..stop of `keyed`.
+  // Every box's are found before any line is made, so that the line array is sized once (a
+  // photograph makes tens of thousands of lines in dozens of boxes).
+  struct ZoneRow {
     std::uint32_t first, stop;
     std::uint32_t box;
     std::int32_t id;
+    std::size_t colours;
   };
-  std::vector<LineZones> found;
+  std::vector<ZoneRow> rows;
+  std::size_t lineCount = 0;
+  // The end of the colour group that starts at `first`, within a row ending at `stop`.
+  const auto groupEnd = [&](std::size_t first, std::size_t stop) {
+    std::size_t end = first + 1;
+    while (end < stop && colourOf[end] == colourOf[first]) ++end;
+    return end;
+  };
   for (std::size_t b = 0; b < boxes.size(); ++b) {
     const std::span<std::uint32_t> slice(order.get() + boxStart[b], order.get() + boxStart[b + 1]);
     const QBox& box = boxes[b];
@@ -319,46 +330,18 @@ void buildLines(QArsSet& set) {
       sortByColour(
           std::span(keyed.get() + first, stop - first), colourOf.subspan(first, stop - first),
           [&zones](std::uint32_t n) { return zones[n].colour; }, colourKeys);
-    }
-
-    for (std::size_t id = 1; id < lineIds; ++id) {
-      const std::size_t lineFirst = lineStart[id], lineStop = lineStart[id + 1];
-      const auto groupEnd = [&](std::size_t first) {
-        std::size_t stop = first + 1;
-        while (stop < lineStop && colourOf[stop] == colourOf[first]) ++stop;
-        return stop;
-      };
-      const auto keep = [&](std::size_t first, std::size_t stop) {
-        found.push_back({std::uint32_t(first), std::uint32_t(stop), std::uint32_t(b), std::int32_t(id)});
-      };
       std::size_t colours = 0;
-      for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) ++colours;
-      if (colours <= kMaxLineColours) {
-        for (std::size_t g = lineFirst; g < lineStop; g = groupEnd(g)) keep(g, groupEnd(g));
-        continue;
-      }
-      // The colours with the most zones (the earlier of equal ones), in colour order.
-      struct Group {
-        std::size_t first, stop;
-      };
-      const auto better = [](const Group& a, const Group& c) {
-        return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first : a.first < c.first;
-      };
-      // `better` is a total order, so the selection keeps the same groups whatever the method.
-      std::vector<Group> kept;
-      kept.reserve(colours);
-      for (std::size_t g = lineFirst; g < lineStop; g = kept.back().stop) kept.push_back({g, groupEnd(g)});
-      std::nth_element(kept.begin(), kept.begin() + kMaxLineColours, kept.end(), better);
-      kept.resize(kMaxLineColours);
-      std::sort(kept.begin(), kept.end(), [](const Group& a, const Group& c) { return a.first < c.first; });
-      for (const Group& group : kept) keep(group.first, group.stop);
+      for (std::size_t g = first; g < stop; g = groupEnd(g, stop)) ++colours;
+      rows.push_back(
+          {std::uint32_t(first), std::uint32_t(stop), std::uint32_t(b), std::int32_t(id), colours});
+      lineCount += std::min(colours, kMaxLineColours);
     }
   }
 
   std::vector<QArline>& arlines = set.arlines();
-  arlines.reserve(arlines.size() + found.size());
+  arlines.reserve(arlines.size() + lineCount);
   Rearle rearle;
-  for (const LineZones& zonesOfLine : found) {
+  const auto addLine = [&](const ZoneRow& row, std::size_t first, std::size_t stop) {
     const auto placed = [&](std::size_t k) {
       const QZone& zone = zones[keyed[k]];
       const std::span<const std::uint8_t> bytes = zone.bytes();
@@ -366,28 +349,53 @@ void buildLines(QArsSet& set) {
     };
     // A line of one zone (most colours of a photograph) is that zone's arle as it stands.
     QArle merged;
-    if (zonesOfLine.stop - zonesOfLine.first == 1) {
-      merged = placed(zonesOfLine.first);
+    if (stop - first == 1) {
+      merged = placed(first);
     } else {
       rearle.clear();
-      for (std::size_t k = zonesOfLine.first; k < zonesOfLine.stop; ++k) rearle.add(placed(k));
+      for (std::size_t k = first; k < stop; ++k) rearle.add(placed(k));
       merged = rearle.build();
     }
-    const QBox& box = boxes[zonesOfLine.box];
     QArline line;
     const QArleBox extent = merged.box();
     line.bytes.assign(merged.begin(), merged.end());
     line.originX = merged.originX();
     line.originY = merged.originY();
-    line.colour = colourOf[zonesOfLine.first];
+    line.colour = colourOf[first];
     line.x0 = line.originX;
     line.y0 = line.originY - extent.originRow;
     line.x1 = line.x0 + extent.width;
     line.y1 = line.y0 + extent.height;
-    line.box = int(zonesOfLine.box);
-    line.boxY0 = box.y0;
-    line.line = zonesOfLine.id;
+    line.box = int(row.box);
+    line.boxY0 = boxes[row.box].y0;
+    line.line = row.id;
     arlines.push_back(std::move(line));
+  };
+  for (const ZoneRow& row : rows) {
+    if (row.colours <= kMaxLineColours) {
+      for (std::size_t g = row.first; g < row.stop;) {
+        const std::size_t stop = groupEnd(g, row.stop);
+        addLine(row, g, stop);
+        g = stop;
+      }
+      continue;
+    }
+    // The colours with the most zones (the earlier of equal ones), in colour order.
+    struct Group {
+      std::size_t first, stop;
+    };
+    const auto better = [](const Group& a, const Group& c) {
+      return a.stop - a.first != c.stop - c.first ? a.stop - a.first > c.stop - c.first : a.first < c.first;
+    };
+    // `better` is a total order, so the selection keeps the same groups whatever the method.
+    std::vector<Group> kept;
+    kept.reserve(row.colours);
+    for (std::size_t g = row.first; g < row.stop; g = kept.back().stop)
+      kept.push_back({g, groupEnd(g, row.stop)});
+    std::nth_element(kept.begin(), kept.begin() + kMaxLineColours, kept.end(), better);
+    kept.resize(kMaxLineColours);
+    std::sort(kept.begin(), kept.end(), [](const Group& a, const Group& c) { return a.first < c.first; });
+    for (const Group& group : kept) addLine(row, group.first, group.stop);
   }
   set.releaseZones();
 }

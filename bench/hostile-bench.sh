@@ -2,7 +2,7 @@
 # Cost of the whole recognition on big and hostile pictures: builds hostile_benchmark (native
 # preset) and runs every picture REPEATS times, then prints per picture the fastest run: its
 # size, milliseconds, megapixels per second, milliseconds per megapixel, the peak bytes per
-# pixel, the characters read and whether the goals are met (text: 30 Mpx/s or more; the other
+# pixel, the page faults per megapixel, the characters read and whether the goals are met (text: 30 Mpx/s or more; the other
 # pictures: 150 ms/Mpx or less; every picture: a peak under 40 bytes per pixel).
 #
 # The figures are of the fastest repeat, timed by the process's CPU time: on a shared machine
@@ -35,7 +35,7 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     best = runs.get(name)
     if best is None or b["cpu_ms_per_Mpx"] < best["cpu_ms_per_Mpx"]:
         runs[name] = b
-print(f"{'picture':<11} {'size':>10} {'ms':>9} {'Mpx/s':>8} {'ms/Mpx':>8} {'wall ms':>9} {'peak B/px':>10} {'chars':>7}  goal met")
+print(f"{'picture':<11} {'size':>10} {'ms':>9} {'Mpx/s':>8} {'ms/Mpx':>8} {'wall ms':>9} {'peak B/px':>10} {'faults/Mpx':>10} {'chars':>7}  goal met")
 failed = False
 for name, b in runs.items():
     mpx = b["Mpx"]
@@ -50,6 +50,6 @@ for name, b in runs.items():
     ok = ok and b["peak_B_per_px"] < 40
     failed |= not ok
     print(f"{name:<11} {f'{width}x{height}':>10} {ms:9.1f} {rate:8.2f} {ms_per_mpx:8.2f} "
-          f"{b['ms_per_Mpx'] * mpx:9.1f} {b['peak_B_per_px']:10.2f} {int(b['chars']):7d}  {'yes' if ok else 'NO'}")
+          f"{b['ms_per_Mpx'] * mpx:9.1f} {b['peak_B_per_px']:10.2f} {b['faults_per_Mpx']:10.0f} {int(b['chars']):7d}  {'yes' if ok else 'NO'}")
 print("all goals met" if not failed else "goals missed: see NO above")
 PY

@@ -8,7 +8,9 @@
 // the highest number of bytes the recognition held at once, the picture itself included, per
 // pixel (every operator new of the program is counted here; FreeType's own mallocs are not);
 // chars is the number of characters read and text_hash a hash of the text, to compare the
-// text read by two builds.
+// text read by two builds. faults_per_Mpx counts the page faults of one recognition (fresh
+// memory the system hands out): on a virtual machine each costs microseconds, and in its slow
+// spells they are a large part of the wall time of the pictures that are not text.
 //
 // QLET_BENCH_SAVE=DIR writes the pictures as DIR/NAME.bmp; QLET_BENCH_SIZE=WxH draws the
 // pictures other than text at that size instead (smaller pictures for a profiler).
@@ -27,6 +29,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "capture/engine/qkle.h"
 #include "capture/general/settings.h"
@@ -307,7 +311,14 @@ void runPicture(benchmark::State& state, const QBitmap& picture, const char* nam
   std::int64_t peak = 0;
   std::string text;
   std::size_t characters = 0;
+  long faults = 0;
+  const auto faultsSoFar = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+  };
   for (auto _ : state) {
+    const long faults0 = faultsSoFar();
     const std::int64_t before = gLive.load();
     gPeak = before;
     const auto t0 = std::chrono::steady_clock::now();
@@ -316,6 +327,7 @@ void runPicture(benchmark::State& state, const QBitmap& picture, const char* nam
     text = RecordsToText(records, "\r\n");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     cpuSeconds += double(std::clock() - c0) / CLOCKS_PER_SEC;
+    faults += faultsSoFar() - faults0;
     peak = std::max(peak, gPeak.load() - before);
     characters = std::size_t(
         std::count_if(records.begin(), records.end(), [](const QOutChar& c) { return c.isCharacter(); }));
@@ -329,6 +341,7 @@ void runPicture(benchmark::State& state, const QBitmap& picture, const char* nam
   state.counters["ms_per_Mpx"] = 1000 * seconds / n / megapixels;
   state.counters["cpu_ms_per_Mpx"] = 1000 * cpuSeconds / n / megapixels;
   state.counters["peak_B_per_px"] = double(peak + pictureBytes) / (megapixels * 1e6);
+  state.counters["faults_per_Mpx"] = double(faults) / n / megapixels;
   state.counters["chars"] = double(characters);
   state.counters["text_hash"] = double(hashOf(text));
 }

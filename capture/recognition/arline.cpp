@@ -1,9 +1,11 @@
 #include "capture/recognition/arline.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <ranges>
 
 #include "capture/patterns/patterns_error.h"
 #include "capture/recognition/ars_set.h"
@@ -19,13 +21,32 @@ constexpr std::size_t kReservedRuns = 2000;
 // with the most zones are kept.
 constexpr std::size_t kMaxLineColours = 256;
 
-// Sorts zone numbers by colour, keeping the order of equal colours, and writes each number's
-// colour beside it. The colour and number are sorted together as one key, so that the colours
-// are fetched once rather than on every pass (a picture of noise has a zone per pixel, read
-// from all over memory): a stable radix sort on the colour bytes that skips the bytes all
-// colours share; `keys` is its buffer.
+// One bit per position of the zones ordered by line and by colour, set where a colour group
+// starts: an eighth of a byte per zone where the colours themselves took four (a picture of
+// noise has a zone per pixel, and every page of fresh memory costs the system a fault).
+class GroupStarts {
+ public:
+  explicit GroupStarts(std::size_t positions) : words_(positions / 64 + 1, 0) {}
+  void mark(std::size_t k) { words_[k / 64] |= std::uint64_t(1) << (k % 64); }
+  // The first group start after k, or `stop` when none comes before it.
+  std::size_t next(std::size_t k, std::size_t stop) const {
+    for (std::size_t at = k + 1; at < stop; at = (at / 64 + 1) * 64)
+      if (const std::uint64_t rest = words_[at / 64] >> (at % 64))
+        return std::min(stop, at + std::size_t(std::countr_zero(rest)));
+    return stop;
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+};
+
+// Sorts zone numbers by colour, keeping the order of equal colours, and marks where each colour
+// starts (`numbers` stands at position `at` of `starts`). The colour and number are sorted
+// together as one key, so that the colours are fetched once rather than on every pass (a
+// picture of noise has a zone per pixel, read from all over memory): a stable radix sort on the
+// colour bytes that skips the bytes all colours share; `keys` is its buffer.
 template <typename ColourOf>
-void sortByColour(std::span<std::uint32_t> numbers, std::span<std::uint32_t> colours,
+void sortByColour(std::span<std::uint32_t> numbers, GroupStarts& starts, std::size_t at,
                   const ColourOf& colourOf, std::vector<std::uint64_t>& keys) {
   const std::size_t count = numbers.size();
   keys.resize(2 * count);
@@ -47,7 +68,7 @@ void sortByColour(std::span<std::uint32_t> numbers, std::span<std::uint32_t> col
   }
   for (std::size_t k = 0; k < count; ++k) {
     numbers[k] = std::uint32_t(from[k]);
-    colours[k] = std::uint32_t(from[k] >> 32);
+    if (k == 0 || from[k] >> 32 != from[k - 1] >> 32) starts.mark(at + k);
   }
 }
 
@@ -251,37 +272,39 @@ void buildLines(QArsSet& set) {
   set.sortBoxes();
   set.buildBoxMap();
 
-  // Stable counting sort of the zone numbers by box: zones of one box keep their emission
-  // order. Numbers rather than records or pointers: a picture of noise has a zone per pixel.
   const std::vector<QBox>& boxes = set.boxes();
   const QZoneList& zones = set.zones();
-  // Each zone's box, found once: the box map costs more than the rest of a pass. Only the whole
-  // bitmap (noise, photographs without boxes) needs no table.
-  const bool wholeBitmapOnly = boxes.size() == 2;
+  const std::size_t zoneCount = zones.size();
   // The arrays of a number per zone are written whole before they are read: they are not
   // cleared first (a photograph's hold millions of numbers, and every page of fresh memory
   // costs the system a fault).
   const auto numbersFor = [](std::size_t count) {
     return std::make_unique_for_overwrite<std::uint32_t[]>(count);
   };
-  std::unique_ptr<std::uint32_t[]> zoneBoxes = numbersFor(wholeBitmapOnly ? 0 : zones.size());
-  if (!wholeBitmapOnly)
-    for (std::size_t n = 0; n < zones.size(); ++n) zoneBoxes[n] = std::uint32_t(set.boxOf(zones[n]));
-  const auto boxOf = [&](std::size_t n) { return wholeBitmapOnly ? std::size_t(1) : std::size_t(zoneBoxes[n]); };
+  // The zone numbers box after box, each box's in emission order: a stable counting sort by
+  // box. Numbers rather than records or pointers: a picture of noise has a zone per pixel. Only
+  // the whole bitmap (noise, photographs without boxes) holds its zones in emission order as
+  // they are.
+  const bool wholeBitmapOnly = boxes.size() == 2;
   std::vector<std::uint32_t> boxStart(boxes.size() + 1, 0);
-  for (std::size_t n = 0; n < zones.size(); ++n) ++boxStart[boxOf(n) + 1];
-  for (std::size_t b = 1; b < boxStart.size(); ++b) boxStart[b] += boxStart[b - 1];
-  const std::unique_ptr<std::uint32_t[]> order = numbersFor(zones.size());
-  {
+  std::unique_ptr<std::uint32_t[]> order;
+  // The zone numbers of each box line by line, each line's by colour, at the box's place.
+  std::unique_ptr<std::uint32_t[]> keyed;
+  if (wholeBitmapOnly) {
+    boxStart[2] = std::uint32_t(zoneCount);  // box 0 stands for no box
+    keyed = numbersFor(zoneCount);
+  } else {
+    // Each zone's box, found once: the box map costs more than the rest of a pass.
+    std::unique_ptr<std::uint32_t[]> zoneBoxes = numbersFor(zoneCount);
+    for (std::size_t n = 0; n < zoneCount; ++n) zoneBoxes[n] = std::uint32_t(set.boxOf(zones[n]));
+    for (std::size_t n = 0; n < zoneCount; ++n) ++boxStart[zoneBoxes[n] + 1];
+    for (std::size_t b = 1; b < boxStart.size(); ++b) boxStart[b] += boxStart[b - 1];
+    order = numbersFor(zoneCount);
     std::vector<std::uint32_t> next(boxStart.begin(), boxStart.end() - 1);
-    for (std::size_t n = 0; n < zones.size(); ++n) order[next[boxOf(n)]++] = std::uint32_t(n);
+    for (std::size_t n = 0; n < zoneCount; ++n) order[next[zoneBoxes[n]]++] = std::uint32_t(n);
+    keyed = std::move(zoneBoxes);  // the boxes are done with: their array takes the zones by line
   }
-  // The zone numbers of each box line by line, at the box's place in `order`, in the array of
-  // the zones' boxes, which is done with. Once a box's numbers are there, its part of `order`
-  // takes each zone's colour.
-  const std::unique_ptr<std::uint32_t[]> keyed =
-      wholeBitmapOnly ? numbersFor(zones.size()) : std::move(zoneBoxes);
-  const std::span<std::uint32_t> colourOf(order.get(), zones.size());
+  GroupStarts starts(zoneCount);
   std::vector<std::uint64_t> colourKeys;
 
   // The zones of each line id of a box, ordered by colour: positions first..stop of `keyed`.
@@ -295,16 +318,8 @@ void buildLines(QArsSet& set) {
   };
   std::vector<ZoneRow> rows;
   std::size_t lineCount = 0;
-  // The end of the colour group that starts at `first`, within a row ending at `stop`.
-  const auto groupEnd = [&](std::size_t first, std::size_t stop) {
-    std::size_t end = first + 1;
-    while (end < stop && colourOf[end] == colourOf[first]) ++end;
-    return end;
-  };
-  for (std::size_t b = 0; b < boxes.size(); ++b) {
-    const std::span<std::uint32_t> slice(order.get() + boxStart[b], order.get() + boxStart[b + 1]);
+  const auto findRows = [&](std::size_t b, const auto& slice) {
     const QBox& box = boxes[b];
-    if (slice.empty() || !box.on) continue;
     const auto zoneAt = [&zones](std::uint32_t n) { return &zones[n]; };
     const QLineMap map(hillsOf(profileOf(slice, zoneAt, box.y0, box.y1)), box.y0, box.y1);
     const auto lineOf = [&](std::uint32_t n) {
@@ -328,15 +343,23 @@ void buildLines(QArsSet& set) {
       const std::size_t first = lineStart[id], stop = lineStart[id + 1];
       if (first == stop) continue;
       sortByColour(
-          std::span(keyed.get() + first, stop - first), colourOf.subspan(first, stop - first),
+          std::span(keyed.get() + first, stop - first), starts, first,
           [&zones](std::uint32_t n) { return zones[n].colour; }, colourKeys);
       std::size_t colours = 0;
-      for (std::size_t g = first; g < stop; g = groupEnd(g, stop)) ++colours;
+      for (std::size_t g = first; g < stop; g = starts.next(g, stop)) ++colours;
       rows.push_back(
           {std::uint32_t(first), std::uint32_t(stop), std::uint32_t(b), std::int32_t(id), colours});
       lineCount += std::min(colours, kMaxLineColours);
     }
+  };
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    if (boxStart[b] == boxStart[b + 1] || !boxes[b].on) continue;
+    if (order)
+      findRows(b, std::span<const std::uint32_t>(order.get() + boxStart[b], order.get() + boxStart[b + 1]));
+    else
+      findRows(b, std::views::iota(boxStart[b], boxStart[b + 1]));
   }
+  order.reset();
 
   std::vector<QArline>& arlines = set.arlines();
   arlines.reserve(arlines.size() + lineCount);
@@ -361,7 +384,7 @@ void buildLines(QArsSet& set) {
     line.bytes.assign(merged.begin(), merged.end());
     line.originX = merged.originX();
     line.originY = merged.originY();
-    line.colour = colourOf[first];
+    line.colour = zones[keyed[first]].colour;
     line.x0 = line.originX;
     line.y0 = line.originY - extent.originRow;
     line.x1 = line.x0 + extent.width;
@@ -374,7 +397,7 @@ void buildLines(QArsSet& set) {
   for (const ZoneRow& row : rows) {
     if (row.colours <= kMaxLineColours) {
       for (std::size_t g = row.first; g < row.stop;) {
-        const std::size_t stop = groupEnd(g, row.stop);
+        const std::size_t stop = starts.next(g, row.stop);
         addLine(row, g, stop);
         g = stop;
       }
@@ -391,7 +414,7 @@ void buildLines(QArsSet& set) {
     std::vector<Group> kept;
     kept.reserve(row.colours);
     for (std::size_t g = row.first; g < row.stop; g = kept.back().stop)
-      kept.push_back({g, groupEnd(g, row.stop)});
+      kept.push_back({g, starts.next(g, row.stop)});
     std::nth_element(kept.begin(), kept.begin() + kMaxLineColours, kept.end(), better);
     kept.resize(kMaxLineColours);
     std::sort(kept.begin(), kept.end(), [](const Group& a, const Group& c) { return a.first < c.first; });

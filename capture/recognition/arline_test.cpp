@@ -396,4 +396,44 @@ TEST(BuildLines, ALineOfTooManyColoursKeepsTheLowerOfEqualColours) {
   }
 }
 
+// Colours of a line of many zones, in groups longer and shorter than 64 zones and placed across
+// any boundary of 64 positions (a line above moves them): each colour makes one line of all its
+// zones.
+TEST(BuildLines, EachColourOfALongLineKeepsAllItsZones) {
+  const std::size_t groupSizes[] = {1, 63, 64, 65, 130, 2, 129};
+  std::vector<std::uint32_t> dots;
+  for (std::size_t g = 0; g < std::size(groupSizes); ++g)
+    dots.insert(dots.end(), groupSizes[g], 0x300000 + 0x010203 * std::uint32_t(g));
+  std::mt19937 random(11);
+  std::shuffle(dots.begin(), dots.end(), random);
+  QBitmap bitmap;
+  bitmap.create(3, 20 + 2 * int(dots.size()), 60);
+  bitmap.clear(0xFF);
+  for (int k = 0; k < 37; ++k) fill(bitmap, 10 + 4 * k, 5, 12 + 4 * k, 15, 0x000000);  // the line above
+  std::map<std::uint32_t, std::pair<int, int>> span;  // colour: first and last column
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    const int x = 10 + 2 * int(i);
+    bitmap.setColour(x, 40, dots[i]);
+    auto [at, isNew] = span.try_emplace(dots[i], x, x);
+    at->second.second = x;
+  }
+  QArsSet set(bitmap.width(), bitmap.height());
+  CutProcessor::scan(bitmap, kAllPixels,
+                     [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });
+  buildLines(set);
+  std::map<std::uint32_t, std::size_t> pixels;
+  for (const QArline& line : set.arlines()) {
+    if (line.colour == 0x000000) continue;
+    ASSERT_TRUE(span.contains(line.colour)) << std::hex << line.colour;
+    EXPECT_EQ(line.x0, span[line.colour].first) << std::hex << line.colour;
+    EXPECT_EQ(line.x1, span[line.colour].second + 1) << std::hex << line.colour;
+    std::vector<QRun> runs;
+    line.arle().toRuns(runs);
+    EXPECT_TRUE(pixels.try_emplace(line.colour, runs.size()).second) << std::hex << line.colour;
+  }
+  ASSERT_EQ(pixels.size(), std::size(groupSizes));
+  for (std::size_t g = 0; g < std::size(groupSizes); ++g)
+    EXPECT_EQ(pixels[0x300000 + 0x010203 * std::uint32_t(g)], groupSizes[g]) << g;
+}
+
 }  // namespace

@@ -2,8 +2,9 @@
 # Cost of the whole recognition on big and hostile pictures: builds hostile_benchmark (native
 # preset) and runs every picture REPEATS times, then prints per picture the fastest run: its
 # size, milliseconds, megapixels per second, milliseconds per megapixel, the peak bytes per
-# pixel, the page faults per megapixel, the characters read and whether the goals are met (text: 30 Mpx/s or more; the other
-# pictures: 150 ms/Mpx or less; every picture: a peak under 40 bytes per pixel).
+# pixel, the page faults per megapixel, the characters read and whether the goals are met
+# (text: 30 Mpx/s or more; the other pictures: 150 ms/Mpx or less; every picture: a peak under
+# 40 bytes per pixel).
 #
 # The figures are of the fastest repeat, timed by the process's CPU time: on a shared machine
 # the wall time (shown as "wall ms") depends on the other load more than on the engine.

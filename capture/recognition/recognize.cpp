@@ -15,20 +15,31 @@
 #include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
+#include "capture/recognition/evidence.h"
 #include "capture/recognition/overlap.h"
+#include "capture/recognition/pixel_ownership.h"
 #include "capture/recognition/smooth_text.h"
 #include "capture/patterns/cut_processor.h"
 
 namespace {
 
-// Lines whose bitmap rows differ by at most this many pixels form one text row.
-constexpr std::int32_t kRowTolerance = 5;
-
+// A line read by one of the readers, with the rows of its characters' cells: lines of one text
+// row share them, whichever reader read them and wherever their glyphs reach.
 struct RecognisedLine {
-  std::int32_t row = 0;
+  std::int32_t top = 0;     // the highest top of a cell
+  std::int32_t bottom = 0;  // the lowest bottom of a cell
   std::vector<PlacedUnit> units;
-  std::size_t line = 0;  // index of its line image
+  std::size_t line = 0;  // index of its line image (monochrome lines only)
 };
+
+RecognisedLine recognisedLine(std::vector<PlacedUnit> units, std::size_t line) {
+  RecognisedLine r{INT32_MAX, INT32_MIN, std::move(units), line};
+  for (const PlacedUnit& u : r.units) {
+    r.top = std::min(r.top, u.ay());
+    r.bottom = std::max(r.bottom, u.ay() + std::int32_t(u.unit.sizeY));
+  }
+  return r;
+}
 
 // Lines of nothing but short punctuation go as noise, except where they share columns with a
 // line of text and some alternative of theirs stands on the reference row of a glyph of that
@@ -86,7 +97,7 @@ void dropNoise(std::vector<RecognisedLine>& recognised, const std::vector<QArlin
   for (std::size_t i = 0; i < recognised.size(); ++i) {
     if (!noise[i]) continue;
     if (host[i] != kNoHost)
-      recognised[i].row = recognised[host[i]].row;
+      recognised[i].top = recognised[host[i]].top, recognised[i].bottom = recognised[host[i]].bottom;
     else
       recognised[i].units.clear();
   }
@@ -379,6 +390,301 @@ std::vector<QOutChar> restoreIndentation(std::span<const QOutChar> records, cons
   return out;
 }
 
+namespace {
+
+// A line image as the monochrome readers left it: its units, and the words (stretches between
+// empty columns) that the search met, by which its evidence is weighed.
+struct MonochromeLine {
+  std::size_t index = 0;  // of its line image
+  std::vector<PlacedUnit> units;
+  std::vector<LineWord> words;
+  std::vector<std::int32_t> carets;  // columns where a caret may stand
+};
+
+// Zones and lines: the one-coloured zones of the bitmap, sorted into boxes, and the line images
+// of the boxes' text lines.
+void cutLines(const QBitmap& bitmap, QArsSet& set) {
+  CutProcessor::scan(bitmap, kAllPixels,
+                     [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });
+  buildLines(set);
+}
+
+// Reader of smoothed text; the pixels its glyphs explain become its own.
+std::vector<SmoothLine> readSmoothed(GlyphSource& source, const QBitmap& bitmap, PixelOwnership& owned) {
+  std::vector<SmoothLine> smoothLines;
+  if (const SmoothGlyphIndex* smooth = source.smoothGlyphs())
+    smoothLines = readSmoothText(bitmap, *smooth, [&source](std::uint32_t text, std::uint32_t background) {
+      return source.smoothBlend(text, background);
+    });
+  for (const SmoothLine& line : smoothLines) owned.claim(line.explained);
+  return smoothLines;
+}
+
+void traceLine(const QArsSet& set, std::size_t i, const QArline& line, bool passed) {
+  if (!qlet::channels::struArlineBmp.enabled()) return;
+  const QBox& box = set.boxes()[std::size_t(line.box)];
+  qlet::channels::struArlineBmp.Print(
+      "%d %s: Box %s { %d/%d-%d/%d }, Line at %d, Arline Arle at %d/%d-%d/%d, Color %08X%s\n", int(i),
+      passed ? "passed" : "skipped", "", box.x0, box.y0, box.x1, box.y1, line.bitmapRow(), line.x0, line.y0,
+      line.x1, line.y1, line.colour, "");
+}
+
+// True when smoothed glyphs explain every pixel of the line: its monochrome reading could only
+// read the cores of their shades.
+bool ownedWhole(const QArline& line, const PixelOwnership& owned, std::vector<QRun>& runs) {
+  if (owned.empty()) return false;
+  runs.clear();
+  line.arle().toRuns(runs);
+  std::size_t pixels = 0;
+  for (const QRun& r : runs) pixels += std::size_t(r.length);
+  return owned.ownedOf(runs) == pixels;
+}
+
+// Reader: the word-set search, line by line, over the lines that pass the repetition test (or
+// all, where bad lines are not skipped), that are more than a speck and that smoothed glyphs do
+// not wholly explain.
+std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set, const RecognitionSettings& settings,
+                                        const PixelOwnership& owned, RecognitionTotals& sums) {
+  std::vector<QArline>& lines = set.arlines();
+  std::vector<MonochromeLine> searched;
+  WordSetSearch search(source, settings.flips, settings.maxDepth);
+  const std::vector<bool> specks = unhostedSpecks(lines);
+  std::vector<QRun> runs;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    QArline& line = lines[i];
+    const bool passed = isRegular(line);
+    traceLine(set, i, line, passed);
+    if ((settings.skipBadLines && !passed) || specks[i] || ownedWhole(line, owned, runs)) continue;
+    TegraCounters& counters = search.lookup().counters();
+    counters = {};
+    MonochromeLine s{i, {}, {}, {}};
+    s.units = search.recognizeLine(line, &s.words);
+    // A caret spans the text height of its face, and only matters where it crossed a word the
+    // search read: a line lower than the faces read on it holds none.
+    int textHeight = INT_MAX;
+    for (const PlacedUnit& u : s.units) textHeight = std::min(textHeight, int(u.unit.sizeY));
+    if (line.y1 - line.y0 >= textHeight) s.carets = lineCaretColumns(line);
+    writeLineStatistics(int(i), line, passed, counters, s.units.size());
+    (passed ? sums.passed : sums.skipped) += counters.lookups;
+    searched.push_back(std::move(s));
+  }
+  return searched;
+}
+
+// Reader of glyphs that share columns: what the search left unread is read again with the faces
+// of its own line first, then those found on other lines of its colour, then (when nothing was
+// found anywhere) the database's.
+void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines, std::vector<MonochromeLine>& searched) {
+  const bool anyGap = std::any_of(searched.begin(), searched.end(), [](const MonochromeLine& s) {
+    return !s.carets.empty() ||
+           std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; });
+  });
+  if (!anyGap) return;
+  OverlapReader overlap(source);
+  const QFontTable& fonts = source.fontTable();
+  // Colour, font and size of each unit's face.
+  FacesMet met;
+  for (const MonochromeLine& s : searched) {
+    const std::uint32_t colour = lines[s.index].colour;
+    std::uint64_t previous = ~std::uint64_t{0};  // neighbours mostly share their face
+    for (const PlacedUnit& u : s.units) {
+      const std::uint64_t key = std::uint64_t(colour) << 32 | faceKeyOf(u.unit.font, u.unit.size);
+      if (key == previous) continue;
+      previous = key;
+      met.add(key);
+    }
+  }
+  const std::vector<std::uint64_t> seen = std::move(met).byColour();
+  std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // by colour, then first seen first
+  found.reserve(seen.size());
+  for (const std::uint64_t key : seen) {
+    const std::uint32_t face = std::uint32_t(key);  // the low half is the face key
+    found.push_back({std::uint32_t(key >> 32), {fontOfFaceKey(face), sizeOfFaceKey(face), 0, false}});
+  }
+  std::vector<OverlapFace> anyFace;
+  if (found.empty())
+    for (std::size_t n = 0; n < fonts.count(); ++n) {
+      if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
+      const QFontRecord record = fonts.record(n);
+      for (unsigned size = 1; size < 256; ++size)
+        if (record.sizes.has(size)) anyFace.push_back({record.number, QSize(size), 0, false});
+    }
+  const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) { return f.first < c; };
+  for (MonochromeLine& s : searched) {
+    const QArline& line = lines[s.index];
+    std::vector<OverlapFace> others = anyFace;
+    for (auto it = std::lower_bound(found.begin(), found.end(), line.colour, byColour);
+         it != found.end() && it->first == line.colour; ++it)
+      others.push_back(it->second);
+    readWords(overlap, line, s.words, s.carets, others, s.units);
+  }
+}
+
+// The ambiguity rules of one line, each when its setting is on.
+void thinAlternatives(std::vector<MonochromeLine>& searched, const RecognitionSettings& settings,
+                      const QFontTable& fonts) {
+  for (MonochromeLine& s : searched) {
+    if (settings.il1ByWords) il1ByWords(s.units, fonts);
+    if (settings.il1BySpacing) il1BySpacing(s.units, fonts);
+    if (settings.il1BySyntax) il1BySyntax(s.units, fonts);
+  }
+}
+
+// Arbiter, monochrome side: weighs each word's ring (evidence.h), drops the words that a
+// smoothed glyph shares pixels with, and the words that lack evidence of their own and that no
+// word standing on its own corroborates.
+void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines, std::vector<MonochromeLine>& searched,
+                   const PixelOwnership& owned) {
+  // Face and reference row of a unit of a word that stands on its own.
+  struct Standing {
+    std::uint16_t font;  // the plain twin of the face
+    std::uint8_t size;
+    std::int32_t ay;
+    auto operator<=>(const Standing&) const = default;
+  };
+  const auto standingOf = [](const PlacedUnit& u) {
+    return Standing{std::uint16_t(u.unit.font & ~1u), u.unit.size, u.ay()};
+  };
+  std::vector<Standing> standing;
+  // Units (line, first, last) of words that need corroboration.
+  struct Doubtful {
+    std::size_t line;
+    std::vector<std::size_t> units;
+  };
+  std::vector<Doubtful> doubtful;
+  std::vector<QRun> runs;
+  std::vector<std::size_t> wordOf;
+  for (std::size_t l = 0; l < searched.size(); ++l) {
+    MonochromeLine& s = searched[l];
+    if (s.units.empty()) continue;
+    const QArline& line = lines[s.index];
+    runs.clear();
+    line.arle().toRuns(runs);
+    const RingEvidence whole = ringOf(bitmap, runs, line.x0, line.x1, line.colour);
+    // The words by first column; a unit belongs to the word its first ink column lies in.
+    std::vector<LineWord>& words = s.words;
+    std::sort(words.begin(), words.end(), [](const LineWord& a, const LineWord& b) { return a.x0 < b.x0; });
+    wordOf.assign(s.units.size(), 0);
+    for (std::size_t k = 0; k < s.units.size(); ++k) {
+      const std::int32_t x = s.units[k].x;
+      const auto after = std::upper_bound(words.begin(), words.end(), x,
+                                          [](std::int32_t v, const LineWord& w) { return v < w.x0; });
+      wordOf[k] = after == words.begin() ? 0 : std::size_t(after - words.begin()) - 1;
+    }
+    const std::size_t wordCount = std::max<std::size_t>(words.size(), 1);
+    for (std::size_t w = 0; w < wordCount; ++w) {
+      std::vector<std::size_t> members;
+      for (std::size_t k = 0; k < s.units.size(); ++k)
+        if (wordOf[k] == w) members.push_back(k);
+      if (members.empty()) continue;
+      const std::int32_t x0 = words.empty() ? line.x0 : words[w].x0;
+      const std::int32_t x1 = words.empty() ? line.x1 : words[w].x1;
+      RingKind kind = whole.kind;
+      if (kind != RingKind::kClean) kind = ringOf(bitmap, runs, x0, x1, line.colour).kind;
+      // On a line of shades (the cores of smoothed glyphs and their hinted stems), only a word
+      // alone on its background stands by itself.
+      if (whole.kind == RingKind::kShaded && kind == RingKind::kTouched) kind = RingKind::kEnclosed;
+      bool shared = false;
+      if (!owned.empty())
+        for (const QRun& r : runs)
+          if (r.x >= x0 && r.x < x1 && owned.ownedOf({&r, 1}) > 0) {
+            shared = true;
+            break;
+          }
+      std::size_t glyphs = 0;
+      for (std::size_t m = 0; m < members.size(); ++m)
+        glyphs += m == 0 || s.units[members[m]].viewBegin != s.units[members[m - 1]].viewBegin;
+      if (shared || kind == RingKind::kShaded) {
+        for (std::size_t k : members) s.units[k].unit.size = kDeletedSize;
+      } else if (kind == RingKind::kEnclosed || (glyphs == 1 && kind != RingKind::kClean)) {
+        doubtful.push_back({l, std::move(members)});
+      } else {
+        for (std::size_t k : members) standing.push_back(standingOf(s.units[k]));
+      }
+    }
+  }
+  std::sort(standing.begin(), standing.end());
+  for (const Doubtful& d : doubtful) {
+    std::vector<PlacedUnit>& units = searched[d.line].units;
+    const bool corroborated = std::any_of(d.units.begin(), d.units.end(), [&](std::size_t k) {
+      return std::binary_search(standing.begin(), standing.end(), standingOf(units[k]));
+    });
+    if (!corroborated)
+      for (std::size_t k : d.units) units[k].unit.size = kDeletedSize;
+  }
+  for (MonochromeLine& s : searched) compact(s.units);
+}
+
+// Arbiter: the lines that kept units, monochrome noise dropped, smoothed lines joined. Glyph
+// views of different line images must never overlap: each line's byte positions are moved past
+// those of the lines before it.
+std::vector<RecognisedLine> arbitrate(std::vector<MonochromeLine>& searched, std::vector<SmoothLine>& smoothLines,
+                                      const std::vector<QArline>& lines, const RecognitionSettings& settings) {
+  std::vector<RecognisedLine> recognised;
+  std::uint32_t viewBase = 0;
+  for (MonochromeLine& s : searched) {
+    if (s.units.empty()) continue;
+    for (PlacedUnit& u : s.units) {
+      u.viewBegin += viewBase;
+      u.viewEnd += viewBase;
+    }
+    viewBase += std::uint32_t(lines[s.index].bytes.size()) + 1;
+    recognised.push_back(recognisedLine(std::move(s.units), s.index));
+  }
+  if (settings.il1ByTrash) dropNoise(recognised, lines);
+  for (SmoothLine& smoothLine : smoothLines) {
+    for (PlacedUnit& u : smoothLine.units) {
+      const std::uint32_t length = u.viewLength();
+      u.viewBegin = viewBase;
+      u.viewEnd = viewBase + length;
+      viewBase += length + 1;
+    }
+    recognised.push_back(recognisedLine(std::move(smoothLine.units), 0));
+  }
+  return recognised;
+}
+
+// Rows: lines whose cells share at least half the height of the lower of the two (the line and
+// the row so far) form one text row, whichever reader read them. Rows come top to bottom.
+std::vector<std::vector<PlacedUnit>> groupRows(std::vector<RecognisedLine>& recognised) {
+  std::stable_sort(recognised.begin(), recognised.end(), [](const RecognisedLine& a, const RecognisedLine& b) {
+    return a.top != b.top ? a.top < b.top : a.bottom < b.bottom;
+  });
+  std::vector<std::vector<PlacedUnit>> rows;
+  std::int32_t top = 0, bottom = 0;
+  for (RecognisedLine& line : recognised) {
+    const std::int32_t shared = std::min(bottom, line.bottom) - std::max(top, line.top);
+    const std::int32_t lower = std::min(bottom - top, line.bottom - line.top);
+    if (!rows.empty() && 2 * shared >= lower && shared > 0) {
+      rows.back().insert(rows.back().end(), line.units.begin(), line.units.end());
+      top = std::min(top, line.top);
+      bottom = std::max(bottom, line.bottom);
+      continue;
+    }
+    rows.push_back(std::move(line.units));
+    top = line.top;
+    bottom = line.bottom;
+  }
+  return rows;
+}
+
+// Records: each row's characters and blanks, the empty lines between rows and the indentation.
+std::vector<QOutChar> makeRecords(std::vector<std::vector<PlacedUnit>>& rows, const QFontTable& fonts,
+                                  const RecognitionSettings& settings) {
+  // Room for every unit with a blank before it and the marks of each row: sized by what was
+  // read, not by the lines sought, of which a picture that is not text has a great many.
+  std::size_t placed = 0;
+  for (const std::vector<PlacedUnit>& row : rows) placed += row.size();
+  std::vector<QOutChar> records;
+  records.reserve(2 * placed + 3 * rows.size());
+  for (std::vector<PlacedUnit>& row : rows)
+    appendRowRecords(std::move(row), fonts, settings.il1ByFontAndColor, records);
+  countEmptyLines(records);
+  return restoreIndentation(records, fonts);
+}
+
+}  // namespace
+
 std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
                                       const RecognitionSettings& settings, RecognitionTotals* totals) {
   RecognitionTotals local;
@@ -387,159 +693,17 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   const QFontTable& fonts = source.fontTable();
 
   QArsSet set(bitmap.width(), bitmap.height());
-  CutProcessor::scan(bitmap, kAllPixels,
-                     [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });
-  buildLines(set);
+  cutLines(bitmap, set);
+  PixelOwnership owned(bitmap.width(), bitmap.height());
+  std::vector<SmoothLine> smoothLines = readSmoothed(source, bitmap, owned);
+  std::vector<MonochromeLine> searched = searchLines(source, set, settings, owned, sums);
+  readOverlaps(source, set.arlines(), searched);
+  thinAlternatives(searched, settings, fonts);
+  weighEvidence(bitmap, set.arlines(), searched, owned);
+  std::vector<RecognisedLine> recognised = arbitrate(searched, smoothLines, set.arlines(), settings);
+  std::vector<std::vector<PlacedUnit>> rows = groupRows(recognised);
+  std::vector<QOutChar> result = makeRecords(rows, fonts, settings);
 
-  std::vector<QArline>& lines = set.arlines();
-  // Smoothed text first: the monochrome reading of its lines would only read the cores of its
-  // glyphs, so those lines are not searched.
-  std::vector<SmoothLine> smoothLines;
-  if (const SmoothGlyphIndex* smooth = source.smoothGlyphs())
-    smoothLines = readSmoothText(bitmap, *smooth, [&source](std::uint32_t text, std::uint32_t background) {
-      return source.smoothBlend(text, background);
-    });
-  // Smoothed lines come top to bottom, none taller than kMaxSmoothLineHeight.
-  const auto smoothed = [&](const QArline& l) {
-    auto s = std::partition_point(smoothLines.begin(), smoothLines.end(), [&](const SmoothLine& k) {
-      return k.y0 <= l.y0 - kMaxSmoothLineHeight;
-    });
-    for (; s != smoothLines.end() && s->y0 < l.y1; ++s)
-      if (l.x0 < s->x1 && s->x0 < l.x1 && l.y0 < s->y1) return true;
-    return false;
-  };
-  struct SearchedLine {
-    std::size_t index = 0;
-    std::vector<PlacedUnit> units;
-    std::vector<LineWord> words;
-    std::vector<std::int32_t> carets;  // columns where a caret may stand
-  };
-  std::vector<SearchedLine> searched;
-  bool anyGap = false;
-  {
-    WordSetSearch search(source, settings.flips, settings.maxDepth);
-    const std::vector<bool> specks = unhostedSpecks(lines);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      QArline& line = lines[i];
-      const bool passed = isRegular(line);
-      if (qlet::channels::struArlineBmp.enabled())
-        qlet::channels::struArlineBmp.Print(
-            "%d %s: Box %s { %d/%d-%d/%d }, Line at %d, Arline Arle at %d/%d-%d/%d, Color %08X%s\n", int(i),
-            passed ? "passed" : "skipped", "", set.boxes()[std::size_t(line.box)].x0,
-            set.boxes()[std::size_t(line.box)].y0, set.boxes()[std::size_t(line.box)].x1,
-            set.boxes()[std::size_t(line.box)].y1, line.bitmapRow(), line.x0, line.y0, line.x1, line.y1,
-            line.colour, "");
-      if ((settings.skipBadLines && !passed) || specks[i] || smoothed(line)) continue;
-      TegraCounters& counters = search.lookup().counters();
-      counters = {};
-      SearchedLine s{i, {}, {}, {}};
-      s.units = search.recognizeLine(line, &s.words);
-      // A caret spans the text height of its face, and only matters where it crossed a word the
-      // search read: a line lower than the faces read on it holds none.
-      int textHeight = INT_MAX;
-      for (const PlacedUnit& u : s.units) textHeight = std::min(textHeight, int(u.unit.sizeY));
-      if (line.y1 - line.y0 >= textHeight) s.carets = lineCaretColumns(line);
-      writeLineStatistics(int(i), line, passed, counters, s.units.size());
-      (passed ? sums.passed : sums.skipped) += counters.lookups;
-      anyGap = anyGap || !s.carets.empty() ||
-               std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; });
-      searched.push_back(std::move(s));
-    }
-  }
-
-  // What the search left unread is read again as glyphs that may share columns, with the faces
-  // of its own line first, then those found on other lines of its colour, then (when nothing
-  // was found anywhere) the database's. Only built when there is such a stretch.
-  std::optional<OverlapReader> overlap;
-  std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // by colour, then first seen first
-  std::vector<OverlapFace> anyFace;
-  if (anyGap) {
-    overlap.emplace(source);
-    // Colour, font and size of each unit's face.
-    FacesMet met;
-    for (const SearchedLine& s : searched) {
-      const std::uint32_t colour = lines[s.index].colour;
-      std::uint64_t previous = ~std::uint64_t{0};  // neighbours mostly share their face
-      for (const PlacedUnit& u : s.units) {
-        const std::uint64_t key = std::uint64_t(colour) << 32 | faceKeyOf(u.unit.font, u.unit.size);
-        if (key == previous) continue;
-        previous = key;
-        met.add(key);
-      }
-    }
-    const std::vector<std::uint64_t> seen = std::move(met).byColour();
-    found.reserve(seen.size());
-    for (const std::uint64_t key : seen) {
-      const std::uint32_t face = std::uint32_t(key);  // the low half is the face key
-      found.push_back({std::uint32_t(key >> 32), {fontOfFaceKey(face), sizeOfFaceKey(face), 0, false}});
-    }
-    if (found.empty())
-      for (std::size_t n = 0; n < fonts.count(); ++n) {
-        if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
-        const QFontRecord record = fonts.record(n);
-        for (unsigned size = 1; size < 256; ++size)
-          if (record.sizes.has(size)) anyFace.push_back({record.number, QSize(size), 0, false});
-      }
-  }
-
-  std::vector<RecognisedLine> recognised;
-  // Glyph views of different line images must never overlap: each line's byte positions are
-  // moved past those of the lines before it.
-  std::uint32_t viewBase = 0;
-  for (SearchedLine& s : searched) {
-    const QArline& line = lines[s.index];
-    std::vector<PlacedUnit>& units = s.units;
-    if (overlap) {
-      std::vector<OverlapFace> others = anyFace;
-      const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) {
-        return f.first < c;
-      };
-      for (auto it = std::lower_bound(found.begin(), found.end(), line.colour, byColour);
-           it != found.end() && it->first == line.colour; ++it)
-        others.push_back(it->second);
-      readWords(*overlap, line, s.words, s.carets, others, units);
-    }
-    if (settings.il1ByWords) il1ByWords(units, fonts);
-    if (settings.il1BySpacing) il1BySpacing(units, fonts);
-    if (settings.il1BySyntax) il1BySyntax(units, fonts);
-    if (units.empty()) continue;
-    for (PlacedUnit& u : units) {
-      u.viewBegin += viewBase;
-      u.viewEnd += viewBase;
-    }
-    viewBase += std::uint32_t(line.bytes.size()) + 1;
-    recognised.push_back({line.bitmapRow(), std::move(units), s.index});
-  }
-  if (settings.il1ByTrash) dropNoise(recognised, lines);
-  // Smoothed lines join the others.
-  for (SmoothLine& smoothLine : smoothLines) {
-    for (PlacedUnit& u : smoothLine.units) {
-      const std::uint32_t length = u.viewLength();
-      u.viewBegin = viewBase;
-      u.viewEnd = viewBase + length;
-      viewBase += length + 1;
-    }
-    recognised.push_back({smoothLine.row, std::move(smoothLine.units), 0});
-  }
-
-  std::stable_sort(recognised.begin(), recognised.end(),
-                   [](const RecognisedLine& a, const RecognisedLine& b) { return a.row < b.row; });
-  // Room for every unit with a blank before it and the marks of each row: sized by what was
-  // read, not by the lines sought, of which a picture that is not text has a great many.
-  std::size_t placed = 0;
-  for (const RecognisedLine& line : recognised) placed += line.units.size();
-  std::vector<QOutChar> records;
-  records.reserve(2 * placed + 3 * recognised.size());
-  for (std::size_t i = 0; i < recognised.size();) {
-    std::vector<PlacedUnit> row = recognised[i].units;
-    std::size_t j = i + 1;
-    for (; j < recognised.size() && recognised[j].row - recognised[j - 1].row <= kRowTolerance; ++j)
-      row.insert(row.end(), recognised[j].units.begin(), recognised[j].units.end());
-    appendRowRecords(std::move(row), fonts, settings.il1ByFontAndColor, records);
-    i = j;
-  }
-  countEmptyLines(records);
-  std::vector<QOutChar> result = restoreIndentation(records, fonts);
   if (qlet::channels::struIntegra.level() >= qlet::kLogSummary)
     qlet::WriteLog(qlet::channels::struIntegra,
                    qlet::Format("QTegraHashAccess passed %ld, skipped %d\n", sums.passed, int(sums.skipped)));

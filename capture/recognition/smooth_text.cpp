@@ -8,6 +8,7 @@
 
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/smooth_blend.h"
+#include "capture/recognition/evidence.h"
 
 namespace {
 
@@ -507,8 +508,11 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     int end = x;
     while (end < x1 && inkColumn[std::size_t(end - x0)]) ++end;
     Stretch s = stretchAt(x, end, y0, y1);
-    smoothed = smoothed || std::any_of(s.seen.begin(), s.seen.end(),
-                                       [&](std::uint32_t c) { return c != background_ && c != s.text; });
+    // A blended pixel, not merely a second flat colour: ink of two colours that touch (a line
+    // of text over one of another colour, a caret beside coloured text) holds none.
+    smoothed = smoothed || std::any_of(s.seen.begin(), s.seen.end(), [&](std::uint32_t c) {
+                 return isBetween(c, background_, s.text);
+               });
     stretches.push_back(std::move(s));
     x = end;
   }
@@ -635,6 +639,8 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     line.x1 = std::max(line.x1, s.x0 + s.width);
     line.y0 = std::min(line.y0, s.y0);
     line.y1 = std::max(line.y1, s.y0 + s.height);
+    // The glyphs predicted every pixel of the stretch, the background in their holes included.
+    for (int x = s.x0; x < s.x0 + s.width; ++x) line.explained.push_back({x, s.y0, s.height});
     std::vector<Placed> glyphs = read[i];
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const Placed& a, const Placed& b) {
       return a.x - a.glyph.left < b.x - b.glyph.left;
@@ -668,7 +674,18 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
 
 SmoothGlyphIndex::SmoothGlyphIndex(const GreyPatterns& patterns) : patterns_(patterns) {
   byBox_.reserve(patterns.count());
-  for (std::size_t i = 0; i < patterns.count(); ++i) byBox_.push_back(patterns.glyph(i));
+  for (std::size_t i = 0; i < patterns.count(); ++i) {
+    const GreyGlyph g = patterns.glyph(i);
+    if (std::any_of(g.coverage.begin(), g.coverage.end(), [](std::uint8_t v) { return v != 0 && v != 255; }))
+      smoothFaces_.emplace_back(g.font, g.size);
+  }
+  std::sort(smoothFaces_.begin(), smoothFaces_.end());
+  smoothFaces_.erase(std::unique(smoothFaces_.begin(), smoothFaces_.end()), smoothFaces_.end());
+  for (std::size_t i = 0; i < patterns.count(); ++i) {
+    const GreyGlyph g = patterns.glyph(i);
+    if (std::binary_search(smoothFaces_.begin(), smoothFaces_.end(), std::pair{g.font, g.size}))
+      byBox_.push_back(g);
+  }
   byFace_ = byBox_;
   std::stable_sort(byBox_.begin(), byBox_.end(), [](const GreyGlyph& a, const GreyGlyph& b) {
     return std::tie(a.width, a.height, a.font, a.size, a.character) <
@@ -677,6 +694,14 @@ SmoothGlyphIndex::SmoothGlyphIndex(const GreyPatterns& patterns) : patterns_(pat
   std::stable_sort(byFace_.begin(), byFace_.end(), [](const GreyGlyph& a, const GreyGlyph& b) {
     return std::tie(a.font, a.size, a.character) < std::tie(b.font, b.size, b.character);
   });
+}
+
+std::vector<GreyGlyph> SmoothGlyphIndex::withKey(std::uint32_t key) const {
+  std::vector<GreyGlyph> glyphs = patterns_.lookup(key);
+  std::erase_if(glyphs, [&](const GreyGlyph& g) {
+    return !std::binary_search(smoothFaces_.begin(), smoothFaces_.end(), std::pair{g.font, g.size});
+  });
+  return glyphs;
 }
 
 std::span<const GreyGlyph> SmoothGlyphIndex::withBox(int width, int height) const {

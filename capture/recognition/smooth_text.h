@@ -9,13 +9,17 @@
 // only when the blend it predicts matches every pixel of its box, its neighbours' edges
 // included.
 //
-// Only lines that hold pixels between their background and their text colour are read here:
-// lines of two colours (text drawn without smoothing) are left to the monochrome reading.
+// Only bands that hold blended pixels (strictly between the background and a stretch's own text
+// colour) are read here, and only with the glyphs of faces whose patterns are smoothed: text of
+// flat colours (drawn without smoothing, two ink colours that touch, a caret beside coloured
+// text) is the monochrome reading's, and so are the bi-level patterns of a desktop without
+// smoothing.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
 
+#include "capture/patterns/arle.h"
 #include "capture/patterns/grey_file.h"
 #include "capture/patterns/smooth_blend.h"
 #include "capture/recognition/word_set.h"
@@ -25,11 +29,14 @@ class QBitmap;
 // The greyscale glyphs arranged for reading: by the size of their box and by face.
 class SmoothGlyphIndex {
  public:
+  // Faces whose every glyph is bi-level (no coverage between none and full: patterns drawn on a
+  // desktop without smoothing) are left out; smoothed text of them cannot be told from
+  // monochrome text.
   explicit SmoothGlyphIndex(const GreyPatterns& patterns);
 
   bool empty() const { return byBox_.empty(); }
   // The glyphs whose coverage has this key.
-  std::vector<GreyGlyph> withKey(std::uint32_t key) const { return patterns_.lookup(key); }
+  std::vector<GreyGlyph> withKey(std::uint32_t key) const;
   // The glyphs whose box is width × height.
   std::span<const GreyGlyph> withBox(int width, int height) const;
   // The glyphs of one font at one size.
@@ -41,17 +48,20 @@ class SmoothGlyphIndex {
   const GreyPatterns& patterns_;
   std::vector<GreyGlyph> byBox_;   // by width, height, then face
   std::vector<GreyGlyph> byFace_;  // by font, size, character
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> smoothFaces_;  // font and size, ordered
 };
 
 inline constexpr int kMaxSmoothLineHeight = 96;
 
 // One text line read from smoothed text: its glyphs as placed units (the reference point is
-// the top-left of the character cell, as in the monochrome reading) and the box of the pixels
-// it explained, which the monochrome reading of the same picture must give up.
+// the top-left of the character cell, as in the monochrome reading), the box of its stretches
+// and the pixels its glyphs explained: every pixel of each stretch they read, the background
+// in their holes included, which the monochrome reading of the same picture gives up.
 struct SmoothLine {
   std::int32_t row = 0;  // top of the line's cells
   std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::vector<PlacedUnit> units;
+  std::vector<QRun> explained;  // column runs, in bitmap coordinates
 };
 
 // Reads the smoothed text of a 3-bytes-per-pixel bitmap. Pictures of two-coloured text give

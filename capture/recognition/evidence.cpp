@@ -51,49 +51,36 @@ RingEvidence ringOf(const QBitmap& bitmap, std::span<const QRun> runs, std::int3
   const auto last = std::lower_bound(first, runs.end(), x1, [](const QRun& r, std::int32_t x) {
     return r.x < x;
   });
-  if (first == last) return evidence;
-  // The runs' box: the columns may reach past the last ink (a word that ends the line).
-  const std::int32_t left = first->x, right = std::prev(last)->x + 1;
-  std::int32_t top = first->y, bottom = first->y + first->length;
-  for (auto r = first; r != last; ++r) {
-    top = std::min(top, r->y);
-    bottom = std::max(bottom, r->y + r->length);
-  }
-  // The ink and its surroundings, a pixel beyond on every side: 1 ink, 2 ring, 3 seen and not
-  // ring.
-  const std::int32_t width = right - left + 2, height = bottom - top + 2;
-  std::vector<std::uint8_t> mask(std::size_t(width) * std::size_t(height), 0);
-  const auto at = [&](std::int32_t x, std::int32_t y) -> std::uint8_t& {
-    return mask[std::size_t(y - top + 1) * std::size_t(width) + std::size_t(x - left + 1)];
-  };
-  for (auto r = first; r != last; ++r)
-    for (std::int32_t y = r->y; y < r->y + r->length; ++y) at(r->x, y) = 1;
-
+  // A ring pixel is counted once for every ink pixel it touches: a pixel of the ink's colour is
+  // ink, of this line image or of another, so no mask of the ink is needed.
   std::vector<std::pair<std::uint32_t, int>> colours;  // ring colours with their counts
+  std::size_t lastHit = 0;
   const auto visit = [&](std::int32_t x, std::int32_t y) {
     if (x < 0 || y < 0 || x >= bitmap.width() || y >= bitmap.height()) return;
-    std::uint8_t& m = at(x, y);
-    if (m != 0) return;
     const std::uint32_t c = bitmap.colour(x, y);
-    if (sameColour(c, ink)) {
-      m = 3;
+    if (sameColour(c, ink)) return;
+    ++evidence.pixels;
+    if (lastHit < colours.size() && colours[lastHit].first == c) {
+      ++colours[lastHit].second;
       return;
     }
-    m = 2;
-    ++evidence.pixels;
     const auto known = std::find_if(colours.begin(), colours.end(), [&](const auto& k) { return k.first == c; });
-    if (known != colours.end())
+    if (known != colours.end()) {
       ++known->second;
-    else
+      lastHit = std::size_t(known - colours.begin());
+    } else {
+      lastHit = colours.size();
       colours.push_back({c, 1});
+    }
   };
-  for (auto r = first; r != last; ++r)
+  for (auto r = first; r != last; ++r) {
+    visit(r->x, r->y - 1);
+    visit(r->x, r->y + r->length);
     for (std::int32_t y = r->y; y < r->y + r->length; ++y) {
       visit(r->x - 1, y);
       visit(r->x + 1, y);
-      visit(r->x, y - 1);
-      visit(r->x, y + 1);
     }
+  }
   if (evidence.pixels == 0) return evidence;
 
   std::uint32_t background = 0;
@@ -124,7 +111,7 @@ RingEvidence ringOf(const QBitmap& bitmap, std::span<const QRun> runs, std::int3
     evidence.kind = RingKind::kShaded;
   else if (evidence.background == evidence.pixels)
     evidence.kind = RingKind::kClean;
-  else if (2 * evidence.background < evidence.pixels)
+  else if (2 * evidence.background <= evidence.pixels)
     evidence.kind = RingKind::kEnclosed;
   else
     evidence.kind = RingKind::kTouched;

@@ -13,7 +13,7 @@
 // columns), and a unit is printed only with sufficient evidence:
 // - a word whose ring is shaded (at least a quarter of its ring pixels lie between the ink and
 //   another colour of the ring, or the ink lies between two of them) is dropped;
-// - a word whose ring is mostly not one colour (less than half of it the same colour: the
+// - a word whose ring is mostly not one colour (half of it or less the same colour: the
 //   interior of a check box, a hole of a picture) and a word of one glyph whose ring is not one
 //   colour need corroboration: a word of the same face and reference row that stands on its own
 //   elsewhere in the picture;
@@ -32,12 +32,14 @@ class QBitmap;
 enum class RingKind : std::uint8_t {
   kClean,     // every ring pixel is one colour, the background
   kTouched,   // mostly the background, with other flat colours touching
-  kEnclosed,  // less than half of the ring is one colour
+  kEnclosed,  // half of the ring or less is one colour
   kShaded,    // the shades of a smoothed edge
 };
 
+// Ring pixels are the 4-neighbours of the ink that are not of its colour, each counted once for
+// every ink pixel it touches.
 struct RingEvidence {
-  int pixels = 0;      // ring pixels: 4-neighbours of the ink that are not of its colour
+  int pixels = 0;      // ring pixels
   int background = 0;  // of them, the commonest colour's
   int shaded = 0;      // of them, those that lie between the ink and another ring colour
   RingKind kind = RingKind::kClean;

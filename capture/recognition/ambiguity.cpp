@@ -124,11 +124,13 @@ bool sameFontAndSize(const PlacedUnit& a, const PlacedUnit& b) {
 struct LooseGaps {
   int widest = 0;
   int count = 0;
-  int ones = 0;  // of them a single pixel wide
+  int ones = 0;  // of them a single pixel wide and not the glyph's own advance (below)
   int pairs = 0;
 };
-LooseGaps looseGaps(std::span<const PlacedUnit> units) {
-  LooseGaps gaps;
+
+// Calls `visit(u, gap)` for each neighbouring pair that tells the row's spacing, u the left one.
+template <typename Visit>
+void forSpacingPairs(std::span<const PlacedUnit> units, Visit visit) {
   for (std::size_t i = 0; i + 1 < units.size(); ++i) {
     const PlacedUnit& u = units[i];
     const PlacedUnit& v = units[i + 1];
@@ -138,14 +140,56 @@ LooseGaps looseGaps(std::span<const PlacedUnit> units) {
     if (!sameFontAndSize(u, v) || u.ay() != v.ay()) continue;
     // Quotes and other marks stand apart by their own side bearings, not the row's spacing.
     if (characterClass(u.unit.character) == kPunct || characterClass(v.unit.character) == kPunct) continue;
+    visit(u, v.bx() - (u.bx() + u.advance()));
+  }
+}
+
+// A program that draws at its own whole-pixel advances (GDI's TextOut) puts each character at
+// one gap after the hinted advance of the one before, a pixel either way, wherever it stands on
+// the row. Where every pair after a character within a pixel of its advance, at least two, stands
+// one pixel apart, that pixel is the character's drawn advance, not the row's spacing. Text laid
+// out at fractional advances or letter spacing varies such gaps along the row.
+class DrawnAdvances {
+ public:
+  void add(const PlacedUnit& u, int gap) {
+    if (gap < -1 || gap > 1) return;
+    Seen& s = seen_[u.unit.character];
+    if (s.pairs == 0) {
+      s.font = u.unit.font;
+      s.size = u.unit.size;
+    } else if (s.font != u.unit.font || s.size != u.unit.size) {
+      s.mixed = true;
+    }
+    ++s.pairs;
+    s.ones += gap == 1;
+  }
+  bool oneWider(const PlacedUnit& u) const {
+    const Seen& s = seen_[u.unit.character];
+    return !s.mixed && s.pairs >= 2 && s.ones == s.pairs;
+  }
+
+ private:
+  struct Seen {
+    int pairs = 0, ones = 0;
+    std::uint16_t font = 0;
+    std::uint8_t size = 0;
+    bool mixed = false;
+  };
+  std::array<Seen, 256> seen_{};
+};
+
+LooseGaps looseGaps(std::span<const PlacedUnit> units) {
+  DrawnAdvances drawn;
+  forSpacingPairs(units, [&](const PlacedUnit& u, int gap) { drawn.add(u, gap); });
+  LooseGaps gaps;
+  forSpacingPairs(units, [&](const PlacedUnit& u, int gap) {
     ++gaps.pairs;
-    const int gap = v.bx() - (u.bx() + u.advance());
     if (gap >= 1 && gap <= 2) {
       ++gaps.count;
-      if (gap == 1) ++gaps.ones;
+      if (gap == 1 && !drawn.oneWider(u)) ++gaps.ones;
       gaps.widest = std::max(gaps.widest, gap);
     }
-  }
+  });
   return gaps;
 }
 

@@ -40,7 +40,12 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 // one font and size meet exactly at their advances (text laid out in whole-pixel advances),
 // else the widest gap of one or two pixels seen between them, where such gaps between more than
 // half of the neighbours (and at least two) show that the text was laid out with fractional
-// advances or letter spacing. `letterSpaced`, when given, tells whether the row is letter
+// advances or letter spacing. A one-pixel gap after a character whose every pair within a pixel
+// of its advance (at least two) stands one pixel apart is that glyph's drawn advance, not the
+// row's spacing: GDI draws a long line at its own whole-pixel advances, a pixel either way off
+// the hinted ones for some characters, the same for each of their places on the row. So a
+// blank of a 3-pixel space drawn a pixel narrower still reads as a blank, while a row of
+// fractional advances, whose gaps vary from place to place, stays loose. `letterSpaced`, when given, tells whether the row is letter
 // spaced: such gaps between more than half of its neighbours, not here and there as fractional
 // advances put them.
 int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced = nullptr);

@@ -130,6 +130,34 @@ TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutR
   }
 }
 
+TEST(DriverRows, BlanksOfALongLineDrawnAtItsOwnAdvancesAreMeasuredFromTheDrawnAdvances) {
+  // A line as GDI draws it: each character a pixel either way off its hinted advance (6 here),
+  // the same at each of its places, and a space of 3 drawn a pixel narrow or wide after them.
+  // Before, the one-pixel gaps after "v" made such a row loose and its 2-pixel blanks were lost.
+  struct Case {
+    std::string letters;
+    std::vector<int> gaps;
+    std::string text;
+  } const cases[] = {
+      // "v" drawn a pixel wide, "e" a pixel narrow: a blank of 2 after either.
+      {"aevaevaeva", {0, -1, 1, 0, -1, 1, 0, -1, 2}, "aevaevaev a"},
+      {"aevaevaeva", {0, -1, 1, 0, 2, 1, 0, -1, 1}, "aevae vaeva"},
+      // Drift a pixel either way and a blank drawn wide: one blank, not two.
+      {"abcdefghij", {-1, 0, 1, 0, 4, 0, -1, 0, 0}, "abcde fghij"},
+      // Without a character that repeats its gap, two one-pixel gaps still make a row loose:
+      // a gap of 2 then stays inside its word (fractional advances), 3 is a blank.
+      {"abcdefghij", {1, 0, 2, 1, 0, 3, 0, 0, -1}, "abcdef ghij"},
+      // Tight rows: glyphs at their advances, a kerned word gap of 2 is a blank.
+      {"abcdefghij", {0, 0, 2, 0, 0, 0, 2, 0, 0}, "abc defg hij"},
+      // Letter spacing: blanks must be wider than a whole space.
+      {"abcdefghij", {1, 2, 1, 1, 3, 1, 2, 5, 1}, "abcdefgh ij"},
+  };
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  for (const Case& c : cases)
+    EXPECT_EQ(RecordsToText(rows(fonts, {atGaps(c.letters, c.gaps)}), "\n"), c.text)
+        << c.letters << " " << testing::PrintToString(c.gaps);
+}
+
 TEST(DriverRows, NarrowGapsBeforeACapitalThatStartsAWordAreBlanks) {
   // Glyphs 6 pixels in advance, a space of 3; where gaps of 1 make the row loose, its loose gap is 2.
   struct Case {

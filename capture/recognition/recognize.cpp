@@ -8,7 +8,6 @@
 
 #include "capture/general/format.h"
 #include "capture/recognition/recognition_channels.h"
-#include "capture/general/settings.h"
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/patterns_error.h"
@@ -231,27 +230,6 @@ std::vector<bool> unhostedSpecks(std::span<const QArline> lines) {
   return specks;
 }
 
-RecognitionSettings RecognitionSettings::fromStore() {
-  static qlet::CachedSetting skipBadLines("Options|Skip Bad Lines", 1);
-  static qlet::CachedSetting byTrash("Recognition|QIl1ByTrash", 1);
-  static qlet::CachedSetting bySyntax("Recognition|QIl1BySyntax", 1);
-  static qlet::CachedSetting bySpacing("Recognition|QIl1BySpacing", 1);
-  static qlet::CachedSetting byFontAndColor("Recognition|QIl1ByFontAndColor", 1);
-  static qlet::CachedSetting byWords("Recognition|QIl1ByWords", 1);
-  static qlet::CachedSetting maxDepth("Recognition|MaxDepth", 1);
-  static qlet::CachedSetting flip("Recognition|Flip", 1);
-  RecognitionSettings s;
-  s.skipBadLines = skipBadLines.get() != 0;
-  s.il1ByTrash = byTrash.get() != 0;
-  s.il1BySyntax = bySyntax.get() != 0;
-  s.il1BySpacing = bySpacing.get() != 0;
-  s.il1ByFontAndColor = byFontAndColor.get() != 0;
-  s.il1ByWords = byWords.get() != 0;
-  s.maxDepth = int(std::clamp(maxDepth.get(), 0L, long(INT_MAX)));
-  s.flips = flip.get() != 0;
-  return s;
-}
-
 void appendBlanks(std::int32_t gap, int spaceWidth, std::vector<QOutChar>& out) {
   // A font without a space width (a damaged table) gets no blanks rather than endless ones.
   if (spaceWidth <= 0) return;
@@ -380,13 +358,14 @@ std::vector<QOutChar> restoreIndentation(std::span<const QOutChar> records, cons
 }
 
 std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
-                                      const RecognitionSettings& settings, RecognitionTotals* totals) {
+                                      const RecognitionSettings& settings, RecognitionStatistics& statistics,
+                                      RecognitionTotals* totals) {
   RecognitionTotals local;
   RecognitionTotals& sums = totals ? *totals : local;
   sums = {};
   const QFontTable& fonts = source.fontTable();
 
-  QArsSet set(bitmap.width(), bitmap.height());
+  QArsSet set(bitmap.width(), bitmap.height(), &statistics.flyLookedUpBytes);
   CutProcessor::scan(bitmap, kAllPixels,
                      [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });
   buildLines(set);
@@ -417,7 +396,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   std::vector<SearchedLine> searched;
   bool anyGap = false;
   {
-    WordSetSearch search(source, settings.flips, settings.maxDepth);
+    WordSetSearch search(source, settings.flips, settings.maxDepth, statistics);
     const std::vector<bool> specks = unhostedSpecks(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       QArline& line = lines[i];

@@ -19,7 +19,8 @@ class QBitmap;
 struct QArline;
 class QFontTable;
 
-// The switches of the recognition ("Options|Skip Bad Lines" and the "Recognition" section).
+// The switches of the recognition. The engine fills them from its settings ("Options|Skip Bad
+// Lines" and the "Recognition" section); the defaults are those of an untouched store.
 struct RecognitionSettings {
   bool skipBadLines = true;
   bool il1ByTrash = true;
@@ -29,9 +30,6 @@ struct RecognitionSettings {
   bool il1ByFontAndColor = true;
   int maxDepth = 1;
   bool flips = true;
-
-  // Read once from the settings store and kept (ClearCachedSettings reads them again).
-  static RecognitionSettings fromStore();
 };
 
 // Glyph look-ups of the last recognition, for lines that passed the repetition test and for
@@ -42,8 +40,9 @@ struct RecognitionTotals {
 };
 
 // Recognises the text of a 3-bytes-per-pixel bitmap. A bitmap without text gives no records.
+// The search's depth counts and the fly caches' byte total are added to `statistics`.
 std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
-                                      const RecognitionSettings& settings,
+                                      const RecognitionSettings& settings, RecognitionStatistics& statistics,
                                       RecognitionTotals* totals = nullptr);
 
 // Which lines are left unsearched: lines of at most two pixels that no line of more pixels and

@@ -269,8 +269,9 @@ int run(int runs) {
   pumpFor(200);
   win32::WindowDc coatDc(coat.get());
 
-  // The settings of an untouched store (RecognitionSettings::fromStore reads these defaults).
+  // The settings of an untouched store (the engine's recognitionSettings reads these defaults).
   const RecognitionSettings settings;
+  RecognitionStatistics statistics;
   std::vector<double> times[kStages];
   std::vector<QOutChar> records;
   bool highlightShown = false, highlightRestored = false;
@@ -281,7 +282,7 @@ int run(int runs) {
     const QBitmap bitmap = snapshot.grab(client);
     const Clock::time_point t1 = Clock::now();
     DatabaseGlyphSource source(engine.database(), engine.fonts());
-    records = recognizeBitmap(source, bitmap, settings);
+    records = recognizeBitmap(source, bitmap, settings, statistics);
     const Clock::time_point t2 = Clock::now();
     ShiftToScreen(records, client.left, client.top);
     const Clock::time_point t3 = Clock::now();

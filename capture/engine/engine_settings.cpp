@@ -1,5 +1,8 @@
 #include "capture/engine/engine_settings.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "capture/general/app_error.h"
 #include "capture/general/format.h"
 #include "capture/general/settings.h"
@@ -46,6 +49,27 @@ QFilter loadFilter(const std::string& section) {
   return filter;
 }
 
+RecognitionSettings recognitionSettings() {
+  static qlet::CachedSetting skipBadLines("Options|Skip Bad Lines", 1);
+  static qlet::CachedSetting byTrash("Recognition|QIl1ByTrash", 1);
+  static qlet::CachedSetting bySyntax("Recognition|QIl1BySyntax", 1);
+  static qlet::CachedSetting bySpacing("Recognition|QIl1BySpacing", 1);
+  static qlet::CachedSetting byFontAndColor("Recognition|QIl1ByFontAndColor", 1);
+  static qlet::CachedSetting byWords("Recognition|QIl1ByWords", 1);
+  static qlet::CachedSetting maxDepth("Recognition|MaxDepth", 1);
+  static qlet::CachedSetting flip("Recognition|Flip", 1);
+  RecognitionSettings s;
+  s.skipBadLines = skipBadLines.get() != 0;
+  s.il1ByTrash = byTrash.get() != 0;
+  s.il1BySyntax = bySyntax.get() != 0;
+  s.il1BySpacing = bySpacing.get() != 0;
+  s.il1ByFontAndColor = byFontAndColor.get() != 0;
+  s.il1ByWords = byWords.get() != 0;
+  s.maxDepth = int(std::clamp(maxDepth.get(), 0L, long(INT_MAX)));
+  s.flips = flip.get() != 0;
+  return s;
+}
+
 SettingReader settingsReader() {
   return [](const std::string& path) { return qlet::ReadString("?" + escapePercent(path) + "|"); };
 }
@@ -57,6 +81,7 @@ QKle::Environment engineEnvironment(std::function<void(std::exception_ptr)> show
     return qlet::ReadInt(qlet::Format("%s|Database Preload", escapePercent(section)), 0) != 0;
   };
   env.greyscale = [] { return greyscaleWanted(settingsReader()); };
+  env.recognitionSettings = [] { return recognitionSettings(); };
   env.showError = std::move(showError);
   return env;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine's settings, read through the settings store: the filter of a section, the
-// Lucida Console cells, the preload switch, and a facade environment built from them.
+// Lucida Console cells, the preload switch, the switches of the recognition, and a facade
+// environment built from them.
 #include <string>
 
 #include "capture/patterns/font_table.h"
@@ -19,6 +20,12 @@ QFilter loadFilter(const std::string& section);
 // "Fonts NT|Lucida Console" and the like: the value text, empty when missing.
 SettingReader settingsReader();
 
-// The facade environment of a program: the filter and preload switch from the settings;
-// errors are shown through `showError`.
+// "Options|Skip Bad Lines" and the recognition's keys of the "Recognition" section (QIl1ByTrash,
+// QIl1BySyntax, QIl1BySpacing, QIl1ByFontAndColor, QIl1ByWords, MaxDepth, Flip), each 1 when
+// missing. Read once and kept, as they are asked for at every recognition; ClearCachedSettings
+// makes the next call read them again.
+RecognitionSettings recognitionSettings();
+
+// The facade environment of a program: the filter, preload switch, greyscale switch and
+// recognition switches from the settings; errors are shown through `showError`.
 QKle::Environment engineEnvironment(std::function<void(std::exception_ptr)> showError);

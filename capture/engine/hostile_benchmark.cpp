@@ -32,6 +32,7 @@
 
 #include <sys/resource.h>
 
+#include "capture/engine/engine_settings.h"
 #include "capture/engine/qkle.h"
 #include "capture/general/settings.h"
 #include "capture/platform/portable/profile_store_portable.h"
@@ -134,6 +135,7 @@ QKle& engine() {
       std::exit(1);
     };
     env.openFonts = [] { return openFontSystem(); };
+    env.recognitionSettings = [] { return recognitionSettings(); };
     auto* kle = new QKle(env);
     const std::string path = (std::filesystem::temp_directory_path() / "qlet_hostile_bench.Pat").string();
     kle->setPaths(path, "Bench");

@@ -20,7 +20,7 @@ QKle::~QKle() {
   try {
     tearDownTo(kEmpty);
     // How deep the word-set searches of this run went, for tuning "Recognition|MaxDepth".
-    qlet::channels::tegraIter.Print("%s", searchStatistics().text());
+    qlet::channels::tegraIter.Print("%s", statistics_.search.text());
   } catch (...) {
   }
 }
@@ -146,7 +146,9 @@ FontSystem& QKle::fonts() {
 std::vector<QOutChar> QKle::recognize(const QBitmap& bitmap) {
   QLET_ASSERT(level_ == kLoaded && database_ && fonts_);
   DatabaseGlyphSource source(*database_, *fonts_, smooth_.get(), renderedFonts_.get());
-  return recognizeBitmap(source, bitmap, RecognitionSettings::fromStore());
+  const RecognitionSettings settings =
+      env_.recognitionSettings ? env_.recognitionSettings() : RecognitionSettings{};
+  return recognizeBitmap(source, bitmap, settings, statistics_);
 }
 
 const QFilter& QKle::filter() const {

@@ -23,6 +23,7 @@
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qfilter.h"
 #include "capture/recognition/out_char.h"
+#include "capture/recognition/recognize.h"
 
 class GreyPatterns;
 class QBitmap;
@@ -44,6 +45,8 @@ class QKle {
     // Whether smoothed text is read with the greyscale patterns beside the database
     // ("Recognition|Greyscale"); unset: not read.
     std::function<bool()> greyscale;
+    // The switches of the recognition, asked for at each recognition; unset: the defaults.
+    std::function<RecognitionSettings()> recognitionSettings;
     // Opens the engine-wide font system (default: the platform's).
     std::function<std::unique_ptr<FontSystem>()> openFonts;
   };
@@ -76,9 +79,11 @@ class QKle {
   const QFilter& filter() const;
 
   // The text of a grabbed 3-bytes-per-pixel bitmap as output records in bitmap coordinates,
-  // recognised with the loaded database and the recognition settings of the store. Level 5
+  // recognised with the loaded database and the environment's recognition settings. Level 5
   // only (assertion otherwise).
   std::vector<QOutChar> recognize(const QBitmap& bitmap);
+  // What this engine's recognitions added up so far; written to the log when it is destroyed.
+  const RecognitionStatistics& statistics() const { return statistics_; }
 
  private:
   void tearDownTo(int target);
@@ -97,4 +102,5 @@ class QKle {
   std::unique_ptr<SmoothGlyphIndex> smooth_;
   // Fonts drawn by earlier recognitions with this database and font system.
   std::unique_ptr<RenderedFontCache> renderedFonts_;
+  RecognitionStatistics statistics_;
 };

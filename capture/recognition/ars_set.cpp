@@ -128,11 +128,11 @@ std::uint8_t* QZoneFlyStore::copyBytes(std::span<const std::uint8_t> bytes) {
   return copy;
 }
 
-QArsSet::QArsSet(std::int32_t width, std::int32_t height)
+QArsSet::QArsSet(std::int32_t width, std::int32_t height, std::uint64_t* flyLookedUpBytes)
     : width_(width),
       height_(height),
       flyRecords_(std::make_unique<QZoneFlyStore>()),
-      fly_(std::make_unique<QFly>()) {
+      fly_(std::make_unique<QFly>(flyLookedUpBytes)) {
   boxes_.reserve(kReservedBoxes);
   arlines_.reserve(kReservedLines);
   boxes_.push_back(QBox{0, 0, 0, 0, false});
@@ -148,7 +148,7 @@ void QArsSet::addZone(const QArle& arle, std::uint32_t colour) {
   QZoneFly** shortRun = bytes.size() == 1 && bytes[0] < shortRuns_.size() ? &shortRuns_[bytes[0]] : nullptr;
   QZoneFly* fly = shortRun ? *shortRun : nullptr;
   if (fly) {
-    QFly::countLookUp(bytes.size());
+    fly_->countLookUp(bytes.size());
   } else {
     const std::uint32_t crc = arleCrc(bytes);
     fly = static_cast<QZoneFly*>(fly_->find(crc, bytes.size()));

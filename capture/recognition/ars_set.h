@@ -161,7 +161,8 @@ class QBoxMap {
 class QArsSet {
  public:
   // Box 0 is the empty rectangle (Off) and stands for "no box"; box 1 is the whole bitmap (On).
-  QArsSet(std::int32_t width, std::int32_t height);
+  // The zone cache adds its look-ups to `flyLookedUpBytes` (see QFly), when given.
+  QArsSet(std::int32_t width, std::int32_t height, std::uint64_t* flyLookedUpBytes = nullptr);
   QArsSet(const QArsSet&) = delete;
   QArsSet& operator=(const QArsSet&) = delete;
 

@@ -80,7 +80,6 @@ TEST(QArsSet, SortsZonesIntoGlyphsBoxesAndWideZones) {
 // classified once, the zones keep their places and extents, and every look-up is counted.
 TEST(QArsSet, ShortRunsShareOneFlyPerLength) {
   QArsSet set(100, 100);
-  const std::uint64_t before = QFly::totalLookedUpBytes();
   const struct {
     int x, y, length;
   } runs[] = {{1, 2, 1}, {9, 40, 30}, {3, 4, 1}, {7, 8, 30}, {5, 6, 31}, {2, 60, 31}};
@@ -100,7 +99,7 @@ TEST(QArsSet, ShortRunsShareOneFlyPerLength) {
   EXPECT_EQ(set.zones()[0].fly, set.zones()[2].fly);
   EXPECT_EQ(set.zones()[1].fly, set.zones()[3].fly);
   EXPECT_EQ(set.zones()[4].fly, set.zones()[5].fly);
-  EXPECT_EQ(QFly::totalLookedUpBytes(), before + 1 + 1 + 1 + 1 + 2 + 2);
+  EXPECT_EQ(set.fly()->lookedUpBytes(), 1u + 1 + 1 + 1 + 2 + 2);
 }
 
 TEST(QArsSet, IdenticalZonesShareOneFly) {

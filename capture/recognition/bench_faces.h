@@ -33,10 +33,9 @@ inline void writeBenchDatabase(FontSystem& fonts, const QFontTable& table, const
 
 // The regular (not bold, italic or underlined) style of `face`; a benchmark cannot go on
 // without it, so a face that is not installed ends the program with a message naming it.
-inline const QFontDesc& benchFace(const QFontTable& table, const std::string& face, const char* program) {
-  static QFontRecord record;
+inline QFontDesc benchFace(const QFontTable& table, const std::string& face, const char* program) {
   for (std::size_t n = 0; n < table.count(); ++n) {
-    record = table.record(n);
+    const QFontRecord record = table.record(n);
     if (record.desc.logFont.face() == face && !record.desc.bold() && !record.desc.italic() &&
         !record.desc.underlined())
       return record.desc;

@@ -9,15 +9,14 @@
 
 namespace {
 
-std::uint64_t totalBytes = 0;
-
 bool sameEntry(const QFlyRecord* record, std::uint32_t crc, bool empty) {
   return record->crc == crc && record->arle.isEmpty() == empty;
 }
 
 }  // namespace
 
-QFly::QFly() : slots_(kInitialSlots, nullptr) {}
+QFly::QFly(std::uint64_t* lookedUpBytes)
+    : slots_(kInitialSlots, nullptr), lookedUpBytes_(lookedUpBytes ? lookedUpBytes : &ownLookedUpBytes_) {}
 
 QFly::~QFly() {
   QFlyRecord* record = head_;
@@ -29,17 +28,9 @@ QFly::~QFly() {
   // A log that cannot be written must not end the program from a destructor.
   try {
     if (qlet::channels::timing.level() >= qlet::kLogSummary)
-      qlet::WriteLog(qlet::channels::timing, qlet::Format("FlyCrcTotalArleSize %ld\n", totalBytes));
+      qlet::WriteLog(qlet::channels::timing, qlet::Format("FlyCrcTotalArleSize %ld\n", *lookedUpBytes_));
   } catch (const qlet::AppError&) {
   }
-}
-
-std::uint64_t QFly::totalLookedUpBytes() {
-  return totalBytes;
-}
-
-void QFly::countLookUp(std::size_t length) {
-  totalBytes += length;
 }
 
 std::size_t QFly::probe(std::uint32_t crc, bool empty) const {
@@ -56,7 +47,7 @@ std::size_t QFly::probe(std::uint32_t crc, bool empty) const {
 }
 
 QFlyRecord* QFly::find(std::uint32_t crc, std::size_t length) {
-  totalBytes += length;
+  *lookedUpBytes_ += length;
   // Zones and glyph images come in runs of the same image (a picture of noise is one pixel
   // over and over): the most recent record is tried before the table.
   if (head_ && sameEntry(head_, crc, length == 0)) return head_;

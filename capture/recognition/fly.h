@@ -19,8 +19,8 @@
 // and grows to 2n + 1 slots whenever it becomes more than half full, so a probe always finds a
 // free slot. The records also form a list, most recently used first; the cache destroys the
 // records it owns (those entered by insert, not by insertKept) through that list. Destroying a
-// cache writes the program-wide total of looked-up bytes to the "Timing" channel at Summary
-// ("FlyCrcTotalArleSize").
+// cache writes its byte total (the one its look-ups add to, see the constructor) to the
+// "Timing" channel at Summary ("FlyCrcTotalArleSize").
 
 // Common head of every fly record. Each cache derives its own record type from it.
 struct QFlyRecord {
@@ -46,13 +46,16 @@ class QFly {
  public:
   static constexpr std::size_t kInitialSlots = 2 * 1023 + 1;
 
-  QFly();
+  // Every look-up adds its byte length to `lookedUpBytes`, a total that the engine keeps for
+  // its lifetime and that the caches of all its recognitions share; it must outlive the cache.
+  // Without one the cache keeps a total of its own.
+  explicit QFly(std::uint64_t* lookedUpBytes = nullptr);
   QFly(const QFly&) = delete;
   QFly& operator=(const QFly&) = delete;
   ~QFly();
 
   // The record of the arle whose bytes have this CRC and byte length, or null. A hit moves the
-  // record to the front of the list. Every look-up adds `length` to the program-wide total.
+  // record to the front of the list. Every look-up adds `length` to the total.
   QFlyRecord* find(std::uint32_t crc, std::size_t length);
   // Convenience: computes the CRC of `bytes` and looks it up.
   QFlyRecord* find(std::span<const std::uint8_t> bytes);
@@ -70,10 +73,10 @@ class QFly {
   QFlyRecord* front() const { return head_; }
   static QFlyRecord* next(const QFlyRecord* record) { return record->next_; }
 
-  // Byte length of every arle looked up in any fly cache since the program started.
-  static std::uint64_t totalLookedUpBytes();
+  // Byte length of every arle looked up in the caches that add to this one's total.
+  std::uint64_t lookedUpBytes() const { return *lookedUpBytes_; }
   // Adds a look-up that its caller answered without the cache (a record it keeps at hand).
-  static void countLookUp(std::size_t length);
+  void countLookUp(std::size_t length) { *lookedUpBytes_ += length; }
 
  private:
   // Index of the slot that holds the entry, or of the free slot where it would go.
@@ -88,4 +91,6 @@ class QFly {
   std::vector<QFlyRecord*> slots_;
   std::size_t count_ = 0;
   QFlyRecord* head_ = nullptr;
+  std::uint64_t ownLookedUpBytes_ = 0;
+  std::uint64_t* lookedUpBytes_;
 };

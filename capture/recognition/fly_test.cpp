@@ -98,10 +98,9 @@ TEST(QFly, LookUpMovesTheRecordToTheFrontAndCountsTheBytes) {
   QFlyRecord* b = fly.insert(recordWith(20, 1));
   QFlyRecord* c = fly.insert(recordWith(30, 1));
   EXPECT_EQ(fly.front(), c);
-  const std::uint64_t before = QFly::totalLookedUpBytes();
   EXPECT_EQ(fly.find(10, 7), a);
   EXPECT_EQ(fly.find(20, 1), b);
-  EXPECT_EQ(QFly::totalLookedUpBytes(), before + 8);
+  EXPECT_EQ(fly.lookedUpBytes(), 8u);
   std::vector<QFlyRecord*> order;
   for (QFlyRecord* r = fly.front(); r; r = QFly::next(r)) order.push_back(r);
   EXPECT_EQ(order, (std::vector<QFlyRecord*>{b, a, c}));

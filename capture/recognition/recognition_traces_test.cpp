@@ -23,25 +23,31 @@ class RecognitionTraces : public qlet::testing::ScratchLogTest {
   RecognitionTraces() : ScratchLogTest({&channels::timing, &channels::il1Font}) {}
 };
 
-TEST_F(RecognitionTraces, EveryFlyCacheAddsToOneTotalThatEachDestroyedCacheTraces) {
+// Caches given one total add to it and each traces it when destroyed; a cache given another
+// total, or none, leaves it alone.
+TEST_F(RecognitionTraces, FlyCachesAddToTheTotalTheyAreGivenThatEachDestroyedCacheTraces) {
   const std::uint8_t two[] = {0x01, 0x41}, three[] = {0x02, 0xC1, 0x02},
                      five[] = {0x01, 0x41, 0x01, 0x41, 0x01};
   for (const bool on : {false, true}) {
     channels::timing.reset();
     logLevels({on ? "Timing=Summary" : "Timing=Off"});
-    const std::uint64_t before = QFly::totalLookedUpBytes();
-    auto glyphs = std::make_unique<QFly>();
+    std::uint64_t total = 0, otherTotal = 0;
+    auto glyphs = std::make_unique<QFly>(&total);
     {
-      QFly zones;
+      QFly zones(&total);
       zones.find(three);
       glyphs->find(five);
     }
     glyphs->find(two);
+    QFly other(&otherTotal);
+    other.find(two);
+    QFly own;
+    own.find(five);
     glyphs.reset();
-    EXPECT_EQ(QFly::totalLookedUpBytes(), before + 10);
-    EXPECT_EQ(logText(), on ? Format("TIMING FlyCrcTotalArleSize %ld\nTIMING FlyCrcTotalArleSize %ld\n",
-                                     before + 8, before + 10)
-                            : "");
+    EXPECT_EQ(total, 10u);
+    EXPECT_EQ(otherTotal, 2u);
+    EXPECT_EQ(own.lookedUpBytes(), 5u);
+    EXPECT_EQ(logText(), on ? "TIMING FlyCrcTotalArleSize 8\nTIMING FlyCrcTotalArleSize 10\n" : "");
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include "capture/general/format.h"
 #include "capture/recognition/recognition_channels.h"
-#include "capture/general/settings.h"
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/patterns_error.h"
@@ -242,27 +241,6 @@ std::vector<bool> unhostedSpecks(std::span<const QArline> lines) {
   return specks;
 }
 
-RecognitionSettings RecognitionSettings::fromStore() {
-  static qlet::CachedSetting skipBadLines("Options|Skip Bad Lines", 1);
-  static qlet::CachedSetting byTrash("Recognition|QIl1ByTrash", 1);
-  static qlet::CachedSetting bySyntax("Recognition|QIl1BySyntax", 1);
-  static qlet::CachedSetting bySpacing("Recognition|QIl1BySpacing", 1);
-  static qlet::CachedSetting byFontAndColor("Recognition|QIl1ByFontAndColor", 1);
-  static qlet::CachedSetting byWords("Recognition|QIl1ByWords", 1);
-  static qlet::CachedSetting maxDepth("Recognition|MaxDepth", 1);
-  static qlet::CachedSetting flip("Recognition|Flip", 1);
-  RecognitionSettings s;
-  s.skipBadLines = skipBadLines.get() != 0;
-  s.il1ByTrash = byTrash.get() != 0;
-  s.il1BySyntax = bySyntax.get() != 0;
-  s.il1BySpacing = bySpacing.get() != 0;
-  s.il1ByFontAndColor = byFontAndColor.get() != 0;
-  s.il1ByWords = byWords.get() != 0;
-  s.maxDepth = int(std::clamp(maxDepth.get(), 0L, long(INT_MAX)));
-  s.flips = flip.get() != 0;
-  return s;
-}
-
 void appendBlanks(std::int32_t gap, int spaceWidth, std::vector<QOutChar>& out) {
   // A font without a space width (a damaged table) gets no blanks rather than endless ones.
   if (spaceWidth <= 0) return;
@@ -444,10 +422,11 @@ bool ownedWhole(const QArline& line, const PixelOwnership& owned, std::vector<QR
 // all, where bad lines are not skipped), that are more than a speck and that smoothed glyphs do
 // not wholly explain.
 std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set, const RecognitionSettings& settings,
-                                        const PixelOwnership& owned, RecognitionTotals& sums) {
+                                        RecognitionStatistics& statistics, const PixelOwnership& owned,
+                                        RecognitionTotals& sums) {
   std::vector<QArline>& lines = set.arlines();
   std::vector<MonochromeLine> searched;
-  WordSetSearch search(source, settings.flips, settings.maxDepth);
+  WordSetSearch search(source, settings.flips, settings.maxDepth, statistics);
   const std::vector<bool> specks = unhostedSpecks(lines);
   std::vector<QRun> runs;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -686,17 +665,18 @@ std::vector<QOutChar> makeRecords(std::vector<std::vector<PlacedUnit>>& rows, co
 }  // namespace
 
 std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
-                                      const RecognitionSettings& settings, RecognitionTotals* totals) {
+                                      const RecognitionSettings& settings, RecognitionStatistics& statistics,
+                                      RecognitionTotals* totals) {
   RecognitionTotals local;
   RecognitionTotals& sums = totals ? *totals : local;
   sums = {};
   const QFontTable& fonts = source.fontTable();
 
-  QArsSet set(bitmap.width(), bitmap.height());
+  QArsSet set(bitmap.width(), bitmap.height(), &statistics.flyLookedUpBytes);
   cutLines(bitmap, set);
   PixelOwnership owned(bitmap.width(), bitmap.height());
   std::vector<SmoothLine> smoothLines = readSmoothed(source, bitmap, owned);
-  std::vector<MonochromeLine> searched = searchLines(source, set, settings, owned, sums);
+  std::vector<MonochromeLine> searched = searchLines(source, set, settings, statistics, owned, sums);
   readOverlaps(source, set.arlines(), searched);
   thinAlternatives(searched, settings, fonts);
   weighEvidence(bitmap, set.arlines(), searched, owned);

@@ -3,10 +3,21 @@
 // The recognition driver: a grabbed bitmap in, the recognised text out as QOutChar records in
 // reading order, each character with its font, size, colour and position.
 //
-// Stages: the zone scanner cuts the bitmap into one-coloured zones, the zone set sorts them into
-// boxes, the line stage builds line images, the word-set search reads each line, the ambiguity
-// rules thin the alternatives; the driver then joins the lines of one text row, turns units into
-// characters and blanks, counts empty lines and restores indentation as leading blanks.
+// Stages, each a function with its inputs and outputs:
+// - zones and lines: the zone scanner cuts the bitmap into one-coloured zones, the zone set
+//   sorts them into boxes, the line stage builds the line images;
+// - readers: the smoothed-text reader reads bands with blended pixels and owns the pixels it
+//   explained; the word-set search reads the other line images, the overlap reader what the
+//   search left unread, and the ambiguity rules thin the alternatives of each line;
+// - arbiter: a monochrome word is printed only with evidence of its own or corroboration
+//   (evidence.h: a ring free of the shades of a smoothed edge, and a clean ring or a word of
+//   its face and row standing on its own where it is one glyph or set in a frame), never where
+//   a smoothed glyph explained its pixels; lines of nothing but marks go as noise;
+// - rows: lines whose character cells share half their height form one text row, whichever
+//   reader read them;
+// - records: characters and blanks per row, empty lines between rows, indentation as leading
+//   blanks.
+// What no reader can back with evidence is dropped, never printed.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,7 +30,8 @@ class QBitmap;
 struct QArline;
 class QFontTable;
 
-// The switches of the recognition ("Options|Skip Bad Lines" and the "Recognition" section).
+// The switches of the recognition. The engine fills them from its settings ("Options|Skip Bad
+// Lines" and the "Recognition" section); the defaults are those of an untouched store.
 struct RecognitionSettings {
   bool skipBadLines = true;
   bool il1ByTrash = true;
@@ -29,9 +41,6 @@ struct RecognitionSettings {
   bool il1ByFontAndColor = true;
   int maxDepth = 1;
   bool flips = true;
-
-  // Read once from the settings store and kept (ClearCachedSettings reads them again).
-  static RecognitionSettings fromStore();
 };
 
 // Glyph look-ups of the last recognition, for lines that passed the repetition test and for
@@ -42,8 +51,9 @@ struct RecognitionTotals {
 };
 
 // Recognises the text of a 3-bytes-per-pixel bitmap. A bitmap without text gives no records.
+// The search's depth counts and the fly caches' byte total are added to `statistics`.
 std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
-                                      const RecognitionSettings& settings,
+                                      const RecognitionSettings& settings, RecognitionStatistics& statistics,
                                       RecognitionTotals* totals = nullptr);
 
 // Which lines are left unsearched: lines of at most two pixels that no line of more pixels and

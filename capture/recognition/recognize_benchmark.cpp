@@ -240,9 +240,10 @@ void runRecognition(benchmark::State& state, const Picture& picture, const char*
   DatabaseGlyphSource database(e.database, *e.fonts, greyscale ? e.smooth.get() : nullptr);
   CountingSource source(database);
   const RecognitionSettings settings;
+  RecognitionStatistics statistics;
   std::vector<QOutChar> records;
   for (auto _ : state) {
-    records = recognizeBitmap(source, picture.bitmap, settings);
+    records = recognizeBitmap(source, picture.bitmap, settings, statistics);
     benchmark::DoNotOptimize(records.data());
   }
   if (const char* dir = std::getenv("QLET_BENCH_SAVE"))

@@ -226,12 +226,13 @@ TEST(Driver, BitmapsWithoutTextGiveNoRecords) {
   QBitmap blank;
   blank.create(3, 40, 20);
   blank.clear(0xFF);
-  EXPECT_TRUE(recognizeBitmap(source, blank, {}).empty());
+  RecognitionStatistics statistics;
+  EXPECT_TRUE(recognizeBitmap(source, blank, {}, statistics).empty());
   // Shapes that no glyph of the database draws are left out silently.
   for (int x = 5; x < 9; ++x)
     for (int y = 5; y < 12; ++y) blank.setColour(x, y, 0);
   RecognitionTotals totals;
-  EXPECT_TRUE(recognizeBitmap(source, blank, {}, &totals).empty());
+  EXPECT_TRUE(recognizeBitmap(source, blank, {}, statistics, &totals).empty());
   EXPECT_GT(totals.passed, 0);
 }
 

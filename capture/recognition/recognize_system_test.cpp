@@ -141,8 +141,15 @@ bool drawAlike(std::uint16_t a, std::uint16_t b, QSize size, const std::string& 
   return pa.equals(pb) && pa.originX() == pb.originX() && pa.originY() == pb.originY();
 }
 
+// A recognition with statistics of its own.
+std::vector<QOutChar> recognise(GlyphSource& source, const QBitmap& bitmap,
+                                const RecognitionSettings& settings, RecognitionTotals* totals = nullptr) {
+  RecognitionStatistics statistics;
+  return recognizeBitmap(source, bitmap, settings, statistics, totals);
+}
+
 std::vector<QOutChar> recognise(const QBitmap& bitmap, RecognitionSettings settings = {}) {
-  return recognizeBitmap(Engine::get().source(), bitmap, settings);
+  return recognise(Engine::get().source(), bitmap, settings);
 }
 
 std::string describe(const std::vector<QOutChar>& records) {
@@ -306,14 +313,43 @@ TEST(RecognizeSystem, IlAnd1AreToldApartByTheirNeighbours) {
     std::vector<Text> texts;
     for (std::size_t i = 0; i < lines.size(); ++i) texts.push_back({font, 8, 0, 4, 4 + int(i) * h, lines[i]});
     const QBitmap bitmap = draw(300, 8 + int(lines.size()) * h, 0xFFFFFF, {}, texts, engine);
-    EXPECT_EQ(RecordsToText(recognizeBitmap(engine.source(), bitmap, {}), "\n"), expected) << face;
+    EXPECT_EQ(RecordsToText(recognise(engine.source(), bitmap, {}), "\n"), expected) << face;
     if (face == "Liberation Sans") {
       RecognitionSettings raw;
       raw.il1BySpacing = raw.il1BySyntax = raw.il1ByFontAndColor = false;
-      EXPECT_NE(RecordsToText(recognizeBitmap(engine.source(), bitmap, raw), "\n"), expected)
+      EXPECT_NE(RecordsToText(recognise(engine.source(), bitmap, raw), "\n"), expected)
           << "without the rules every alternative comes out";
     }
   }
+}
+
+// The statistics of a recognition go only to the statistics it is given, and add up there: two
+// engines each keep their own.
+TEST(RecognizeSystem, StatisticsAddUpInTheOnesGivenOnly) {
+  const Scene s = tahoma8();
+  const QBitmap bitmap =
+      draw(300, 8 + s.h, 0xFFFFFF, {}, {{s.font, s.size, 0, 4, 4, "Statistics of one engine"}});
+  const auto searches = [](const RecognitionStatistics& statistics) {
+    long n = 0;
+    for (const auto& byDepth : statistics.search.counts)
+      for (long count : byDepth) n += count;
+    return n;
+  };
+  RecognitionStatistics first, second;
+  EXPECT_EQ(RecordsToText(recognizeBitmap(Engine::get().source(), bitmap, {}, first), "\n"),
+            "Statistics of one engine");
+  const RecognitionStatistics once = first;
+  EXPECT_GT(once.flyLookedUpBytes, 0u);
+  EXPECT_GT(searches(once), 0);
+  EXPECT_EQ(second.flyLookedUpBytes, 0u);
+  EXPECT_EQ(searches(second), 0);
+
+  recognizeBitmap(Engine::get().source(), bitmap, {}, first);
+  EXPECT_EQ(first.flyLookedUpBytes, 2 * once.flyLookedUpBytes);
+  EXPECT_EQ(searches(first), 2 * searches(once));
+  recognizeBitmap(Engine::get().source(), bitmap, {}, second);
+  EXPECT_EQ(second.flyLookedUpBytes, once.flyLookedUpBytes);
+  EXPECT_EQ(second.search.counts, once.search.counts);
 }
 
 TEST(RecognizeSystem, PatternsAndUnknownSymbolsAreSkipped) {
@@ -332,11 +368,11 @@ TEST(RecognizeSystem, PatternsAndUnknownSymbolsAreSkipped) {
       if ((x + y) % 2 == 0) bitmap.setColour(textX - s.space - 8 + x, 4 + 3 * s.h + 2 + y, 0);
   const std::string expected = "Above the rule\n\n\n      Hello there";
   RecognitionTotals totals;
-  EXPECT_EQ(RecordsToText(recognizeBitmap(Engine::get().source(), bitmap, {}, &totals), "\n"), expected);
+  EXPECT_EQ(RecordsToText(recognise(Engine::get().source(), bitmap, {}, &totals), "\n"), expected);
   EXPECT_EQ(totals.skipped, 0);
   RecognitionSettings all;
   all.skipBadLines = false;
-  EXPECT_EQ(RecordsToText(recognizeBitmap(Engine::get().source(), bitmap, all, &totals), "\n"), expected);
+  EXPECT_EQ(RecordsToText(recognise(Engine::get().source(), bitmap, all, &totals), "\n"), expected);
   EXPECT_GT(totals.skipped, 0) << "the rule was searched though it fails the repetition test";
 }
 

@@ -120,6 +120,12 @@ QBitmap drawSmooth(const SmoothCase& c) {
   return bitmap;
 }
 
+// A recognition with statistics of its own.
+std::vector<QOutChar> recognise(GlyphSource& source, const QBitmap& bitmap) {
+  RecognitionStatistics statistics;
+  return recognizeBitmap(source, bitmap, {}, statistics);
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
@@ -161,7 +167,7 @@ TEST(SmoothTextSystem, AntialiasedTextIsReadBackWithFontSizeAndColour) {
   for (const SmoothCase& c : cases) {
     SCOPED_TRACE(qlet::Format("%s %d: %s", c.face, int(c.size), c.lines.front()));
     const QBitmap bitmap = drawSmooth(c);
-    const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), bitmap, {});
+    const std::vector<QOutChar> records = recognise(engine.smooth(), bitmap);
     expectReadBack(records, c);
   }
 }
@@ -183,7 +189,7 @@ TEST(SmoothTextSystem, TextBesideATallPictureIsRead) {
                                            : 0xFFFFFF);
   for (int y = 0; y < bitmap.height(); ++y)
     for (int x = 48; x < 60; ++x) wide.setColour(x, y, 0xFFFFFF);
-  const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), wide, {});
+  const std::vector<QOutChar> records = recognise(engine.smooth(), wide);
   EXPECT_EQ(RecordsToText(records, "\n"), joined(c.lines));
 }
 
@@ -199,8 +205,8 @@ TEST(SmoothTextSystem, TwoColouredTextTakesTheMonochromeReadingUnchanged) {
   bitmap.create(3, mask.width, mask.height);
   for (int y = 0; y < mask.height; ++y)
     for (int x = 0; x < mask.width; ++x) bitmap.setColour(x, y, mask.at(x, y) ? 0x004080 : 0xFFFFFF);
-  const std::vector<QOutChar> plain = recognizeBitmap(engine.monochrome(), bitmap, {});
-  const std::vector<QOutChar> withGrey = recognizeBitmap(engine.smooth(), bitmap, {});
+  const std::vector<QOutChar> plain = recognise(engine.monochrome(), bitmap);
+  const std::vector<QOutChar> withGrey = recognise(engine.smooth(), bitmap);
   ASSERT_EQ(plain.size(), withGrey.size());
   EXPECT_EQ(0, std::memcmp(plain.data(), withGrey.data(), plain.size() * sizeof(QOutChar)));
   EXPECT_EQ(RecordsToText(withGrey, "\n"), "Plain text, drawn without smoothing 123\nand a second line");
@@ -282,7 +288,7 @@ TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
     SCOPED_TRACE(
         qlet::Format("%s %d %06X on %06X: %s", c.face, int(c.size), c.text, c.paper, c.lines.front()));
     const QBitmap bitmap = drawWithGdi(c);
-    const std::vector<QOutChar> records = recognizeBitmap(engine.smooth(), bitmap, {});
+    const std::vector<QOutChar> records = recognise(engine.smooth(), bitmap);
     expectReadBack(records, c);
   }
 }

@@ -159,7 +159,8 @@ std::vector<RenderedGlyph> DatabaseGlyphSource::renderFont(std::uint16_t font, Q
 
 // ---- the context and its cache
 
-GlyphLookup::GlyphLookup(GlyphSource& source, bool flips) : source_(source), flips_(flips) {}
+GlyphLookup::GlyphLookup(GlyphSource& source, bool flips, std::uint64_t* flyLookedUpBytes)
+    : source_(source), flips_(flips), fly_(flyLookedUpBytes) {}
 
 const QTegraFly& GlyphLookup::getFly(const QArle& view) {
   const std::uint32_t crc = arleCrc(view.bytes());

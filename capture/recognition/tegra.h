@@ -154,10 +154,11 @@ struct TegraCounters {
 };
 
 // The look-up context of one recognition: the source, the glyph fly cache and the flip
-// setting. Not shared between threads.
+// setting. Not shared between threads. The cache adds its look-ups to `flyLookedUpBytes` (see
+// QFly), when given.
 class GlyphLookup {
  public:
-  GlyphLookup(GlyphSource& source, bool flips);
+  GlyphLookup(GlyphSource& source, bool flips, std::uint64_t* flyLookedUpBytes = nullptr);
   GlyphLookup(const GlyphLookup&) = delete;
   GlyphLookup& operator=(const GlyphLookup&) = delete;
 

@@ -107,15 +107,12 @@ std::string SearchStatistics::text() const {
   return t;
 }
 
-SearchStatistics& searchStatistics() {
-  static SearchStatistics statistics;
-  return statistics;
-}
-
 // ---- the search
 
-WordSetSearch::WordSetSearch(GlyphSource& source, bool flips, int maxDepth)
-    : lookup_(source, flips), maxDepth_(maxDepth) {}
+WordSetSearch::WordSetSearch(GlyphSource& source, bool flips, int maxDepth, RecognitionStatistics& statistics)
+    : lookup_(source, flips, &statistics.flyLookedUpBytes),
+      statistics_(statistics.search),
+      maxDepth_(maxDepth) {}
 
 void WordSetSearch::addPosition(const QTegraIter& candidate) {
   const std::span<const QUnit> units = candidate.units();
@@ -159,17 +156,17 @@ std::optional<QArleReader> WordSetSearch::search(QArleReader reader, const QPart
       if (std::optional<QArleReader> end = search(it.reader(), next)) {
         it.accept();
         addPosition(it);
-        searchStatistics().count(depth_, tried);
+        statistics_.count(depth_, tried);
         --depth_;
         return end;
       }
       if (deepest_ - depth_ > maxDepth_) {
-        searchStatistics().count(depth_, tried);
+        statistics_.count(depth_, tried);
         --depth_;
         return std::nullopt;
       }
     }
-    searchStatistics().count(depth_, tried);
+    statistics_.count(depth_, tried);
   }
   --depth_;
   if (!wordEnd) return std::nullopt;

@@ -86,7 +86,7 @@ bool isWordEnd(const QArleReader& reader);
 void skipWord(QArleReader& reader);
 
 // How many candidates each level of the search tried before it ended, for the first 30 depths
-// and 20 candidate counts. Kept for the whole program run.
+// and 20 candidate counts.
 struct SearchStatistics {
   std::array<std::array<long, 30>, 20> counts{};  // [candidates][depth]
   void count(int depth, int tried) {
@@ -96,12 +96,20 @@ struct SearchStatistics {
   // The table as the engine writes it to the log at shutdown.
   std::string text() const;
 };
-SearchStatistics& searchStatistics();
+
+// What recognitions add up beyond their own run: the engine keeps one for its lifetime and
+// writes it to the log (the search table at shutdown, the byte total whenever a fly cache
+// closes). Recognitions given separate ones share nothing.
+struct RecognitionStatistics {
+  SearchStatistics search;
+  std::uint64_t flyLookedUpBytes = 0;  // of the zone and glyph caches, see QFly
+};
 
 // The search context of one recognition (QPartFonts): the glyph look-up and the depth limit.
+// `statistics` must outlive the search.
 class WordSetSearch {
  public:
-  WordSetSearch(GlyphSource& source, bool flips, int maxDepth);
+  WordSetSearch(GlyphSource& source, bool flips, int maxDepth, RecognitionStatistics& statistics);
 
   // The placed units of one line, every surviving font's alternatives included. The line's
   // bytes may be rewritten (flips) but keep their size. The line's words are appended to
@@ -133,6 +141,7 @@ class WordSetSearch {
   QPartFontList& partsAtDepth(int depth);
 
   GlyphLookup lookup_;
+  SearchStatistics& statistics_;
   int maxDepth_;
   int depth_ = 0;
   int deepest_ = 0;

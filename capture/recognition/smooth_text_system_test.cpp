@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -293,5 +294,99 @@ TEST(SmoothTextSystem, TextThatGdiDrawsAntialiasedIsReadBack) {
   }
 }
 #endif
+
+// Monochrome text drawn into a white picture through ink masks, each run at its place.
+struct FlatRun {
+  std::string text;
+  std::uint32_t colour;
+  int x, y;
+};
+QBitmap drawFlat(const char* face, QSize size, const std::vector<FlatRun>& runs) {
+  SmoothEngine& engine = SmoothEngine::get();
+  selectFontAt(engine.fonts(), engine.table().record(engine.font(face)).desc, size);
+  int width = 8, height = 8;
+  for (const FlatRun& r : runs) {
+    width = std::max(width, r.x + engine.fonts().textExtent(r.text).cx + 12);
+    height = std::max(height, r.y + engine.fonts().textExtent(r.text).cy + 8);
+  }
+  QBitmap bitmap;
+  bitmap.create(3, width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bitmap.setColour(x, y, 0xFFFFFF);
+  for (const FlatRun& r : runs) {
+    InkMask mask(width, height);
+    engine.fonts().drawText(r.text, r.x, r.y, mask);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (mask.at(x, y)) bitmap.setColour(x, y, r.colour);
+  }
+  return bitmap;
+}
+
+// Text of flat colours that touch in one band holds no blended pixel: with greyscale patterns
+// it reads exactly as without them.
+TEST(SmoothTextSystem, FlatColoursThatTouchAreNoSmoothedText) {
+  SmoothEngine& engine = SmoothEngine::get();
+  selectFontAt(engine.fonts(), engine.table().record(engine.font("Liberation Sans")).desc, 10);
+  const int cell = engine.fonts().textExtent("Xg").cy;
+  const int word = engine.fonts().textExtent("Warning").cx;
+  struct Case {
+    const char* what;
+    std::vector<FlatRun> runs;
+    std::string text;
+  } const cases[] = {
+      // the descenders of the first line touch the capitals of the second
+      {"a black line over a blue one",
+       {{"gypsy jpg quay", 0x000000, 4, 4}, {"THE HARBOUR", 0x0000FF, 4, 4 + cell - 2}},
+       "gypsy jpg quay\nTHE HARBOUR"},
+      // a caret of another colour standing against a word is no character of its own
+      {"a red word beside a black caret", {{"Warning", 0xC00000, 4, 4}, {"|", 0x000000, 4 + word, 4}}, "Warning"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QBitmap bitmap = drawFlat("Liberation Sans", 10, c.runs);
+    const std::string plain = RecordsToText(recognise(engine.monochrome(), bitmap), "\n");
+    const std::string withGrey = RecordsToText(recognise(engine.smooth(), bitmap), "\n");
+    EXPECT_EQ(withGrey, plain);
+    EXPECT_EQ(withGrey, c.text);
+  }
+}
+
+// A monochrome run and a smoothed run on one row: each reader reads its own, and they make one
+// row.
+TEST(SmoothTextSystem, AFlatAndASmoothedRunOnOneRowAreBothRead) {
+  SmoothEngine& engine = SmoothEngine::get();
+  QBitmap bitmap = drawFlat("DejaVu Sans", 10, {{"Plain words", 0x000000, 4, 4}});
+  QBitmap wide;
+  wide.create(3, bitmap.width() + 200, bitmap.height());
+  for (int y = 0; y < wide.height(); ++y)
+    for (int x = 0; x < wide.width(); ++x)
+      wide.setColour(x, y, x < bitmap.width() ? bitmap.colour(x, y) : 0xFFFFFF);
+  selectFontAt(engine.fonts(), engine.table().record(engine.font("DejaVu Sans")).desc, 10);
+  drawSmoothText(engine.fonts(), "and smoothed ones", 4 + engine.fonts().textExtent("Plain words ").cx, 4,
+                 0x000000, wide);
+  const std::vector<QOutChar> records = recognise(engine.smooth(), wide);
+  EXPECT_EQ(RecordsToText(records, "\n"), "Plain words and smoothed ones");
+}
+
+// Smoothed text read without greyscale patterns: the monochrome reading sees only the cores and
+// edges of its glyphs, and prints (almost) nothing of them.
+TEST(SmoothTextSystem, SmoothedTextWithoutItsPatternsInventsAlmostNothing) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const std::vector<SmoothCase> cases = {
+      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"The quick brown fox jumps over 12 lazy dogs."}},
+      {"DejaVu Sans", 8, 0x1040C0, 0xF0E8D0, {"Coloured text on paper: 3.14 % (and more)"}},
+      {"Liberation Sans", 10, 0xF0F0F0, 0x202830, {"Light text on a dark panel", "Settings > Display"}},
+      {"Liberation Serif", 8, 0xC00000, 0xFFFFFF, {"Red serif text, narrow: illumination 1/11"}},
+      {"Liberation Serif", 10, 0x000000, 0xFFFFFF, {"Kerning: AVATAR Yes WAVE fjord"}},
+  };
+  std::size_t drawn = 0, printed = 0;
+  for (const SmoothCase& c : cases) {
+    for (const std::string& line : c.lines) drawn += line.size();
+    const std::vector<QOutChar> records = recognise(engine.monochrome(), drawSmooth(c));
+    printed += std::size_t(std::count_if(records.begin(), records.end(), [](const QOutChar& r) { return r.isCharacter(); }));
+  }
+  EXPECT_LE(100 * printed, drawn) << printed << " characters printed of " << drawn << " drawn";
+}
 
 }  // namespace

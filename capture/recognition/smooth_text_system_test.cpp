@@ -389,4 +389,25 @@ TEST(SmoothTextSystem, SmoothedTextWithoutItsPatternsInventsAlmostNothing) {
   EXPECT_LE(100 * printed, drawn) << printed << " characters printed of " << drawn << " drawn";
 }
 
+// Patterns drawn on a desktop without smoothing are bi-level: they cannot tell smoothed text
+// from monochrome text, so the smoothed reader takes none of them.
+TEST(SmoothTextSystem, BiLevelPatternsAreNoSmoothedPatterns) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const std::uint16_t font = engine.font("Liberation Sans");
+  selectFontAt(engine.fonts(), engine.table().record(font).desc, 10);
+  GreyPatternBuild flat(255), smooth(255);
+  for (unsigned char c : std::string("Plain")) {
+    CoverageGlyph glyph = engine.fonts().coverageGlyph(c);
+    smooth.add(font, c, 10, glyph);
+    for (std::uint8_t& v : glyph.coverage) v = v >= 128 ? 255 : 0;
+    flat.add(font, c, 10, glyph);
+  }
+  const std::uint32_t tag = fontTableTag(engine.table());
+  GreyPatterns flatPatterns, smoothPatterns;
+  ASSERT_EQ(flatPatterns.loadImage(flat.fileImage(tag), tag), GreyPatterns::Status::kLoaded);
+  ASSERT_EQ(smoothPatterns.loadImage(smooth.fileImage(tag), tag), GreyPatterns::Status::kLoaded);
+  EXPECT_TRUE(SmoothGlyphIndex(flatPatterns).empty());
+  EXPECT_FALSE(SmoothGlyphIndex(smoothPatterns).empty());
+}
+
 }  // namespace

@@ -196,7 +196,9 @@ TEST_P(LongLines, DrawnByGdiInAWindowReadBackExactly) {
   ScreenSnapshot snapshot;
   const QBitmap bitmap = snapshot.grab(client);
   DatabaseGlyphSource source(engine.database(), engine.fonts());
-  const std::vector<std::string> rows = RecognisedRows(recognizeBitmap(source, bitmap, RecognitionSettings{}));
+  RecognitionStatistics statistics;
+  const std::vector<std::string> rows =
+      RecognisedRows(recognizeBitmap(source, bitmap, RecognitionSettings{}, statistics));
   EXPECT_EQ(rows, text.lines) << c.face << " " << int(c.size);
 }
 

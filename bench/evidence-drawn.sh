@@ -41,29 +41,18 @@ fontconfig() {
 CONF
 }
 
-if ! command -v tesseract >/dev/null || ! command -v convert >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q tesseract-ocr imagemagick >/dev/null ||
-    { DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null &&
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -q tesseract-ocr imagemagick >/dev/null; }
-fi
+source bench/tesseract-read.sh
 
 # score FOLDER HINTSTYLE: the tool's figures and Tesseract's for one folder.
 score() {
-  local folder=$1 hintstyle=$2 picture name start
+  local folder=$1 hintstyle=$2
   local dir=$work/$(basename "$folder")
-  mkdir -p "$dir/tesseract"
+  mkdir -p "$dir"
   fontconfig "$hintstyle" >"$dir/fonts.conf"
   echo "##### $folder: Q-Let (database with $hintstyle)"
   FONTCONFIG_FILE=$dir/fonts.conf QLET_KEEP_SMOOTHING=1 bench/other-drawn.sh "${wine[@]}" "$dir" "$folder"
   echo "##### $folder: Tesseract"
-  start=$(date +%s.%N)
-  for picture in "$folder"/*.png; do
-    name=$(basename "$picture" .png)
-    convert "$picture" -scale 300% "$dir/tesseract/$name.png"
-    tesseract "$dir/tesseract/$name.png" "$dir/tesseract/$name" --psm 6 >"$dir/tesseract/$name.log" 2>&1 ||
-      { cat "$dir/tesseract/$name.log" >&2; exit 1; }
-  done
-  bench/tesseract-score.py "$folder" "$dir/tesseract" "$start" "$(date +%s.%N)"
+  tesseract_read "$folder" "$dir/tesseract"
 }
 
 score tests/evidence_drawn hintfull

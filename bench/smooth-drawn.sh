@@ -64,17 +64,5 @@ echo "##### after: with the greyscale patterns"
 QLET=$tool bench/other-drawn.sh "$work" "$corpus" | tee "$work/after.txt"
 
 echo "##### Tesseract"
-if ! command -v tesseract >/dev/null || ! command -v convert >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q tesseract-ocr imagemagick >/dev/null ||
-    { DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null &&
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -q tesseract-ocr imagemagick >/dev/null; }
-fi
-mkdir -p "$work/tesseract"
-start=$(date +%s.%N)
-for picture in "$corpus"/*.png; do
-  name=$(basename "$picture" .png)
-  convert "$picture" -scale 300% "$work/tesseract/$name.png"
-  tesseract "$work/tesseract/$name.png" "$work/tesseract/$name" --psm 6 >/dev/null 2>&1
-done
-end=$(date +%s.%N)
-bench/tesseract-score.py "$corpus" "$work/tesseract" "$start" "$end"
+source bench/tesseract-read.sh
+tesseract_read "$corpus" "$work/tesseract"

@@ -1,7 +1,11 @@
 """The scoring of the bench scripts: a text read from a picture against the text drawn, as the
 character error rate (Levenshtein distance over the length of the expected text), blanks at
 both ends and runs of blanks made one, empty lines dropped; totals per class, the part of a
-picture's name before the first "-"."""
+picture's name before the first "-".
+
+Invented characters are those the reading has beyond the text drawn: the insertions and
+substitutions of the alignment (for a picture without text, every character read). They are
+what a reader must keep near zero on pictures it cannot read."""
 import re
 
 
@@ -10,14 +14,24 @@ def normalise(text):
     return "\n".join(line for line in lines if line)
 
 
-def levenshtein(a, b):
-    prev = list(range(len(b) + 1))
+def edits_and_invented(a, b):
+    """The Levenshtein distance from a to b and, of its cheapest alignments, the fewest
+    characters of b that are inserted or substituted."""
+    prev = [(j, j) for j in range(len(b) + 1)]
     for i, ca in enumerate(a, 1):
-        cur = [i]
+        cur = [(i, 0)]
         for j, cb in enumerate(b, 1):
-            cur.append(min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (ca != cb)))
+            deletion = (prev[j][0] + 1, prev[j][1])
+            insertion = (cur[j - 1][0] + 1, cur[j - 1][1] + 1)
+            match = (prev[j - 1][0] + (ca != cb), prev[j - 1][1] + (ca != cb))
+            cur.append(min(deletion, insertion, match))
         prev = cur
     return prev[-1]
+
+
+def invented(want, got):
+    """The characters of the reading got beyond the text want (both normalised first)."""
+    return edits_and_invented(normalise(want), normalise(got))[1]
 
 
 def print_scores(readings):
@@ -26,21 +40,25 @@ def print_scores(readings):
     classes, misses = {}, []
     for name, want, got in readings:
         want, got = normalise(want), normalise(got)
-        edits = levenshtein(want, got)
-        total = classes.setdefault(name.split("-")[0], [0, 0, 0, 0])
+        edits, made_up = edits_and_invented(want, got)
+        total = classes.setdefault(name.split("-")[0], [0, 0, 0, 0, 0])
         total[0] += edits
         total[1] += len(want)
         total[2] += 1
         total[3] += edits == 0
+        total[4] += made_up
         if edits:
             misses.append(f"  {name}: expected {want!r}, read {got!r}")
-    print(f"{'class':<10} {'pictures':>8} {'exact':>6} {'edits':>11} {'CER':>8}")
-    e = c = p = x = 0
-    for cls, (edits, chars, pictures, exact) in sorted(classes.items()):
-        print(f"{cls:<10} {pictures:>8} {exact:>6} {f'{edits}/{chars}':>11} {100 * edits / chars:>7.2f}%")
-        e += edits
-        c += chars
-        p += pictures
-        x += exact
-    print(f"{'total':<10} {p:>8} {x:>6} {f'{e}/{c}':>11} {100 * e / max(c, 1):>7.2f}%")
+    print(f"{'class':<10} {'pictures':>8} {'exact':>6} {'edits':>11} {'CER':>8} {'invented':>8}")
+    sums = [0, 0, 0, 0, 0]
+    for cls, total in sorted(classes.items()):
+        print(score_line(cls, *total))
+        sums = [a + b for a, b in zip(sums, total)]
+    print(score_line("total", *sums))
     return misses
+
+
+def score_line(cls, edits, chars, pictures, exact, made_up):
+    # A class of pictures without text has no error rate, only what was invented.
+    rate = f"{100 * edits / chars:>7.2f}%" if chars else f"{'-':>8}"
+    return f"{cls:<10} {pictures:>8} {exact:>6} {f'{edits}/{chars}':>11} {rate} {made_up:>8}"

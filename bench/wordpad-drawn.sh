@@ -106,12 +106,6 @@ echo "##### Q-Let (GDI under Wine, smoothing kept)"
 QLET_KEEP_SMOOTHING=1 bench/other-drawn.sh --wine "$work/qlet" "$work/corpus"
 if command -v tesseract >/dev/null && command -v convert >/dev/null; then
   echo "##### Tesseract"
-  mkdir -p "$work/tesseract"
-  start=$(date +%s.%N)
-  for picture in "$work"/corpus/*.png; do
-    n=$(basename "$picture" .png)
-    convert "$picture" -scale 300% "$work/tesseract/$n.png"
-    tesseract "$work/tesseract/$n.png" "$work/tesseract/$n" --psm 6 >/dev/null 2>&1
-  done
-  bench/tesseract-score.py "$work/corpus" "$work/tesseract" "$start" "$(date +%s.%N)"
+  source bench/tesseract-read.sh
+  tesseract_read "$work/corpus" "$work/tesseract"
 fi

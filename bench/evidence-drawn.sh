@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Scores the recognition on the pictures that test what a reader may claim (tests/evidence_drawn:
+# lines that touch, a caret beside coloured text, WordPad's monochrome documents, monochrome and
+# smoothed runs side by side; tests/unread_drawn: smoothed text the tool has no patterns for;
+# tests/no_text: pictures without text) and prints per class the pictures, the exact readings,
+# the character error rate and the invented characters (bench/text_score.py), beside Tesseract
+# on the same pictures (scaled 3x, --psm 6).
+#
+# The greyscale patterns follow fontconfig's rendering settings: the evidence pictures are read
+# with a database drawn with full hinting (Pillow's smoothed runs are hinted so), the others with
+# the slight hinting of the Debian desktop, as tests/evidence_drawn/read_test.sh reads them.
+# With --wine the win64 tool runs under Wine and builds its databases through GDI
+# (bench/other-drawn.sh --wine, the smoothing kept).
+#
+# Not part of CI. Usage: bench/evidence-drawn.sh [--wine] [WORKDIR]
+#   (default build/evidence-drawn, or build/evidence-drawn-wine with --wine)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+wine=()
+if [ "${1:-}" = --wine ]; then
+  wine=(--wine)
+  shift
+fi
+if [ "${#wine[@]}" -gt 0 ]; then work=${1:-build/evidence-drawn-wine}; else work=${1:-build/evidence-drawn}; fi
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+fontconfig() {
+  cat <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>$1</const></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+  </match>
+</fontconfig>
+CONF
+}
+
+source bench/tesseract-read.sh
+
+# score FOLDER HINTSTYLE: the tool's figures and Tesseract's for one folder.
+score() {
+  local folder=$1 hintstyle=$2
+  local dir=$work/$(basename "$folder")
+  mkdir -p "$dir"
+  fontconfig "$hintstyle" >"$dir/fonts.conf"
+  echo "##### $folder: Q-Let (database with $hintstyle)"
+  FONTCONFIG_FILE=$dir/fonts.conf QLET_KEEP_SMOOTHING=1 bench/other-drawn.sh "${wine[@]}" "$dir" "$folder"
+  echo "##### $folder: Tesseract"
+  tesseract_read "$folder" "$dir/tesseract"
+}
+
+score tests/evidence_drawn hintfull
+score tests/unread_drawn hintslight
+score tests/no_text hintslight

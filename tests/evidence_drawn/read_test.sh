@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Replays the pictures of tests/evidence_drawn, tests/unread_drawn and tests/no_text through the
+# native tool:
+#   - the listed pictures of text must read exactly (the list holds those that read today; the
+#     others are printed with their reading, without failing);
+#   - the listed pictures without text must read nothing (the others are printed);
+#   - the characters invented per class (the insertions and substitutions of the alignment,
+#     bench/text_score.py: every character read from a picture without text) stay at or below
+#     the bound set here, for the smoothed text the tool has no patterns for and for the
+#     pictures without text.
+# bench/evidence-drawn.sh scores the same folders beside Tesseract.
+#
+# The greyscale patterns follow fontconfig's rendering settings, so the test does not take the
+# machine's: the evidence pictures are read with a database drawn with full hinting (Pillow's
+# smoothed runs are hinted so), the others with one drawn with the slight hinting of the
+# Debian desktop, which the Pillow pictures of tests/unread_drawn do not follow.
+# Usage: read_test.sh QLET
+set -euo pipefail
+
+# Invented characters allowed per class (today's figures; tighten them as the readers learn to
+# drop what no evidence supports).
+max_invented_unread=396
+max_invented_none=267
+
+qlet=$1
+tests=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+exact=(
+  # the descenders of one line on the capitals of the next, in another colour
+  touching-dejavu-sans-13-shipping touching-dejavu-serif-13-yearly touching-liberation-serif-11-happy
+  touching-wordpad-dejavu-sans-13 touching-wordpad-liberation-sans-11 touching-wordpad-liberation-serif-13
+  # WordPad's caret right after a red or blue word
+  caret-wordpad-dejavu-mono-13-red caret-wordpad-dejavu-sans-13-blue caret-wordpad-liberation-mono-11-blue
+  caret-wordpad-liberation-sans-13-red caret-wordpad-liberation-serif-13-blue
+  # WordPad's documents without smoothing
+  wordmono-dejavu-mono-13-green wordmono-dejavu-sans-11-blue wordmono-dejavu-sans-13 wordmono-dejavu-serif-13
+  wordmono-liberation-mono-11-navy wordmono-liberation-sans-11-mixed wordmono-liberation-sans-13-red
+  wordmono-liberation-serif-11
+  # a smoothed line right above a monochrome one
+  mixedrow-dejavu-sans-13-smooth-above mixedrow-liberation-sans-13-smooth-above
+)
+# Pictures without text that read nothing today.
+blank=(none-controls-sliders none-gradient-panel)
+
+printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\n%s\n%s\n' \
+  'Include1=DejaVu Sans,DejaVu Sans Mono,DejaVu Serif,Liberation Sans,Liberation Serif,Liberation Mono' \
+  'Sizes=8,10' >"$work/test.Ini"
+
+# fontconfig HINTSTYLE: a fontconfig file with the system's fonts drawn antialiased with that
+# hinting and no subpixel order.
+fontconfig() {
+  cat <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>$1</const></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+  </match>
+</fontconfig>
+CONF
+}
+
+# read_folder NAME HINTSTYLE FOLDER...: builds the database NAME and reads every picture of the
+# folders into $work/NAME.out ("== PATH ==" before each picture's text).
+read_folder() {
+  local name=$1 hintstyle=$2
+  shift 2
+  fontconfig "$hintstyle" >"$work/$name.conf"
+  FONTCONFIG_FILE=$work/$name.conf "$qlet" build --ini "$work/test.Ini" --db "$work/$name.Pat" \
+    >"$work/$name-build.log" 2>&1 || { cat "$work/$name-build.log"; exit 1; }
+  FONTCONFIG_FILE=$work/$name.conf "$qlet" recognize "$@" --ini "$work/test.Ini" --db "$work/$name.Pat" \
+    >"$work/$name.out"
+}
+read_folder full hintfull "$tests/evidence_drawn"
+read_folder slight hintslight "$tests/unread_drawn" "$tests/no_text"
+
+# reading OUT PICTURE: the text read from PICTURE in the batch output OUT.
+reading() {
+  awk -v header="== $2 ==" '$0 == header { on = 1; next } /^== .* ==$/ { on = 0 } on' "$1"
+}
+
+failed=0
+for name in "${exact[@]}"; do
+  got=$(reading "$work/full.out" "$tests/evidence_drawn/$name.png")
+  want=$(cat "$tests/evidence_drawn/$name.txt")
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: $name.png read '$got', drawn '$want'"
+    failed=1
+  fi
+done
+for picture in "$tests"/evidence_drawn/*.png; do
+  name=$(basename "$picture" .png)
+  [[ " ${exact[*]} " == *" $name "* ]] && continue
+  got=$(reading "$work/full.out" "$picture")
+  [ "$got" = "$(cat "${picture%.png}.txt")" ] && echo "reads now, list it: $name" ||
+    echo "not read exactly (not listed): $name read '${got//$'\n'/ / }'"
+done
+
+for picture in "$tests"/no_text/*.png; do
+  name=$(basename "$picture" .png)
+  got=$(reading "$work/slight.out" "$picture")
+  if [[ " ${blank[*]} " == *" $name "* ]]; then
+    [ -z "${got//[[:space:]]/}" ] || { echo "FAIL: $name.png holds no text, read '$got'"; failed=1; }
+  elif [ -z "${got//[[:space:]]/}" ]; then
+    echo "reads nothing now, list it: $name"
+  fi
+done
+
+# invented OUT FOLDER: the invented characters of the readings of FOLDER's pictures in OUT.
+invented() {
+  local picture
+  for picture in "$2"/*.png; do
+    reading "$1" "$picture" >"$work/$(basename "$picture" .png).read"
+  done
+  python3 - "$tests/../bench" "$2" "$work" <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+from text_score import invented
+total = 0
+for name in sorted(os.listdir(sys.argv[2])):
+    if name.endswith(".png"):
+        stem = name[:-4]
+        with open(os.path.join(sys.argv[2], stem + ".txt"), encoding="latin-1") as f:
+            want = f.read()
+        with open(os.path.join(sys.argv[3], stem + ".read"), encoding="latin-1") as f:
+            got = f.read()
+        total += invented(want, got)
+print(total)
+PY
+}
+for class in unread none; do
+  if [ "$class" = unread ]; then folder=$tests/unread_drawn; else folder=$tests/no_text; fi
+  bound_name=max_invented_$class
+  count=$(invented "$work/slight.out" "$folder")
+  echo "$class: $count characters invented (at most ${!bound_name})"
+  if [ "$count" -gt "${!bound_name}" ]; then
+    echo "FAIL: the $class pictures gave $count invented characters, more than ${!bound_name}"
+    failed=1
+  fi
+done
+exit "$failed"

@@ -11,7 +11,8 @@
 # corner of the screen cut to the dialog's size.
 #
 # Not part of CI. Usage: bench/controls-drawn.sh [WORKDIR]   (default build/controls-drawn)
-#   then: bench/other-drawn.sh --wine WORKDIR/qlet tests/controls_drawn
+#   then: QLET_INI=bench/controls-drawn.Ini bench/other-drawn.sh --wine WORKDIR/qlet tests/controls_drawn
+#   (the default settings leave Tahoma out)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-build/controls-drawn}

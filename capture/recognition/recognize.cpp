@@ -448,11 +448,10 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
   }
 
   // What the search left unread is read again as glyphs that may share columns, with the faces
-  // of its own line first, then those found on other lines of its colour, then (when nothing
-  // was found anywhere) the database's. Only built when there is such a stretch.
+  // of its own line first, then those found on other lines of its colour. Only built when there
+  // is such a stretch.
   std::optional<OverlapReader> overlap;
   std::vector<std::pair<std::uint32_t, OverlapFace>> found;  // by colour, then first seen first
-  std::vector<OverlapFace> anyFace;
   if (anyGap) {
     overlap.emplace(source);
     // Colour, font and size of each unit's face.
@@ -473,13 +472,6 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
       const std::uint32_t face = std::uint32_t(key);  // the low half is the face key
       found.push_back({std::uint32_t(key >> 32), {fontOfFaceKey(face), sizeOfFaceKey(face), 0, false}});
     }
-    if (found.empty())
-      for (std::size_t n = 0; n < fonts.count(); ++n) {
-        if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
-        const QFontRecord record = fonts.record(n);
-        for (unsigned size = 1; size < 256; ++size)
-          if (record.sizes.has(size)) anyFace.push_back({record.number, QSize(size), 0, false});
-      }
   }
 
   std::vector<RecognisedLine> recognised;
@@ -490,7 +482,7 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
     const QArline& line = lines[s.index];
     std::vector<PlacedUnit>& units = s.units;
     if (overlap) {
-      std::vector<OverlapFace> others = anyFace;
+      std::vector<OverlapFace> others;
       const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) {
         return f.first < c;
       };

@@ -33,6 +33,10 @@ constexpr std::size_t kMaxRows = 6;
 constexpr std::size_t kMaxLineFaces = 6;
 // Caret columns tried per stretch.
 constexpr std::size_t kMaxCarets = 2;
+// The widest blank, in text heights of the line's face, that parts a word from the next of the
+// same text: word spaces are a third to a half of it, a tab or a wide gap in a table of text
+// twice that. Beyond it stands something else on the same row (a slider's groove, a frame).
+constexpr int kNearGapInTextHeights = 2;
 
 // A run of `length` rows from bit `from`; false when it leaves the 64 rows.
 bool runMask(int from, int length, std::uint64_t& mask) {
@@ -820,6 +824,33 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     return true;
   };
 
+  // Which words belong to text that the search read: those within a near gap of a read word,
+  // directly or through words that are themselves that near. The line's faces read only those,
+  // faces of other lines only a word right beside a read one.
+  const std::size_t count = words.size();
+  std::vector<std::int32_t> inkEnd(count);  // last ink column of each word
+  for (std::size_t i = 0; i < count; ++i) {
+    inkEnd[i] = words[i].x0 - 1;
+    for (std::int32_t x = std::min(words[i].x1, right + 1) - 1; x >= words[i].x0; --x)
+      if (hasInk(x)) {
+        inkEnd[i] = x;
+        break;
+      }
+  }
+  const QFontTable& table = reader.fontTable();
+  const OverlapFace* commonest = lineFaces.empty() ? nullptr : &lineFaces.front();
+  const std::int32_t nearGap = commonest && commonest->font < table.count()
+                                   ? kNearGapInTextHeights * table.textHeightOf(commonest->font, commonest->size)
+                                   : 0;
+  const auto nearNext = [&](std::size_t i) { return words[i + 1].x0 - inkEnd[i] - 1 <= nearGap; };
+  std::vector<bool> nearRead(count, false), besideRead(count, false);
+  for (std::size_t i = 0; i < count; ++i)
+    nearRead[i] = words[i].read || (i > 0 && nearRead[i - 1] && nearNext(i - 1));
+  for (std::size_t i = count; i-- > 1;)
+    if (nearRead[i] && nearNext(i - 1)) nearRead[i - 1] = true;
+  for (std::size_t i = 0; i < count; ++i)
+    besideRead[i] = (i > 0 && words[i - 1].read && nearNext(i - 1)) || (i + 1 < count && words[i + 1].read && nearNext(i));
+
   std::vector<PlacedUnit> out;
   out.reserve(units.size() + 16);
   constexpr std::size_t kNone = SIZE_MAX;
@@ -830,11 +861,12 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
       out.insert(out.end(), own.begin(), own.end());
       continue;
     }
-    const bool nextToRead = (i > 0 && words[i - 1].read) || (i + 1 < words.size() && words[i + 1].read);
-    const std::optional<Reading> alone = explainColumns(w.x0, w.x1, nextToRead);
-    int lastInk = w.x0;
-    for (std::int32_t x = w.x0; x < std::min(w.x1, right + 1); ++x)
-      if (hasInk(x)) lastInk = x;
+    if (!nearRead[i]) {
+      if (suspect[i]) out.insert(out.end(), own.begin(), own.end());
+      continue;
+    }
+    const std::optional<Reading> alone = explainColumns(w.x0, w.x1, besideRead[i]);
+    const std::int32_t lastInk = std::max(inkEnd[i], w.x0);
 
     // A glyph can reach across the one empty column that parts this stretch from a read
     // neighbour (the second tick of a '"' set close after a '): read both stretches together
@@ -868,7 +900,7 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
       }
     }
     std::optional<Reading> joined;
-    if (prevFrom != kNone || nextTo > 0) joined = explainColumns(from, to, nextToRead);
+    if (prevFrom != kNone || nextTo > 0) joined = explainColumns(from, to, besideRead[i]);
     if (joined && int(joined->e.glyphs.size()) < apart) {
       std::vector<PlacedUnit> made;
       if (append(*joined, begin, end, made)) {

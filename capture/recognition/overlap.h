@@ -147,12 +147,15 @@ class OverlapReader {
 };
 
 // Reads the words of a line that the search left unread and puts what it explains among the
-// line's units, which `words` index. Faces come first from the line's own units, then from
-// `others` (faces found elsewhere in the recognition), but those only for a word that stands
-// next to one the search read on this line: a face borrowed from across the picture for a line
-// with nothing read on it explains boxes and frames of the colour of some text elsewhere (a
-// check box's white interior in the face of a white selected list item). A caret is left out
-// only where nothing explains the stretch with it in. A word the search read across a caret column is read again
+// line's units, which `words` index. Only words of text that the search read are read again:
+// words within two text heights of blank of a read word, or of a word that is itself that near;
+// further along the row stand other things (a slider's groove, a frame), which glyphs piled at
+// their advances explain as "----" or "l l". Faces come first from the line's own units, then
+// from `others` (faces found elsewhere in the recognition), but those only for a word right
+// beside one the search read: a face borrowed from across the picture for a line with nothing
+// read on it explains boxes of the colour of some text elsewhere (a check box's white interior
+// in the face of a white selected list item). A caret is left out only where nothing explains
+// the stretch with it in. A word the search read across a caret column is read again
 // unless its glyphs' union is its ink exactly: the search accepts a glyph whose edge column
 // only lies inside the caret's ("n" with a caret over the stem is taken for "h").
 // `carets` are the line's lineCaretColumns.

@@ -284,12 +284,13 @@ QArline arlineOf(std::vector<QRun> runs) {
   return line;
 }
 
-TEST(OverlapReaderWords, FacesOfOtherLinesReadOnlyBesideAWordThisLineRead) {
+TEST(OverlapReaderWords, OnlyWordsBesideTextTheSearchReadAreReadAgain) {
   // A white check box's interior and a hollow box, on a line where the search read nothing,
   // beside white text of the face in `others` elsewhere in the picture: nothing is read in them,
   // even where the face's glyphs could explain the ink ("jvo" drawn in the face). The same "jvo"
   // beside a word the search read on the line (in a face of its own, font 1) reads in the
-  // borrowed face.
+  // borrowed face; far along the line from that word (beyond two text heights of blank), it
+  // is something else on the same row and reads in no face.
   const std::vector<Glyph> glyphs = faceGlyphs();
   std::vector<QRun> solid, hollow;
   for (int x = 40; x < 46; ++x) solid.push_back({x, 3, 6});
@@ -301,25 +302,39 @@ TEST(OverlapReaderWords, FacesOfOtherLinesReadOnlyBesideAWordThisLineRead) {
   const std::vector<QRun> text = runsOf({{'j', 10}, {'v', 12}, {'o', 15}}, glyphs);
   const OverlapFace borrowed{0, kSize, 0, false};
 
-  for (const bool besideRead : {false, true}) {
+  struct Case {
+    bool boxes;
+    int readAt;  // column of the word the search read, -1 for none
+    std::string read;
+  };
+  const std::vector<Case> cases = {
+      {true, -1, ""}, {true, 4, "Ijvo"}, {false, 30, "jvoI"}, {false, 60, "I"}};
+  for (const Case& c : cases) {
     std::vector<QRun> runs = text;
-    runs.insert(runs.end(), solid.begin(), solid.end());
-    runs.insert(runs.end(), hollow.begin(), hollow.end());
     std::vector<PlacedUnit> units;
-    std::vector<LineWord> words = {{10, 40, 0, 20, 0, 0, false}, {40, 60, 20, 40, 0, 0, false},
-                                   {60, 70, 40, 60, 0, 0, false}};
-    if (besideRead) {
-      // A read word just before the text: one unit of font 1, which draws nothing.
-      runs.push_back({4, 3, 6});
+    std::vector<LineWord> words = {{10, c.boxes ? 40 : c.readAt, 0, 20, 0, 0, false}};
+    if (c.boxes) {
+      runs.insert(runs.end(), solid.begin(), solid.end());
+      runs.insert(runs.end(), hollow.begin(), hollow.end());
+      words.push_back({40, 60, 20, 40, 0, 0, false});
+      words.push_back({60, 70, 40, 60, 0, 0, false});
+    }
+    if (c.readAt >= 0) {
+      // The read word: one unit of font 1, which draws nothing.
+      runs.push_back({c.readAt, 3, 6});
       PlacedUnit u;
       u.unit.font = 1;
       u.unit.size = kSize;
       u.unit.character = 'I';
       u.unit.sizeX = 2;
-      u.x = 4;
+      u.x = c.readAt;
       u.y = 3;
       units.push_back(u);
-      words.insert(words.begin(), LineWord{4, 10, 100, 110, 0, 1, true});
+      const LineWord read{c.readAt, c.readAt + 6, 100, 110, 0, 1, true};
+      if (c.readAt < 10)
+        words.insert(words.begin(), read);
+      else
+        words.push_back(read);
     }
     const QArline line = arlineOf(runs);
     PictureFace source(glyphs, 2);
@@ -327,7 +342,7 @@ TEST(OverlapReaderWords, FacesOfOtherLinesReadOnlyBesideAWordThisLineRead) {
     readWords(reader, line, words, {}, {&borrowed, 1}, units);
     std::string read;
     for (const PlacedUnit& u : units) read += char(u.unit.character);
-    EXPECT_EQ(read, besideRead ? "Ijvo" : "") << besideRead;
+    EXPECT_EQ(read, c.read) << c.readAt;
   }
 }
 

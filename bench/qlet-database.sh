@@ -3,7 +3,8 @@
 # were. A fingerprint of both is kept beside it (qlet.Pat.fingerprint); any change builds the
 # database again.
 #
-# qlet_database QLET WORK: copies tools/qlet/qlet.Ini to WORK/qlet.Ini (the tool writes the
+# qlet_database QLET WORK: copies tools/qlet/qlet.Ini (or the file QLET_INI names: pictures in
+# faces that the defaults leave out, such as Wine's Tahoma) to WORK/qlet.Ini (the tool writes the
 # defaults of the settings it reads into its settings file) and makes WORK/qlet.Pat; prints
 # whether it reused or built it and why. Returns non-zero, with the build's output, when the
 # build fails.
@@ -12,7 +13,7 @@
 # every font file that fontconfig
 # lists (as the tool's font system sees them) with its size and modification time.
 qlet_database_fingerprint() {
-  echo "settings $(sha256sum <tools/qlet/qlet.Ini | cut -d ' ' -f 1)"
+  echo "settings $(sha256sum <"${QLET_INI:-tools/qlet/qlet.Ini}" | cut -d ' ' -f 1)"
   # Rendering settings decide the greyscale patterns.
   echo "fontconfig $(sha256sum <"${FONTCONFIG_FILE:-/dev/null}" | cut -d ' ' -f 1)"
   local file
@@ -25,7 +26,7 @@ qlet_database() {
   local qlet=$1 work=$2
   local ini=$work/qlet.Ini db=$work/qlet.Pat
   local stamp=$db.fingerprint why
-  cp tools/qlet/qlet.Ini "$ini"
+  cp "${QLET_INI:-tools/qlet/qlet.Ini}" "$ini"
   qlet_database_fingerprint >"$stamp.new"
   if [ -f "$db" ] && [ -f "$stamp" ] && cmp -s "$stamp" "$stamp.new"; then
     echo "=== reusing the pattern database $db (fonts and settings as when it was built)"

@@ -33,6 +33,10 @@ constexpr std::size_t kMaxRows = 6;
 constexpr std::size_t kMaxLineFaces = 6;
 // Caret columns tried per stretch.
 constexpr std::size_t kMaxCarets = 2;
+// The widest blank, in text heights of the line's face, that parts a word from the next of the
+// same text: word spaces are a third to a half of it, a tab or a wide gap in a table of text
+// twice that. Beyond it stands something else on the same row (a slider's groove, a frame).
+constexpr int kNearGapInTextHeights = 2;
 
 // A run of `length` rows from bit `from`; false when it leaves the 64 rows.
 bool runMask(int from, int length, std::uint64_t& mask) {
@@ -129,10 +133,11 @@ namespace {
 class CoverSearch {
  public:
   CoverSearch(const InkStretch& stretch, const std::vector<Shape>& shapes, ShiftedFace& face,
-              std::int32_t ay, CoverScratch& scratch)
+              std::int32_t ay, int allowance, CoverScratch& scratch)
       : stretch_(stretch),
         shapes_(shapes),
         ay_(ay),
+        allowance_(allowance),
         ink_(scratch.ink),
         covered_(scratch.covered),
         face_(face),
@@ -198,14 +203,53 @@ class CoverSearch {
     return list;
   }
 
+  // In reading order: by reference column, and of glyphs stacked in one column the narrower
+  // advance first (a quote over a letter), so that the pen moves on from the first to the next.
+  void sortForReading(std::vector<Placement>& placements) const {
+    std::stable_sort(placements.begin(), placements.end(), [&](const Placement& a, const Placement& b) {
+      if (bxOf(a) != bxOf(b)) return bxOf(a) < bxOf(b);
+      return shapes_[std::size_t(a.shape)].advance < shapes_[std::size_t(b.shape)].advance;
+    });
+  }
+
+  // The summed distance of each glyph from the advance of the one before it; -1 when one
+  // stands further from it than the kerning allowance.
   long deviationOf(std::vector<Placement> placements) const {
-    std::stable_sort(placements.begin(), placements.end(),
-                     [&](const Placement& a, const Placement& b) { return bxOf(a) < bxOf(b); });
+    sortForReading(placements);
     long d = 0;
-    for (std::size_t i = 1; i < placements.size(); ++i)
-      d += std::labs(long(bxOf(placements[i])) -
-                     long(bxOf(placements[i - 1]) + shapes_[std::size_t(placements[i - 1].shape)].advance));
+    for (std::size_t i = 1; i < placements.size(); ++i) {
+      const long off = std::labs(long(bxOf(placements[i])) -
+                                 long(bxOf(placements[i - 1]) + shapes_[std::size_t(placements[i - 1].shape)].advance));
+      if (off > allowance_) return -1;
+      d += off;
+    }
     return d;
+  }
+
+  // Every glyph explains ink of its own: some pixel of the stretch's ink outside the free
+  // columns that no other glyph of the explanation covers. A glyph wholly inside the others'
+  // ink is no evidence of itself (a solid block is "explained" by stems piled on stems).
+  bool eachHasInkOfItsOwn(const std::vector<Placement>& placements) const {
+    if (placements.size() < 2) return true;
+    std::vector<std::uint64_t> once(stretch_.ink.size(), 0), twice(stretch_.ink.size(), 0);
+    for (const Placement& p : placements) {
+      const std::uint64_t* masks = masks_.data() + first_[std::size_t(p.shape)];
+      for (std::size_t j = 0; j < shapes_[std::size_t(p.shape)].columns.size(); ++j) {
+        const std::size_t c = std::size_t(p.column) + j;
+        twice[c] |= once[c] & masks[j];
+        once[c] |= masks[j];
+      }
+    }
+    for (const Placement& p : placements) {
+      const std::uint64_t* masks = masks_.data() + first_[std::size_t(p.shape)];
+      bool own = false;
+      for (std::size_t j = 0; j < shapes_[std::size_t(p.shape)].columns.size() && !own; ++j) {
+        const std::size_t c = std::size_t(p.column) + j;
+        own = (masks[j] & ~twice[c] & stretch_.ink[c] & ~stretch_.free[c]) != 0;
+      }
+      if (!own) return false;
+    }
+    return true;
   }
 
   // Pixels the placements draw under a caret: what the caret hides is unknown, so of two
@@ -229,6 +273,7 @@ class CoverSearch {
     while (c < w && (ink_[std::size_t(c)] & ~covered_[std::size_t(c)]) == 0) ++c;
     if (c == w) {
       const long deviation = deviationOf(current_);
+      if (deviation < 0 || !eachHasInkOfItsOwn(current_)) return;
       const long guessed = guessedOf(current_);
       if (!found_ || current_.size() < best_.size() ||
           (current_.size() == best_.size() &&
@@ -289,8 +334,7 @@ class CoverSearch {
   }
 
   OverlapExplanation explanationOf(std::vector<Placement> placements) const {
-    std::stable_sort(placements.begin(), placements.end(),
-                     [&](const Placement& a, const Placement& b) { return bxOf(a) < bxOf(b); });
+    sortForReading(placements);
     OverlapExplanation e;
     e.deviation = bestDeviation_;
     e.guessed = bestGuessed_;
@@ -311,6 +355,7 @@ class CoverSearch {
   const InkStretch& stretch_;
   const std::vector<Shape>& shapes_;
   std::int32_t ay_;
+  int allowance_;  // columns a glyph may stand from the advance of the one before it
   std::vector<std::uint64_t>& ink_;
   std::vector<std::uint64_t>& covered_;
   ShiftedFace& face_;
@@ -383,6 +428,10 @@ std::optional<Shape> shapeOfRuns(std::span<const QRun> runs, int dx, int dy) {
 }
 
 }  // namespace
+
+int kerningAllowance(int textHeight) {
+  return std::max(2, textHeight / 4);
+}
 
 std::vector<int> caretColumns(const InkStretch& stretch, std::int32_t top, std::int32_t bottom) {
   std::vector<int> columns, halves;
@@ -490,7 +539,7 @@ const Shape* OverlapReader::shapeOf(const QUnit& unit) {
 
 std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& stretch, std::uint32_t faceKey,
                                                            const std::vector<Shape>& shapes, const Reach& reach,
-                                                           std::int32_t ay) {
+                                                           std::int32_t ay, int allowance) {
   // Most stretches of a picture that is not text fail at once: no glyph of the face fits at
   // this row, or some ink lies in rows that none reaches. Told from the face's reach, before
   // the search moves every glyph to the row; what the search would find is unchanged.
@@ -512,7 +561,7 @@ std::optional<OverlapExplanation> OverlapReader::explainAt(const InkStretch& str
   }
   const long before = tried_;
   std::optional<OverlapExplanation> e =
-      CoverSearch(stretch, shapes, shifted->second, ay, *scratch_).run(budgetLeft_, tried_);
+      CoverSearch(stretch, shapes, shifted->second, ay, allowance, *scratch_).run(budgetLeft_, tried_);
   budgetLeft_ = std::max(0L, budgetLeft_ - (tried_ - before));
   return e;
 }
@@ -537,7 +586,8 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   const std::vector<Shape>& all = shapes(face.font, face.size);
   if (all.empty()) return std::nullopt;
   const Reach& reach = reaches_.at(key);
-  if (face.ayKnown) return explainAt(stretch, key, all, reach, face.ay);
+  const int allowance = kerningAllowance(textHeight);
+  if (face.ayKnown) return explainAt(stretch, key, all, reach, face.ay, allowance);
 
   // The row is unknown: the glyph over the first unexplained pixel tells it. Try the rows at
   // which most glyphs fit there.
@@ -582,7 +632,7 @@ std::optional<OverlapExplanation> OverlapReader::explainWith(const InkStretch& s
   std::partial_sort(ranked.begin(), ranked.begin() + tried, ranked.begin() + candidates);
   std::optional<OverlapExplanation> best;
   for (const auto& [n, ay] : std::span(ranked.data(), tried)) {
-    std::optional<OverlapExplanation> e = explainAt(stretch, key, all, reach, ay);
+    std::optional<OverlapExplanation> e = explainAt(stretch, key, all, reach, ay, allowance);
     if (e && (!best || better(*e, *best))) best = std::move(e);
   }
   return best;
@@ -722,7 +772,8 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     OverlapExplanation e;
     std::int32_t x0 = 0, top = 0;
   };
-  const auto explainColumns = [&](std::int32_t x0, std::int32_t x1) -> std::optional<Reading> {
+  // `borrow`: the faces of other lines may explain the stretch.
+  const auto explainColumns = [&](std::int32_t x0, std::int32_t x1, bool borrow) -> std::optional<Reading> {
     const std::optional<InkStretch> stretch = InkStretch::of(runs, x0, x1);
     if (!stretch) return std::nullopt;
     // Faces of other lines, those whose text is nearest the stretch's height first.
@@ -736,7 +787,8 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     std::stable_sort(near.begin(), near.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<OverlapFace> sortedOthers;
-    for (const auto& [d, f] : near) sortedOthers.push_back(f);
+    if (borrow)
+      for (const auto& [d, f] : near) sortedOthers.push_back(f);
     std::optional<OverlapExplanation> e = reader.explain(*stretch, lineFaces);
     if (!e) e = reader.explain(*stretch, sortedOthers);
     if (!e) {
@@ -772,6 +824,33 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
     return true;
   };
 
+  // Which words belong to text that the search read: those within a near gap of a read word,
+  // directly or through words that are themselves that near. The line's faces read only those,
+  // faces of other lines only a word right beside a read one.
+  const std::size_t count = words.size();
+  std::vector<std::int32_t> inkEnd(count);  // last ink column of each word
+  for (std::size_t i = 0; i < count; ++i) {
+    inkEnd[i] = words[i].x0 - 1;
+    for (std::int32_t x = std::min(words[i].x1, right + 1) - 1; x >= words[i].x0; --x)
+      if (hasInk(x)) {
+        inkEnd[i] = x;
+        break;
+      }
+  }
+  const QFontTable& table = reader.fontTable();
+  const OverlapFace* commonest = lineFaces.empty() ? nullptr : &lineFaces.front();
+  const std::int32_t nearGap = commonest && commonest->font < table.count()
+                                   ? kNearGapInTextHeights * table.textHeightOf(commonest->font, commonest->size)
+                                   : 0;
+  const auto nearNext = [&](std::size_t i) { return words[i + 1].x0 - inkEnd[i] - 1 <= nearGap; };
+  std::vector<bool> nearRead(count, false), besideRead(count, false);
+  for (std::size_t i = 0; i < count; ++i)
+    nearRead[i] = words[i].read || (i > 0 && nearRead[i - 1] && nearNext(i - 1));
+  for (std::size_t i = count; i-- > 1;)
+    if (nearRead[i] && nearNext(i - 1)) nearRead[i - 1] = true;
+  for (std::size_t i = 0; i < count; ++i)
+    besideRead[i] = (i > 0 && words[i - 1].read && nearNext(i - 1)) || (i + 1 < count && words[i + 1].read && nearNext(i));
+
   std::vector<PlacedUnit> out;
   out.reserve(units.size() + 16);
   constexpr std::size_t kNone = SIZE_MAX;
@@ -782,10 +861,12 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
       out.insert(out.end(), own.begin(), own.end());
       continue;
     }
-    const std::optional<Reading> alone = explainColumns(w.x0, w.x1);
-    int lastInk = w.x0;
-    for (std::int32_t x = w.x0; x < std::min(w.x1, right + 1); ++x)
-      if (hasInk(x)) lastInk = x;
+    if (!nearRead[i]) {
+      if (suspect[i]) out.insert(out.end(), own.begin(), own.end());
+      continue;
+    }
+    const std::optional<Reading> alone = explainColumns(w.x0, w.x1, besideRead[i]);
+    const std::int32_t lastInk = std::max(inkEnd[i], w.x0);
 
     // A glyph can reach across the one empty column that parts this stretch from a read
     // neighbour (the second tick of a '"' set close after a '): read both stretches together
@@ -819,7 +900,7 @@ void readWords(OverlapReader& reader, const QArline& line, std::span<const LineW
       }
     }
     std::optional<Reading> joined;
-    if (prevFrom != kNone || nextTo > 0) joined = explainColumns(from, to);
+    if (prevFrom != kNone || nextTo > 0) joined = explainColumns(from, to, besideRead[i]);
     if (joined && int(joined->e.glyphs.size()) < apart) {
       std::vector<PlacedUnit> made;
       if (append(*joined, begin, end, made)) {

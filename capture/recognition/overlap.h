@@ -8,8 +8,9 @@
 // of a "j" under the letter before it), pair kerning sets glyphs closer than their advance
 // ("Tw", "ow"), and a text caret runs across a glyph. Where the search leaves a stretch of a
 // line unread, this reader explains the stretch's ink as whole glyphs drawn through the font
-// system, each placed at any column: a glyph fits where every one of its pixels is ink, and an
-// explanation stands only when the union of its glyphs is the stretch's ink, pixel for pixel.
+// system, each placed near the advance of the one before it: a glyph fits where every one of its
+// pixels is ink, and an explanation stands only when the union of its glyphs is the stretch's
+// ink, pixel for pixel, and each glyph draws some of that ink that no other glyph draws.
 //
 // It runs only on what the search could not read, so text that reads today reads the same.
 #include <climits>
@@ -70,6 +71,16 @@ struct OverlapExplanation {
   long guessed = 0;                  // pixels drawn in the stretch's free columns
 };
 
+// How many columns a glyph's reference point may stand from the advance of the glyph before it,
+// for a face whose text is `textHeight` rows high. Side bearings move ink, not the pen: a "j"
+// whose tail reaches under the letter before it still starts at that letter's advance. What
+// moves the pen is pair kerning ("To", "AV": a tenth to a sixth of the em in the faces of a
+// desktop, 1 or 2 columns at 11 to 13 rows) and the rounding of pen positions that a program
+// lays out in fractions of a pixel (one more column). A quarter of the text height, 2 at least,
+// covers both with a column to spare (3 at 12 or 13 rows); more lets a face's stems be piled
+// into any block of ink (a check box's white square read as "bbb").
+int kerningAllowance(int textHeight);
+
 // Columns of the stretch that a caret may stand in: first those whose ink reaches both the top
 // row and the row above `bottom` (the line's extent), then single columns that reach one of the
 // two where their neighbours do not (an inverted caret falls apart where it crosses a glyph, and
@@ -123,7 +134,8 @@ class OverlapReader {
   };
   // `faceKey` names the face of `shapes` (font and size).
   std::optional<OverlapExplanation> explainAt(const InkStretch& stretch, std::uint32_t faceKey,
-                                              const std::vector<Shape>& shapes, const Reach& reach, std::int32_t ay);
+                                              const std::vector<Shape>& shapes, const Reach& reach, std::int32_t ay,
+                                              int allowance);
 
   GlyphSource& source_;
   std::map<std::uint32_t, std::vector<Shape>> shapes_;
@@ -135,9 +147,15 @@ class OverlapReader {
 };
 
 // Reads the words of a line that the search left unread and puts what it explains among the
-// line's units, which `words` index. Faces come first from the line's own units, then from
-// `others` (faces found elsewhere in the recognition); a caret is left out only where nothing
-// explains the stretch with it in. A word the search read across a caret column is read again
+// line's units, which `words` index. Only words of text that the search read are read again:
+// words within two text heights of blank of a read word, or of a word that is itself that near;
+// further along the row stand other things (a slider's groove, a frame), which glyphs piled at
+// their advances explain as "----" or "l l". Faces come first from the line's own units, then
+// from `others` (faces found elsewhere in the recognition), but those only for a word right
+// beside one the search read: a face borrowed from across the picture for a line with nothing
+// read on it explains boxes of the colour of some text elsewhere (a check box's white interior
+// in the face of a white selected list item). A caret is left out only where nothing explains
+// the stretch with it in. A word the search read across a caret column is read again
 // unless its glyphs' union is its ink exactly: the search accepts a glyph whose edge column
 // only lies inside the caret's ("n" with a caret over the stem is taken for "h").
 // `carets` are the line's lineCaretColumns.

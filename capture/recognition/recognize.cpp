@@ -451,8 +451,7 @@ std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set, const
 }
 
 // Reader of glyphs that share columns: what the search left unread is read again with the faces
-// of its own line first, then those found on other lines of its colour, then (when nothing was
-// found anywhere) the database's.
+// of its own line first, then those found on other lines of its colour.
 void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines, std::vector<MonochromeLine>& searched) {
   const bool anyGap = std::any_of(searched.begin(), searched.end(), [](const MonochromeLine& s) {
     return !s.carets.empty() ||
@@ -460,7 +459,6 @@ void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines, std::v
   });
   if (!anyGap) return;
   OverlapReader overlap(source);
-  const QFontTable& fonts = source.fontTable();
   // Colour, font and size of each unit's face.
   FacesMet met;
   for (const MonochromeLine& s : searched) {
@@ -480,18 +478,10 @@ void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines, std::v
     const std::uint32_t face = std::uint32_t(key);  // the low half is the face key
     found.push_back({std::uint32_t(key >> 32), {fontOfFaceKey(face), sizeOfFaceKey(face), 0, false}});
   }
-  std::vector<OverlapFace> anyFace;
-  if (found.empty())
-    for (std::size_t n = 0; n < fonts.count(); ++n) {
-      if (n > 0 && fonts.offsetOf(n) == fonts.offsetOf(n - 1)) continue;
-      const QFontRecord record = fonts.record(n);
-      for (unsigned size = 1; size < 256; ++size)
-        if (record.sizes.has(size)) anyFace.push_back({record.number, QSize(size), 0, false});
-    }
   const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) { return f.first < c; };
   for (MonochromeLine& s : searched) {
     const QArline& line = lines[s.index];
-    std::vector<OverlapFace> others = anyFace;
+    std::vector<OverlapFace> others;
     for (auto it = std::lower_bound(found.begin(), found.end(), line.colour, byColour);
          it != found.end() && it->first == line.colour; ++it)
       others.push_back(it->second);

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Photographs dialogs of Wine's own controls (tools/controls_sample: check boxes, radio buttons,
+# push buttons, a list box with a selected item, a combo box, edit fields, group boxes, labels,
+# a slider, scroll bars, a progress bar) in MS Shell Dlg 8, which Wine draws in Tahoma with the
+# session's font smoothing off, and writes tests/controls_drawn/NAME.png with NAME.txt: the
+# captions the sample prints, one text row a line. The NAME-notext pictures show the same
+# dialogs with every caption empty, and an empty text: whatever is read from them is invented.
+# All pictures share the class "dialog", so that the no-text ones count in its error rate.
+#
+# The sample stands at the screen's top-left corner without a frame: the picture is the
+# corner of the screen cut to the dialog's size.
+#
+# Not part of CI. Usage: bench/controls-drawn.sh [WORKDIR]   (default build/controls-drawn)
+#   then: QLET_INI=bench/controls-drawn.Ini bench/other-drawn.sh --wine WORKDIR/qlet tests/controls_drawn
+#   (the default settings leave Tahoma out)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=${1:-build/controls-drawn}
+mkdir -p "$work/corpus"
+work=$(cd "$work" && pwd)
+rm -f "$work"/corpus/*
+
+# name|layout|width x height|option of the sample
+pictures=(
+  "dialog-account|account|420x290|"
+  "dialog-print|print|430x300|"
+  "dialog-find|find|400x260|"
+  "dialog-files|files|440x280|"
+  "dialog-account-notext|account|420x290|--no-text"
+  "dialog-find-notext|find|400x260|--no-text"
+)
+
+[ -f build/win64/CMakeCache.txt ] || cmake --preset win64 >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log" >&2; exit 1; }
+cmake --build --preset win64 --target controls_sample >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+sample=$(pwd)/build/win64/tools/controls_sample/controls_sample.exe
+
+source scripts/wine-session.sh
+wine_session_start
+trap wine_session_stop EXIT
+for entry in "${pictures[@]}"; do
+  IFS='|' read -r name layout size option <<<"$entry"
+  # shellcheck disable=SC2086 # the option is one word or none
+  "$QLET_WINE64" "$sample" "$layout" $option --seconds 8 >"$work/corpus/$name.txt" 2>"$work/$name.log" &
+  pid=$!
+  sleep 4
+  import -window root -display "$DISPLAY" -crop "$size+0+0" +repage "$work/corpus/$name.png"
+  status=0
+  wait "$pid" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "controls_sample $layout $option ended with status $status:" >&2
+    cat "$work/$name.log" >&2
+    exit 1
+  fi
+  tr -d '\r' <"$work/corpus/$name.txt" >"$work/corpus/$name.txt.unix"
+  mv "$work/corpus/$name.txt.unix" "$work/corpus/$name.txt"
+done
+wine_session_stop
+trap - EXIT
+
+mkdir -p tests/controls_drawn
+rm -f tests/controls_drawn/*
+cp "$work"/corpus/* tests/controls_drawn/
+echo "wrote ${#pictures[@]} pictures to tests/controls_drawn"

@@ -28,6 +28,41 @@ bool sameColour(std::uint32_t a, std::uint32_t b) {
   return ((a ^ b) & kSameColourMask) == 0;
 }
 
+// A pixel's colour from its bytes (blue, green, red); rows hold a spare byte past their last
+// pixel, as QBitmap::colour relies on too.
+std::uint32_t colourAt(const std::uint8_t* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word & 0xFFFFFF;
+}
+
+// The colours met around the ink, with their counts. Most rings are one colour: the last one
+// met is tried first.
+struct RingTally {
+  explicit RingTally(std::uint32_t inkColour) : ink(inkColour) {}
+  void add(std::uint32_t c) {
+    if (sameColour(c, ink)) return;
+    ++pixels;
+    if (last < colours.size() && colours[last].first == c)
+      ++colours[last].second;
+    else
+      addOther(c);
+  }
+  void addOther(std::uint32_t c) {
+    for (last = 0; last < colours.size(); ++last)
+      if (colours[last].first == c) {
+        ++colours[last].second;
+        return;
+      }
+    colours.push_back({c, 1});
+  }
+
+  std::uint32_t ink;
+  int pixels = 0;
+  std::vector<std::pair<std::uint32_t, int>> colours;
+  std::size_t last = 0;
+};
+
 }  // namespace
 
 bool isBetween(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
@@ -53,34 +88,22 @@ RingEvidence ringOf(const QBitmap& bitmap, std::span<const QRun> runs, std::int3
   });
   // A ring pixel is counted once for every ink pixel it touches: a pixel of the ink's colour is
   // ink, of this line image or of another, so no mask of the ink is needed.
-  std::vector<std::pair<std::uint32_t, int>> colours;  // ring colours with their counts
-  std::size_t lastHit = 0;
-  const auto visit = [&](std::int32_t x, std::int32_t y) {
-    if (x < 0 || y < 0 || x >= bitmap.width() || y >= bitmap.height()) return;
-    const std::uint32_t c = bitmap.colour(x, y);
-    if (sameColour(c, ink)) return;
-    ++evidence.pixels;
-    if (lastHit < colours.size() && colours[lastHit].first == c) {
-      ++colours[lastHit].second;
-      return;
-    }
-    const auto known = std::find_if(colours.begin(), colours.end(), [&](const auto& k) { return k.first == c; });
-    if (known != colours.end()) {
-      ++known->second;
-      lastHit = std::size_t(known - colours.begin());
-    } else {
-      lastHit = colours.size();
-      colours.push_back({c, 1});
-    }
-  };
+  RingTally tally(ink);
+  const std::int32_t width = bitmap.width(), height = bitmap.height();
   for (auto r = first; r != last; ++r) {
-    visit(r->x, r->y - 1);
-    visit(r->x, r->y + r->length);
-    for (std::int32_t y = r->y; y < r->y + r->length; ++y) {
-      visit(r->x - 1, y);
-      visit(r->x + 1, y);
+    if (r->x < 0 || r->x >= width) continue;
+    const std::int32_t from = std::max(r->y, 0), to = std::min(r->y + r->length, height);
+    if (from > 0) tally.add(bitmap.colour(r->x, from - 1));
+    if (to < height) tally.add(bitmap.colour(r->x, to));
+    const bool left = r->x > 0, right = r->x + 1 < width;
+    for (std::int32_t y = from; y < to; ++y) {
+      const std::uint8_t* pixel = bitmap.row(y) + 3 * std::size_t(r->x);
+      if (left) tally.add(colourAt(pixel - 3));
+      if (right) tally.add(colourAt(pixel + 3));
     }
   }
+  evidence.pixels = tally.pixels;
+  const std::vector<std::pair<std::uint32_t, int>>& colours = tally.colours;
   if (evidence.pixels == 0) return evidence;
 
   std::uint32_t background = 0;

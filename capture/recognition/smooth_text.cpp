@@ -499,7 +499,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     }
   if (!several) return;
   std::vector<Stretch> stretches;
-  bool smoothed = false;
+  std::vector<bool> blended;  // of each stretch: whether it holds a blended pixel
   for (int x = x0; x < x1;) {
     if (!inkColumn[std::size_t(x - x0)]) {
       ++x;
@@ -510,14 +510,13 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     Stretch s = stretchAt(x, end, y0, y1);
     // A blended pixel, not merely a second flat colour: ink of two colours that touch (a line
     // of text over one of another colour, a caret beside coloured text) holds none.
-    smoothed = smoothed || std::any_of(s.seen.begin(), s.seen.end(), [&](std::uint32_t c) {
-                 return isBetween(c, background_, s.text);
-               });
+    blended.push_back(std::any_of(s.seen.begin(), s.seen.end(),
+                                  [&](std::uint32_t c) { return isBetween(c, background_, s.text); }));
     stretches.push_back(std::move(s));
     x = end;
   }
-  // Two-coloured text is the monochrome reading's.
-  if (!smoothed) return;
+  // Text of flat colours is the monochrome reading's.
+  if (std::find(blended.begin(), blended.end(), true) == blended.end()) return;
   std::vector<std::vector<Placed>> read(stretches.size());
   std::vector<FaceRow> faces;
   const auto noteFace = [](std::vector<FaceRow>& list, const Placed& p) {
@@ -624,6 +623,25 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
       continue;
     BandReader box(bitmap_, glyphs_, local, pictureBudget_, blends_);
     box.readRegion(s.x0, s.x0 + s.width, s.y0, s.y0 + s.height, pictureFaces, out, depth + 1);
+  }
+
+  // A stretch without a blended pixel is no evidence of smoothed text by itself: its reading
+  // stands where a blended stretch of the band was read in the same face on the same row (a
+  // glyph that its hinting drew without shades, among others that have them), and is left to
+  // the monochrome reading otherwise (text drawn without smoothing beside smoothed text, a
+  // control's frame).
+  std::vector<FaceRow> shaded;
+  for (std::size_t i = 0; i < stretches.size(); ++i)
+    if (blended[i])
+      for (const Placed& p : read[i]) noteFace(shaded, p);
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    if (blended[i]) continue;
+    const bool corroborated = !read[i].empty() && std::all_of(read[i].begin(), read[i].end(), [&](const Placed& p) {
+      return std::any_of(shaded.begin(), shaded.end(), [&](const FaceRow& f) {
+        return f.font == p.glyph.font && f.size == p.glyph.size && f.cellTop == p.y - p.glyph.top;
+      });
+    });
+    if (!corroborated) read[i].clear();
   }
 
   SmoothLine line;

@@ -17,10 +17,11 @@
 # Usage: read_test.sh QLET
 set -euo pipefail
 
-# Invented characters allowed per class (today's figures; tighten them as the readers learn to
-# drop what no evidence supports).
-max_invented_unread=396
-max_invented_none=267
+# Invented characters allowed per class. Smoothed text without its patterns: at most 1 % of its
+# 716 characters. Pictures without text: only the figures and ticks of the ruler of WordPad's
+# empty window (none-wordpad-empty), whose figures 1 to 14 are text after all.
+max_invented_unread=7
+max_invented_none=79
 
 qlet=$1
 tests=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,11 +39,15 @@ exact=(
   wordmono-dejavu-mono-13-green wordmono-dejavu-sans-11-blue wordmono-dejavu-sans-13 wordmono-dejavu-serif-13
   wordmono-liberation-mono-11-navy wordmono-liberation-sans-11-mixed wordmono-liberation-sans-13-red
   wordmono-liberation-serif-11
-  # a smoothed line right above a monochrome one
+  # a smoothed line right above or below a monochrome one, and the two on one row
   mixedrow-dejavu-sans-13-smooth-above mixedrow-liberation-sans-13-smooth-above
+  mixedrow-dejavu-serif-11-smooth-below mixedrow-dejavu-mono-13-smooth-first mixedrow-dejavu-sans-13-mono-first
 )
-# Pictures without text that read nothing today.
-blank=(none-controls-sliders none-gradient-panel)
+# Pictures without text that read nothing.
+blank=(
+  none-controls-sliders none-gradient-panel none-controls-empty-fields none-controls-scroll-bars
+  none-gradient-caption none-icons-16-classic none-icons-24-classic none-icons-24-modern none-photo-hills
+)
 
 printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\n%s\n%s\n' \
   'Include1=DejaVu Sans,DejaVu Sans Mono,DejaVu Serif,Liberation Sans,Liberation Serif,Liberation Mono' \

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "capture/patterns/colour.h"
 #include "capture/patterns/patterns_error.h"
 
 namespace {
@@ -117,7 +118,6 @@ struct ColumnRun {
   Cut* cut;
 };
 
-constexpr std::uint32_t kSameColourMask = 0xF0F0F0;
 constexpr std::int32_t kMaxZoneCuts = 0x7FFFFF70;
 constexpr std::uint32_t kGuardColour = 0x7FFFFFFF;
 

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-int channel(std::uint32_t colour, int shift) {
-  return int(colour >> shift & 0xFF);
-}
-
-}  // namespace
+#include "capture/patterns/colour.h"
 
 std::uint32_t blendTowards(std::uint32_t under, std::uint32_t text, int darkness) {
   std::uint32_t colour = 0;
   for (int shift : {16, 8, 0}) {
-    const int from = channel(under, shift), to = channel(text, shift);
+    const int from = colourChannel(under, shift), to = colourChannel(text, shift);
     const int moved = (std::abs(to - from) * darkness * 2 + 255) / 510;
     colour |= std::uint32_t(to >= from ? from + moved : from - moved) << shift;
   }

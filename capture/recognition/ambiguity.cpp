@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "capture/general/format.h"
+#include "capture/patterns/colour.h"
 #include "capture/recognition/recognition_channels.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/patterns_error.h"
@@ -514,7 +515,7 @@ void resolveClashes(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
         break;
       }
       const PlacedUnit& l = accepted.back();
-      const bool sameColour = ((std::uint32_t(l.colour) ^ std::uint32_t(r.colour)) & 0xF0F0F0) == 0;
+      const bool sameColour = sameZoneColour(std::uint32_t(l.colour), std::uint32_t(r.colour));
       const bool clash =
           sameColour ? l.viewBegin < r.viewEnd && r.viewBegin < l.viewEnd : l.bx() + l.advance() > r.bx();
       if (!clash) {

@@ -4,11 +4,10 @@
 #include <cstdlib>
 
 #include "capture/patterns/bitmap.h"
+#include "capture/patterns/colour.h"
 
 namespace {
 
-// Zones take colours that agree in the upper four bits of every channel as one.
-constexpr std::uint32_t kSameColourMask = 0xF0F0F0;
 // A blend may stray this far outside the range of the colours it lies between (rounding,
 // gamma).
 constexpr int kRangeTolerance = 8;
@@ -19,14 +18,6 @@ constexpr int kTellingSpread = 32;
 constexpr int kMinContrast = 40;
 // Rings of more colours than this are pictures, not text on a background.
 constexpr std::size_t kMaxRingColours = 32;
-
-int channel(std::uint32_t colour, int shift) {
-  return int(colour >> shift & 0xFF);
-}
-
-bool sameColour(std::uint32_t a, std::uint32_t b) {
-  return ((a ^ b) & kSameColourMask) == 0;
-}
 
 // A pixel's colour from its bytes (blue, green, red); rows hold a spare byte past their last
 // pixel, as QBitmap::colour relies on too.
@@ -41,7 +32,7 @@ std::uint32_t colourAt(const std::uint8_t* p) {
 struct RingTally {
   explicit RingTally(std::uint32_t inkColour) : ink(inkColour) {}
   void add(std::uint32_t c) {
-    if (sameColour(c, ink)) return;
+    if (sameZoneColour(c, ink)) return;
     ++pixels;
     if (last < colours.size() && colours[last].first == c)
       ++colours[last].second;
@@ -68,7 +59,7 @@ struct RingTally {
 bool isBetween(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
   bool inside = false;
   for (int shift : {16, 8, 0}) {
-    const int ca = channel(a, shift), cb = channel(b, shift), cc = channel(c, shift);
+    const int ca = colourChannel(a, shift), cb = colourChannel(b, shift), cc = colourChannel(c, shift);
     if (cc < std::min(ca, cb) - kRangeTolerance || cc > std::max(ca, cb) + kRangeTolerance) return false;
     const int spread = std::abs(ca - cb);
     if (spread >= kTellingSpread && std::min(std::abs(cc - ca), std::abs(cc - cb)) >= std::max(10, spread / 16))
@@ -129,7 +120,7 @@ RingEvidence ringOf(const QBitmap& bitmap, std::span<const QRun> runs, std::int3
   // Ink barely apart from its background is a faint shade of a smoothed edge: text drawn
   // without smoothing stands out from what it is drawn on.
   int contrast = 0;
-  for (int shift : {16, 8, 0}) contrast = std::max(contrast, std::abs(channel(ink, shift) - channel(background, shift)));
+  for (int shift : {16, 8, 0}) contrast = std::max(contrast, std::abs(colourChannel(ink, shift) - colourChannel(background, shift)));
   if (inkIsShade || 4 * evidence.shaded >= evidence.pixels || contrast < kMinContrast)
     evidence.kind = RingKind::kShaded;
   else if (evidence.background == evidence.pixels)

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "capture/patterns/bitmap.h"
+#include "capture/patterns/colour.h"
 #include "capture/patterns/smooth_blend.h"
 #include "capture/recognition/evidence.h"
 
@@ -31,19 +32,15 @@ constexpr long kPictureBudget = 400000;
 // Candidates tried at each step of a stretch of touching glyphs.
 constexpr std::size_t kStepCandidates = 4;
 
-int channel(std::uint32_t colour, int shift) {
-  return int(colour >> shift & 0xFF);
-}
-
 bool near(std::uint32_t a, std::uint32_t b) {
   for (int shift : {16, 8, 0})
-    if (std::abs(channel(a, shift) - channel(b, shift)) > kTolerance) return false;
+    if (std::abs(colourChannel(a, shift) - colourChannel(b, shift)) > kTolerance) return false;
   return true;
 }
 
 int distance(std::uint32_t a, std::uint32_t b) {
   int d = 0;
-  for (int shift : {16, 8, 0}) d += std::abs(channel(a, shift) - channel(b, shift));
+  for (int shift : {16, 8, 0}) d += std::abs(colourChannel(a, shift) - colourChannel(b, shift));
   return d;
 }
 
@@ -188,7 +185,7 @@ class Prediction {
     if (near(*single, seen)) return true;
     if (layers < 2) return false;
     for (int shift : {16, 8, 0}) {
-      const int a = channel(*single, shift), b = channel(text_, shift), c = channel(seen, shift);
+      const int a = colourChannel(*single, shift), b = colourChannel(text_, shift), c = colourChannel(seen, shift);
       if (c < std::min(a, b) - kTolerance || c > std::max(a, b) + kTolerance) return false;
     }
     return true;
@@ -299,7 +296,7 @@ bool BandReader::predictsAll(const Stretch& s, std::uint32_t text, std::span<con
 std::uint32_t textColourFor(std::uint32_t background, std::uint32_t seen, int peak) {
   std::uint32_t text = 0;
   for (int shift : {16, 8, 0}) {
-    const int from = channel(background, shift), moved = channel(seen, shift) - from;
+    const int from = colourChannel(background, shift), moved = colourChannel(seen, shift) - from;
     const int to = from + (moved * 255 + (moved >= 0 ? peak / 2 : -peak / 2)) / peak;
     text |= std::uint32_t(std::clamp(to, 0, 255)) << shift;
   }
@@ -312,14 +309,14 @@ std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint3
                                 std::uint32_t text) {
   std::uint32_t refined = 0;
   for (int shift : {16, 8, 0}) {
-    const int estimate = channel(text, shift);
+    const int estimate = colourChannel(text, shift);
     int best = estimate, bestHits = -1;
     for (int to = std::max(0, estimate - 3); to <= std::min(255, estimate + 3); ++to) {
       const std::uint32_t candidate = std::uint32_t(to) << shift;
       int hits = 0;
       for (std::size_t i = 0; i < s.seen.size(); ++i)
         hits +=
-            channel(blendTowards(background, candidate, g.coverage[i]), shift) == channel(s.seen[i], shift);
+            colourChannel(blendTowards(background, candidate, g.coverage[i]), shift) == colourChannel(s.seen[i], shift);
       if (hits > bestHits || (hits == bestHits && std::abs(to - estimate) < std::abs(best - estimate)))
         best = to, bestHits = hits;
     }
@@ -341,12 +338,12 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t 
   };
   // Black on white and other pairs of full contrast give the coverage back exactly: one probe.
   int shift = 16;
-  while (shift >= 0 && std::abs(channel(s.text, shift) - channel(background_, shift)) != 255) shift -= 8;
+  while (shift >= 0 && std::abs(colourChannel(s.text, shift) - colourChannel(background_, shift)) != 255) shift -= 8;
   if (shift >= 0) {
     std::vector<std::uint8_t> coverage;
     coverage.reserve(s.seen.size());
     for (std::uint32_t c : s.seen)
-      coverage.push_back(std::uint8_t(std::abs(channel(c, shift) - channel(background_, shift))));
+      coverage.push_back(std::uint8_t(std::abs(colourChannel(c, shift) - colourChannel(background_, shift))));
     for (const GreyGlyph& g : glyphs_.withKey(greyKey(s.width, s.height, coverage)))
       if (g.width == s.width && g.height == s.height) verify(g);
     if (!found.empty()) return found;
@@ -541,7 +538,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
   }
   const auto nearLine = [&](std::uint32_t c) {
     for (int shift : {16, 8, 0})
-      if (std::abs(channel(c, shift) - channel(lineText, shift)) > 2) return false;
+      if (std::abs(colourChannel(c, shift) - colourChannel(lineText, shift)) > 2) return false;
     return true;
   };
   for (std::vector<LoneReading>& readings : lone)
@@ -578,11 +575,11 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     }
     int shift = 16;
     for (int k : {8, 0})
-      if (std::abs(channel(lineText, k) - channel(background_, k)) >
-          std::abs(channel(lineText, shift) - channel(background_, shift)))
+      if (std::abs(colourChannel(lineText, k) - colourChannel(background_, k)) >
+          std::abs(colourChannel(lineText, shift) - colourChannel(background_, shift)))
         shift = k;
-    const int spread = std::abs(channel(lineText, shift) - channel(background_, shift));
-    const int moved = std::abs(channel(s.text, shift) - channel(background_, shift));
+    const int spread = std::abs(colourChannel(lineText, shift) - colourChannel(background_, shift));
+    const int moved = std::abs(colourChannel(s.text, shift) - colourChannel(background_, shift));
     const int darkness = spread == 0 ? 0 : (moved * 255 + spread / 2) / spread;
     for (int d = std::max(0, darkness - 2); d <= std::min(255, darkness + 2); ++d)
       if (near(blendTowards(background_, lineText, d), s.text)) {

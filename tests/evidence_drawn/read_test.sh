@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Replays the pictures of tests/evidence_drawn, tests/unread_drawn and tests/no_text through the
-# native tool:
+# Replays the pictures of tests/evidence_drawn, tests/smooth_drawn, tests/unread_drawn and
+# tests/no_text through the native tool:
 #   - the listed pictures of text must read exactly (the list holds those that read today; the
 #     others are printed with their reading, without failing);
+#   - every picture of tests/smooth_drawn (Pillow's smoothed text) must read exactly;
 #   - the listed pictures without text must read nothing (the others are printed);
 #   - the characters invented per class (the insertions and substitutions of the alignment,
 #     bench/text_score.py: every character read from a picture without text) stay at or below
@@ -82,7 +83,7 @@ read_folder() {
   FONTCONFIG_FILE=$work/$name.conf "$qlet" recognize "$@" --ini "$work/test.Ini" --db "$work/$name.Pat" \
     >"$work/$name.out"
 }
-read_folder full hintfull "$tests/evidence_drawn"
+read_folder full hintfull "$tests/evidence_drawn" "$tests/smooth_drawn"
 read_folder slight hintslight "$tests/unread_drawn" "$tests/no_text"
 
 # reading OUT PICTURE: the text read from PICTURE in the batch output OUT.
@@ -96,6 +97,15 @@ for name in "${exact[@]}"; do
   want=$(cat "$tests/evidence_drawn/$name.txt")
   if [ "$got" != "$want" ]; then
     echo "FAIL: $name.png read '$got', drawn '$want'"
+    failed=1
+  fi
+done
+# Pillow's smoothed text in three colour pairs (bench/smooth-drawn.sh): every picture exactly.
+for picture in "$tests"/smooth_drawn/*.png; do
+  got=$(reading "$work/full.out" "$picture")
+  want=$(cat "${picture%.png}.txt")
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: $(basename "$picture") read '$got', drawn '$want'"
     failed=1
   fi
 done

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Pictures that programs drew under Wine (Wine's own dialog controls, WordPad's documents), read
+# by the Windows tool under Wine with a database that GDI draws of the given faces and sizes:
+# each picture must give the text of its NAME.txt (blanks at both ends and runs of blanks made
+# one, empty lines dropped: the layout of a dialog is no text of its own); a picture whose text
+# is empty must give nothing. bench/other-drawn.sh --wine scores whole folders.
+# Usage: wine_read_test.sh QLET_EXE FACES SIZES PICTURE...
+#   (FACES and SIZES as the settings file writes them; inside a Wine session, or it makes one
+#   per call)
+set -euo pipefail
+qlet=$1 faces=$2 sizes=$3
+shift 3
+wine_run=$(cd "$(dirname "$0")/.." && pwd)/scripts/wine-run
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\nInclude1=%s\nSizes=%s\n' "$faces" "$sizes" >"$work/test.Ini"
+"$wine_run" "$qlet" build --ini "$work/test.Ini" --db "$work/test.Pat" >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; exit 1; }
+"$wine_run" "$qlet" recognize "$@" --ini "$work/test.Ini" --db "$work/test.Pat" >"$work/out"
+tr -d '\r' <"$work/out" >"$work/out.unix"
+normalise() { sed -E 's/[[:space:]]+/ /g; s/^ //; s/ $//' | grep -v '^$' || true; }
+failed=0
+for picture in "$@"; do
+  got=$(awk -v header="== $picture ==" '$0 == header { on = 1; next } /^== .* ==$/ { on = 0 } on' "$work/out.unix" |
+    normalise)
+  want=$(normalise <"${picture%.png}.txt")
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: $(basename "$picture") read '$got', drawn '$want'"
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] && echo "$# pictures read as drawn"
+exit "$failed"

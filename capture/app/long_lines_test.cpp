@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Faces, LongLines,
                          testing::Values(Case{"Tahoma", 8, 150}, Case{"MS Sans Serif", 8, 150},
                                          Case{"Courier", 10, 120}, Case{"Liberation Sans", 10, 120},
                                          Case{"DejaVu Sans", 8, 140}),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           std::string name = std::string(info.param.face) + std::to_string(int(info.param.size));
+                         [](const testing::TestParamInfo<Case>& face) {
+                           std::string name = std::string(face.param.face) + std::to_string(int(face.param.size));
                            std::erase(name, ' ');
                            return name;
                          });

@@ -19,16 +19,8 @@ work=$(cd "$work" && pwd)
 out=tests/evidence_drawn
 rm -f "$out"/*-wordpad-*.png "$out"/*-wordpad-*.txt "$out"/caret-*.* "$out"/wordmono-*.*
 
-cat >"$work/fonts.conf" <<'CONF'
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="scan"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
-  <match target="pattern"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
-  <match target="font"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
-</fontconfig>
-CONF
+source scripts/fontconfig-file.sh
+fontconfig_file "scan: antialias=false" "pattern: antialias=false" "font: antialias=false" >"$work/fonts.conf"
 export FONTCONFIG_FILE=$work/fonts.conf
 
 source scripts/wine-session.sh

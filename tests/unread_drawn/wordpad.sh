@@ -15,18 +15,8 @@ work=$(cd "$work" && pwd)
 out=tests/unread_drawn
 rm -f "$out"/unread-cleartype-*
 
-cat >"$work/fonts.conf" <<'CONF'
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="font">
-    <edit name="antialias" mode="assign"><bool>true</bool></edit>
-    <edit name="rgba" mode="assign"><const>rgb</const></edit>
-    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>
-  </match>
-</fontconfig>
-CONF
+source scripts/fontconfig-file.sh
+fontconfig_file "font: antialias=true rgba=rgb lcdfilter=lcddefault" >"$work/fonts.conf"
 export FONTCONFIG_FILE=$work/fonts.conf
 
 source scripts/wine-session.sh

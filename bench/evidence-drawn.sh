@@ -25,22 +25,7 @@ if [ "${#wine[@]}" -gt 0 ]; then work=${1:-build/evidence-drawn-wine}; else work
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-fontconfig() {
-  cat <<CONF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="font">
-    <edit name="antialias" mode="assign"><bool>true</bool></edit>
-    <edit name="hinting" mode="assign"><bool>true</bool></edit>
-    <edit name="hintstyle" mode="assign"><const>$1</const></edit>
-    <edit name="rgba" mode="assign"><const>none</const></edit>
-  </match>
-</fontconfig>
-CONF
-}
-
+source scripts/fontconfig-file.sh
 source bench/tesseract-read.sh
 
 # score FOLDER HINTSTYLE: the tool's figures and Tesseract's for one folder.
@@ -48,7 +33,7 @@ score() {
   local folder=$1 hintstyle=$2
   local dir=$work/$(basename "$folder")
   mkdir -p "$dir"
-  fontconfig "$hintstyle" >"$dir/fonts.conf"
+  fontconfig_file "font: antialias=true hinting=true hintstyle=$hintstyle rgba=none" >"$dir/fonts.conf"
   echo "##### $folder: Q-Let (database with $hintstyle)"
   FONTCONFIG_FILE=$dir/fonts.conf QLET_KEEP_SMOOTHING=1 bench/other-drawn.sh "${wine[@]}" "$dir" "$folder"
   echo "##### $folder: Tesseract"

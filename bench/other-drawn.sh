@@ -42,14 +42,8 @@ if [ -z "${QLET:-}" ]; then
   [ "$wine" -eq 1 ] && QLET=$QLET.exe
 fi
 if [ "$wine" -eq 1 ] && [ -z "${QLET_KEEP_SMOOTHING:-}" ]; then
-  cat >"$work/fonts.conf" <<'CONF'
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="font"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
-</fontconfig>
-CONF
+  source scripts/fontconfig-file.sh
+  fontconfig_file "font: antialias=false" >"$work/fonts.conf"
   export FONTCONFIG_FILE=$work/fonts.conf
 fi
 if [ "$wine" -eq 1 ]; then

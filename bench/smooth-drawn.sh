@@ -20,17 +20,8 @@ corpus=tests/smooth_drawn
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-cat >"$work/fonts.conf" <<'CONF'
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="font">
-    <edit name="hinting" mode="assign"><bool>true</bool></edit>
-    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
-  </match>
-</fontconfig>
-CONF
+source scripts/fontconfig-file.sh
+fontconfig_file "font: hinting=true hintstyle=hintfull" >"$work/fonts.conf"
 export FONTCONFIG_FILE=$work/fonts.conf
 
 [ -f build/native/CMakeCache.txt ] || cmake --preset native >"$work/configure.log" 2>&1 ||

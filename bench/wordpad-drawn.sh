@@ -54,47 +54,8 @@ for entry in "${documents[@]}"; do
   sleep 1
   wine_session_stop >/dev/null 2>&1 || true
   wine_session_start >/dev/null 2>&1
-  # The document area: the white rows and columns of the window below its ruler, the caret's
-  # paragraph left out.
-  /usr/bin/python3 - "$work/documents/$name-screen.png" "$work/corpus/$name.png" <<'PY'
-import sys
-from PIL import Image
-shot = Image.open(sys.argv[1]).convert("RGB")
-w, h = shot.size
-px = shot.load()
-white = (255, 255, 255)
-# The longest run of white in a column of the document's left margin (the window stands at the
-# screen's top-left): the document area's rows.
-column = 10
-best, start = (0, 0), None
-for y in range(h):
-    if px[column, y] == white:
-        start = y if start is None else start
-        if y - start > best[1] - best[0]:
-            best = (start, y)
-    else:
-        start = None
-top, bottom = best
-# Its columns: white at the first row of the area.
-left = column
-while left > 0 and px[left - 1, top] == white:
-    left -= 1
-right = column
-while right + 1 < w and px[right + 1, top] == white:
-    right += 1
-# The caret's paragraph: rows whose ink is one column at most, from the top.
-y = top
-while y <= bottom:
-    ink = [x for x in range(left, right + 1) if px[x, y] != white]
-    if len(ink) > 0 and max(ink) - min(ink) > 1:
-        break
-    y += 1
-first_text = y
-# Back to the blank row above the text (keeping the caret's rows out).
-caret_rows = [r for r in range(top, first_text) if any(px[x, r] != white for x in range(left, right + 1))]
-cut_top = (max(caret_rows) + 1) if caret_rows else top
-shot.crop((left, cut_top, right + 1, bottom)).save(sys.argv[2])
-PY
+  # The document area below the caret's paragraph.
+  /usr/bin/python3 tests/wordpad_crop.py "$work/documents/$name-screen.png" "$work/corpus/$name.png" document
 done
 wine_session_stop
 trap - EXIT

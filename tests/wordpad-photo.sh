@@ -62,3 +62,26 @@ shutil.copy(max(sys.argv[2:], key=dark), sys.argv[1])
 PY
   rm -f "$screen".[123].png
 }
+
+# wordpad_draw WORKDIR OUTDIR NAME FACE CUT KEYS -- LINES...: one document of wordpad_rtf's
+# LINES, photographed (KEYS: xdotool's words, none when empty) in WORKDIR and cut
+# (tests/wordpad_crop.py CUT) into OUTDIR/NAME.png; its text goes to OUTDIR/NAME.txt, a line
+# per paragraph (a run that ends in "+" joined to the next).
+wordpad_draw() {
+  local work=$1 out=$2 name=$3 face=$4 cut=$5 keys=$6 entry text="" line=""
+  shift 7
+  wordpad_rtf "$face" "$@" >"$work/$name.rtf"
+  # shellcheck disable=SC2086 # the keys are words
+  wordpad_photograph "$work/$name.rtf" "$work/$name-screen.png" $keys || return 1
+  /usr/bin/python3 tests/wordpad_crop.py "$work/$name-screen.png" "$out/$name.png" "$cut" || return 1
+  for entry in "$@"; do
+    entry=${entry#*|}
+    entry=${entry#*|}
+    line+=${entry%+}
+    if [ "${entry: -1}" != + ]; then
+      text+=$line$'\n'
+      line=""
+    fi
+  done
+  printf '%s' "$text" >"$out/$name.txt"
+}

@@ -2,7 +2,7 @@
 """Cuts a picture out of a screenshot of Wine's WordPad (tests/wordpad-photo.sh takes them; the
 window stands at the screen's top-left).
 
-Usage: wordpad_crop.py SCREEN OUT text|touching|window
+Usage: wordpad_crop.py SCREEN OUT text|touching|window|document
   text      the ink of the document area and a margin of white around it; rows at the top
             whose ink is one column wide at most (the caret on a first paragraph of one point)
             are left out, a caret beside the text is kept
@@ -11,6 +11,9 @@ Usage: wordpad_crop.py SCREEN OUT text|touching|window
             line spacing of a document: this is the page of a program that sets no leading)
   window  the window below its menu bar and format bar: the tool bar, the ruler and the
           empty document area under it
+  document  the whole document area below the rows of the caret on a first paragraph of one
+            point (bench/wordpad-drawn.sh), written without PNG optimisation as that bench
+            always wrote its pictures
 """
 import sys
 
@@ -91,6 +94,22 @@ def cut_window(shot):
     return out
 
 
+def cut_document(shot):
+    px = shot.load()
+    left, top, right, bottom = document_area(px, *shot.size)
+    # The first row whose ink spans more than a caret's two columns is text; the inked rows
+    # above it are the caret's.
+    first_text = top
+    while first_text <= bottom:
+        ink = ink_rows(px, left, right, first_text)
+        if ink and max(ink) - min(ink) > 1:
+            break
+        first_text += 1
+    caret_rows = [y for y in range(top, first_text) if ink_rows(px, left, right, y)]
+    cut_top = max(caret_rows) + 1 if caret_rows else top
+    return shot.crop((left, cut_top, right + 1, bottom))
+
+
 def main():
     shot = Image.open(sys.argv[1]).convert("RGB")
     mode = sys.argv[3]
@@ -98,9 +117,11 @@ def main():
         picture = cut_window(shot)
     elif mode == "touching":
         picture = close_up(cut_text(shot))
+    elif mode == "document":
+        picture = cut_document(shot)
     else:
         picture = cut_text(shot)
-    picture.save(sys.argv[2], optimize=True)
+    picture.save(sys.argv[2], optimize=mode != "document")
 
 
 if __name__ == "__main__":

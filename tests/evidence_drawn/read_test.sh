@@ -54,30 +54,15 @@ printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\n%s\n%s\n' \
   'Include1=DejaVu Sans,DejaVu Sans Mono,DejaVu Serif,Liberation Sans,Liberation Serif,Liberation Mono' \
   'Sizes=8,10' >"$work/test.Ini"
 
-# fontconfig HINTSTYLE: a fontconfig file with the system's fonts drawn antialiased with that
-# hinting and no subpixel order.
-fontconfig() {
-  cat <<CONF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="font">
-    <edit name="antialias" mode="assign"><bool>true</bool></edit>
-    <edit name="hinting" mode="assign"><bool>true</bool></edit>
-    <edit name="hintstyle" mode="assign"><const>$1</const></edit>
-    <edit name="rgba" mode="assign"><const>none</const></edit>
-  </match>
-</fontconfig>
-CONF
-}
+source "$tests/../scripts/fontconfig-file.sh"
 
 # read_folder NAME HINTSTYLE FOLDER...: builds the database NAME and reads every picture of the
 # folders into $work/NAME.out ("== PATH ==" before each picture's text).
 read_folder() {
   local name=$1 hintstyle=$2
   shift 2
-  fontconfig "$hintstyle" >"$work/$name.conf"
+  # the system's fonts drawn antialiased with that hinting and no subpixel order
+  fontconfig_file "font: antialias=true hinting=true hintstyle=$hintstyle rgba=none" >"$work/$name.conf"
   FONTCONFIG_FILE=$work/$name.conf "$qlet" build --ini "$work/test.Ini" --db "$work/$name.Pat" \
     >"$work/$name-build.log" 2>&1 || { cat "$work/$name-build.log"; exit 1; }
   FONTCONFIG_FILE=$work/$name.conf "$qlet" recognize "$@" --ini "$work/test.Ini" --db "$work/$name.Pat" \

@@ -19,16 +19,8 @@ work=$(cd "$work" && pwd)
 out=tests/evidence_drawn
 rm -f "$out"/*-wordpad-*.png "$out"/*-wordpad-*.txt "$out"/caret-*.* "$out"/wordmono-*.*
 
-cat >"$work/fonts.conf" <<'CONF'
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="scan"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
-  <match target="pattern"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
-  <match target="font"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
-</fontconfig>
-CONF
+source scripts/fontconfig-file.sh
+fontconfig_file "scan: antialias=false" "pattern: antialias=false" "font: antialias=false" >"$work/fonts.conf"
 export FONTCONFIG_FILE=$work/fonts.conf
 
 source scripts/wine-session.sh
@@ -39,25 +31,8 @@ trap wine_session_stop EXIT
 # Black, blue, red, green, navy.
 k=0\ 0\ 0 b=0\ 0\ 255 r=192\ 0\ 0 g=0\ 112\ 0 n=0\ 0\ 128
 
-# draw NAME FACE CUT KEYS -- LINES...: one document, its picture and its text.
-draw() {
-  local name=$1 face=$2 cut=$3 keys=$4 entry text="" line=""
-  shift 5
-  wordpad_rtf "$face" "$@" >"$work/$name.rtf"
-  # shellcheck disable=SC2086 # the keys are words
-  wordpad_photograph "$work/$name.rtf" "$work/$name-screen.png" $keys
-  /usr/bin/python3 tests/wordpad_crop.py "$work/$name-screen.png" "$out/$name.png" "$cut"
-  for entry in "$@"; do
-    entry=${entry#*|}
-    entry=${entry#*|}
-    line+=${entry%+}
-    if [ "${entry: -1}" != + ]; then
-      text+=$line$'\n'
-      line=""
-    fi
-  done
-  printf '%s' "$text" >"$out/$name.txt"
-}
+# draw NAME FACE CUT KEYS -- LINES...: one document, its picture and its text (wordpad_draw).
+draw() { wordpad_draw "$work" "$out" "$@"; }
 
 # The caret: a click right of the first line (in the window, 590 pixels wide) puts it after
 # the line's last glyph.

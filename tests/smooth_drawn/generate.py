@@ -18,14 +18,15 @@ does not run this.
 import importlib.util
 import os
 
-from PIL import Image, ImageDraw, ImageFont
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The faces and their files are those of the monochrome corpus beside this one.
 _spec = importlib.util.spec_from_file_location("other_drawn", os.path.join(HERE, "..", "other_drawn", "generate.py"))
 other_drawn = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(other_drawn)
 FACES, font_path = other_drawn.FACES, other_drawn.font_path
+_spec = importlib.util.spec_from_file_location("smoothed_lines", os.path.join(HERE, "..", "smoothed_lines.py"))
+smoothed_lines = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(smoothed_lines)
 MARGIN = 6
 TEXTS = [
     "The quick brown fox jumps over 12 lazy dogs.",
@@ -39,24 +40,14 @@ PAIRS = {
 }
 
 
-def draw_lines(face, ppem, lines, colour, background):
-    f = ImageFont.truetype(font_path(face), ppem, layout_engine=ImageFont.Layout.BASIC)
-    ascent, descent = f.getmetrics()
-    width = max(int(f.getlength(line)) for line in lines) + 2
-    image = Image.new("RGB", (width + 2 * MARGIN, len(lines) * (ascent + descent) + 2 * MARGIN), background)
-    draw = ImageDraw.Draw(image)
-    for i, line in enumerate(lines):
-        draw.text((MARGIN, MARGIN + i * (ascent + descent)), line, font=f, fill=colour)
-    return image
-
-
 def main():
     for cls, (colour, background) in PAIRS.items():
         for k, face in enumerate(FACES):
             for ppem in (11, 13):
                 lines = [TEXTS[k % len(TEXTS)], TEXTS[(k + 1) % len(TEXTS)]]
                 name = f"{cls}-{face}-{ppem}"
-                draw_lines(face, ppem, lines, colour, background).save(os.path.join(HERE, name + ".png"))
+                picture = smoothed_lines.draw_lines(font_path(face), ppem, lines, colour, background, MARGIN)
+                picture.save(os.path.join(HERE, name + ".png"))
                 with open(os.path.join(HERE, name + ".txt"), "w") as out:
                     out.write("\n".join(lines) + "\n")
 

@@ -21,11 +21,12 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image, ImageChops, ImageDraw, ImageFont
+from PIL import Image, ImageChops
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The faces and their files are those of the monochrome corpus.
 font_path = runpy.run_path(os.path.join(HERE, "..", "other_drawn", "generate.py"))["font_path"]
+draw_lines = runpy.run_path(os.path.join(HERE, "..", "smoothed_lines.py"))["draw_lines"]
 MARGIN = 4
 
 HINTING = [
@@ -48,17 +49,6 @@ PAGES = [
     ("dejavu-serif-11", "DejaVu Serif", 11, "#f0f0f0", "#203040", ["Chapter 7 describes the old harbour."]),
     ("dejavu-mono-13", "DejaVu Sans Mono", 13, "#006000", "#ffffff", ["for (i = 0; i < n; ++i) sum += a[i];"]),
 ]
-
-
-def hinting_picture(face, ppem, lines, colour, background):
-    f = ImageFont.truetype(font_path(face), ppem, layout_engine=ImageFont.Layout.BASIC)
-    ascent, descent = f.getmetrics()
-    width = max(int(f.getlength(line)) for line in lines) + 2
-    image = Image.new("RGB", (width + 2 * MARGIN, len(lines) * (ascent + descent) + 2 * MARGIN), background)
-    draw = ImageDraw.Draw(image)
-    for i, line in enumerate(lines):
-        draw.text((MARGIN, MARGIN + i * (ascent + descent)), line, font=f, fill=colour)
-    return image
 
 
 def chromium():
@@ -107,7 +97,7 @@ def main():
         if name.startswith(("unread-hinting-", "unread-chromium-")):
             os.remove(os.path.join(HERE, name))
     for face, ppem, lines, colour, background in HINTING:
-        save(f"unread-hinting-{face}-{ppem}", lines, hinting_picture(face, ppem, lines, colour, background))
+        save(f"unread-hinting-{face}-{ppem}", lines, draw_lines(font_path(face), ppem, lines, colour, background, MARGIN))
     with tempfile.TemporaryDirectory() as work:
         for name, family, size, colour, background, lines in PAGES:
             save(f"unread-chromium-{name}", lines, page_picture(family, size, colour, background, lines, work))

@@ -15,18 +15,8 @@ work=$(cd "$work" && pwd)
 out=tests/unread_drawn
 rm -f "$out"/unread-cleartype-*
 
-cat >"$work/fonts.conf" <<'CONF'
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="font">
-    <edit name="antialias" mode="assign"><bool>true</bool></edit>
-    <edit name="rgba" mode="assign"><const>rgb</const></edit>
-    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>
-  </match>
-</fontconfig>
-CONF
+source scripts/fontconfig-file.sh
+fontconfig_file "font: antialias=true rgba=rgb lcdfilter=lcddefault" >"$work/fonts.conf"
 export FONTCONFIG_FILE=$work/fonts.conf
 
 source scripts/wine-session.sh
@@ -34,15 +24,9 @@ source tests/wordpad-photo.sh
 wine_session_start
 trap wine_session_stop EXIT
 
-# draw NAME FACE LINES...: one document (SIZE|R G B|TEXT lines), its picture and its text.
-draw() {
-  local name=$1 face=$2 entry
-  shift 2
-  wordpad_rtf "$face" "$@" >"$work/$name.rtf"
-  wordpad_photograph "$work/$name.rtf" "$work/$name-screen.png"
-  /usr/bin/python3 tests/wordpad_crop.py "$work/$name-screen.png" "$out/$name.png" text
-  for entry in "$@"; do printf '%s\n' "${entry##*|}"; done >"$out/$name.txt"
-}
+# draw NAME FACE LINES...: one document (SIZE|R G B|TEXT lines), its picture and its text
+# (wordpad_draw).
+draw() { wordpad_draw "$work" "$out" "$1" "$2" text "" -- "${@:3}"; }
 
 draw unread-cleartype-dejavu-sans-13 "DejaVu Sans" \
   "20|0 0 0|The quick brown fox jumps over 12 lazy dogs." "20|0 0 0|Settings: Display, Sound (48 kHz) & Network"

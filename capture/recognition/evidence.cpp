@@ -16,8 +16,9 @@ constexpr int kTellingSpread = 32;
 // Text drawn without smoothing differs from its background by at least this much in some
 // channel.
 constexpr int kMinContrast = 40;
-// Rings of more colours than this are pictures, not text on a background.
-constexpr std::size_t kMaxRingColours = 32;
+// Rings of more colours than this are the shades of smoothed edges or pictures, not text on a
+// background with now and then another flat colour touching it.
+constexpr std::size_t kMaxRingColours = 12;
 
 // A pixel's colour from its bytes (blue, green, red); rows hold a spare byte past their last
 // pixel, as QBitmap::colour relies on too.
@@ -100,22 +101,27 @@ RingEvidence ringOf(const QBitmap& bitmap, std::span<const QRun> runs, std::int3
   std::uint32_t background = 0;
   for (const auto& [c, n] : colours)
     if (n > evidence.background) evidence.background = n, background = c;
+  // Enough shades make the ring shaded; the rest need not be counted.
+  const auto shadedEnough = [&] { return 4 * evidence.shaded >= evidence.pixels; };
   bool inkIsShade = false;
   if (colours.size() > kMaxRingColours) {
     evidence.shaded = evidence.pixels;
   } else {
-    for (const auto& [c, n] : colours)
+    for (const auto& [c, n] : colours) {
+      if (shadedEnough()) break;
       for (const auto& [o, m] : colours)
         if (o != c && isBetween(c, ink, o)) {
           evidence.shaded += n;
           break;
         }
+    }
     // The ink itself a shade between two colours that each hold a fair part of the ring: an
     // edge of a smoothed glyph between its core and the background.
-    for (std::size_t i = 0; i < colours.size() && !inkIsShade; ++i)
-      for (std::size_t k = i + 1; k < colours.size() && !inkIsShade; ++k)
-        inkIsShade = 8 * std::min(colours[i].second, colours[k].second) >= evidence.pixels &&
-                     isBetween(ink, colours[i].first, colours[k].first);
+    std::vector<std::uint32_t> fair;
+    for (const auto& [c, n] : colours)
+      if (8 * n >= evidence.pixels) fair.push_back(c);
+    for (std::size_t i = 0; i < fair.size() && !inkIsShade && !shadedEnough(); ++i)
+      for (std::size_t k = i + 1; k < fair.size() && !inkIsShade; ++k) inkIsShade = isBetween(ink, fair[i], fair[k]);
   }
   // Ink barely apart from its background is a faint shade of a smoothed edge: text drawn
   // without smoothing stands out from what it is drawn on.

@@ -41,7 +41,8 @@ enum class RingKind : std::uint8_t {
 struct RingEvidence {
   int pixels = 0;      // ring pixels
   int background = 0;  // of them, the commonest colour's
-  int shaded = 0;      // of them, those that lie between the ink and another ring colour
+  int shaded = 0;      // of them, those that lie between the ink and another ring colour (at
+                       // least a quarter of the ring once it is shaded: the rest is not counted)
   RingKind kind = RingKind::kClean;
 };
 

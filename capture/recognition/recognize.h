@@ -3,7 +3,7 @@
 // The recognition driver: a grabbed bitmap in, the recognised text out as QOutChar records in
 // reading order, each character with its font, size, colour and position.
 //
-// Stages, each a function with its inputs and outputs:
+// Stages, each a function with its inputs and outputs (line_readers.h, arbiter.h):
 // - zones and lines: the zone scanner cuts the bitmap into one-coloured zones, the zone set
 //   sorts them into boxes, the line stage builds the line images;
 // - readers: the smoothed-text reader reads bands with blended pixels and owns the pixels it
@@ -55,12 +55,6 @@ struct RecognitionTotals {
 std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap,
                                       const RecognitionSettings& settings, RecognitionStatistics& statistics,
                                       RecognitionTotals* totals = nullptr);
-
-// Which lines are left unsearched: lines of at most two pixels that no line of more pixels and
-// the same colour shares columns with. Such specks read as marks at best, and marks on their own
-// go as noise unless a line of text of their colour shares their columns; a photograph or a
-// picture of noise has tens of thousands of them. True for a line left unsearched.
-std::vector<bool> unhostedSpecks(std::span<const QArline> lines);
 
 // The steps after the search, exposed for their own tests.
 // Appends the records of one text row (line start, characters and blanks, line end). A gap is

@@ -8,6 +8,7 @@
 
 #include "capture/patterns/bitmap.h"
 #include "capture/recognition/arline.h"
+#include "capture/recognition/line_readers.h"
 #include "capture/recognition/out_text.h"
 #include "capture/recognition/placed_units_test_util.h"
 #include "capture/recognition/recognize.h"

@@ -96,8 +96,9 @@ void dropNoise(std::vector<RecognisedLine>& recognised, const std::vector<QArlin
 // Arbiter: the lines that kept units, monochrome noise dropped, smoothed lines joined. Glyph
 // views of different line images must never overlap: each line's byte positions are moved past
 // those of the lines before it.
-std::vector<RecognisedLine> arbitrate(std::vector<MonochromeLine>& searched, std::vector<SmoothLine>& smoothLines,
-                                      const std::vector<QArline>& lines, const RecognitionSettings& settings) {
+std::vector<RecognisedLine> arbitrate(std::vector<MonochromeLine>& searched,
+                                      std::vector<SmoothLine>& smoothLines, const std::vector<QArline>& lines,
+                                      const RecognitionSettings& settings) {
   std::vector<RecognisedLine> recognised;
   std::uint32_t viewBase = 0;
   for (MonochromeLine& s : searched) {
@@ -125,9 +126,10 @@ std::vector<RecognisedLine> arbitrate(std::vector<MonochromeLine>& searched, std
 // Rows: lines whose cells share at least half the height of the lower of the two (the line and
 // the row so far) form one text row, whichever reader read them. Rows come top to bottom.
 std::vector<std::vector<PlacedUnit>> groupRows(std::vector<RecognisedLine>& recognised) {
-  std::stable_sort(recognised.begin(), recognised.end(), [](const RecognisedLine& a, const RecognisedLine& b) {
-    return a.top != b.top ? a.top < b.top : a.bottom < b.bottom;
-  });
+  std::stable_sort(recognised.begin(), recognised.end(),
+                   [](const RecognisedLine& a, const RecognisedLine& b) {
+                     return a.top != b.top ? a.top < b.top : a.bottom < b.bottom;
+                   });
   std::vector<std::vector<PlacedUnit>> rows;
   std::int32_t top = 0, bottom = 0;
   for (RecognisedLine& line : recognised) {
@@ -148,8 +150,8 @@ std::vector<std::vector<PlacedUnit>> groupRows(std::vector<RecognisedLine>& reco
 
 }  // namespace
 
-void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines, std::vector<MonochromeLine>& searched,
-                   const PixelOwnership& owned) {
+void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
+                   std::vector<MonochromeLine>& searched, const PixelOwnership& owned) {
   // Face and reference row of a unit of a word that stands on its own.
   struct Standing {
     std::uint16_t font;  // the plain twin of the face

@@ -13,8 +13,8 @@ class QBitmap;
 // Arbiter, monochrome side: weighs each word's ring (evidence.h), drops the words that a
 // smoothed glyph shares pixels with, and the words that lack evidence of their own and that no
 // word standing on its own corroborates.
-void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines, std::vector<MonochromeLine>& searched,
-                   const PixelOwnership& owned);
+void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
+                   std::vector<MonochromeLine>& searched, const PixelOwnership& owned);
 
 // The units of each text row, rows top to bottom: the monochrome lines that kept units (lines
 // of nothing but marks dropped as noise unless they belong to a line of text) and the smoothed

@@ -63,7 +63,8 @@ bool isBetween(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
     const int ca = colourChannel(a, shift), cb = colourChannel(b, shift), cc = colourChannel(c, shift);
     if (cc < std::min(ca, cb) - kRangeTolerance || cc > std::max(ca, cb) + kRangeTolerance) return false;
     const int spread = std::abs(ca - cb);
-    if (spread >= kTellingSpread && std::min(std::abs(cc - ca), std::abs(cc - cb)) >= std::max(10, spread / 16))
+    if (spread >= kTellingSpread &&
+        std::min(std::abs(cc - ca), std::abs(cc - cb)) >= std::max(10, spread / 16))
       inside = true;
   }
   return inside;
@@ -72,12 +73,10 @@ bool isBetween(std::uint32_t c, std::uint32_t a, std::uint32_t b) {
 RingEvidence ringOf(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
                     std::uint32_t ink) {
   RingEvidence evidence;
-  const auto first = std::lower_bound(runs.begin(), runs.end(), x0, [](const QRun& r, std::int32_t x) {
-    return r.x < x;
-  });
-  const auto last = std::lower_bound(first, runs.end(), x1, [](const QRun& r, std::int32_t x) {
-    return r.x < x;
-  });
+  const auto first =
+      std::lower_bound(runs.begin(), runs.end(), x0, [](const QRun& r, std::int32_t x) { return r.x < x; });
+  const auto last =
+      std::lower_bound(first, runs.end(), x1, [](const QRun& r, std::int32_t x) { return r.x < x; });
   // A ring pixel is counted once for every ink pixel it touches: a pixel of the ink's colour is
   // ink, of this line image or of another, so no mask of the ink is needed.
   RingTally tally(ink);
@@ -121,12 +120,14 @@ RingEvidence ringOf(const QBitmap& bitmap, std::span<const QRun> runs, std::int3
     for (const auto& [c, n] : colours)
       if (8 * n >= evidence.pixels) fair.push_back(c);
     for (std::size_t i = 0; i < fair.size() && !inkIsShade && !shadedEnough(); ++i)
-      for (std::size_t k = i + 1; k < fair.size() && !inkIsShade; ++k) inkIsShade = isBetween(ink, fair[i], fair[k]);
+      for (std::size_t k = i + 1; k < fair.size() && !inkIsShade; ++k)
+        inkIsShade = isBetween(ink, fair[i], fair[k]);
   }
   // Ink barely apart from its background is a faint shade of a smoothed edge: text drawn
   // without smoothing stands out from what it is drawn on.
   int contrast = 0;
-  for (int shift : {16, 8, 0}) contrast = std::max(contrast, std::abs(colourChannel(ink, shift) - colourChannel(background, shift)));
+  for (int shift : {16, 8, 0})
+    contrast = std::max(contrast, std::abs(colourChannel(ink, shift) - colourChannel(background, shift)));
   if (inkIsShade || 4 * evidence.shaded >= evidence.pixels || contrast < kMinContrast)
     evidence.kind = RingKind::kShaded;
   else if (evidence.background == evidence.pixels)

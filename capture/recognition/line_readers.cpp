@@ -167,9 +167,10 @@ std::vector<bool> unhostedSpecks(std::span<const QArline> lines) {
     if (!specks[i]) continue;
     const QArline& line = lines[i];
     // The last range of the colour that starts left of the speck's end.
-    const auto after = std::lower_bound(others.begin(), others.end(), line, [](const Extent& e, const QArline& l) {
-      return e.colour != l.colour ? e.colour < l.colour : e.x0 < l.x1;
-    });
+    const auto after =
+        std::lower_bound(others.begin(), others.end(), line, [](const Extent& e, const QArline& l) {
+          return e.colour != l.colour ? e.colour < l.colour : e.x0 < l.x1;
+        });
     if (after != others.begin() && std::prev(after)->colour == line.colour && std::prev(after)->x1 > line.x0)
       specks[i] = false;
   }
@@ -192,7 +193,8 @@ std::vector<SmoothLine> readSmoothed(GlyphSource& source, const QBitmap& bitmap,
   return smoothLines;
 }
 
-std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set, const RecognitionSettings& settings,
+std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set,
+                                        const RecognitionSettings& settings,
                                         RecognitionStatistics& statistics, const PixelOwnership& owned,
                                         RecognitionTotals& sums) {
   std::vector<QArline>& lines = set.arlines();
@@ -221,7 +223,8 @@ std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set, const
   return searched;
 }
 
-void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines, std::vector<MonochromeLine>& searched) {
+void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines,
+                  std::vector<MonochromeLine>& searched) {
   const bool anyGap = std::any_of(searched.begin(), searched.end(), [](const MonochromeLine& s) {
     return !s.carets.empty() ||
            std::any_of(s.words.begin(), s.words.end(), [](const LineWord& w) { return !w.read; });
@@ -247,7 +250,9 @@ void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines, std::v
     const std::uint32_t face = std::uint32_t(key);  // the low half is the face key
     found.push_back({std::uint32_t(key >> 32), {fontOfFaceKey(face), sizeOfFaceKey(face), 0, false}});
   }
-  const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) { return f.first < c; };
+  const auto byColour = [](const std::pair<std::uint32_t, OverlapFace>& f, std::uint32_t c) {
+    return f.first < c;
+  };
   for (MonochromeLine& s : searched) {
     const QArline& line = lines[s.index];
     std::vector<OverlapFace> others;

@@ -36,13 +36,15 @@ std::vector<SmoothLine> readSmoothed(GlyphSource& source, const QBitmap& bitmap,
 // Reader: the word-set search, line by line, over the lines that pass the repetition test (or
 // all, where bad lines are not skipped), that are more than a speck and that smoothed glyphs do
 // not wholly explain.
-std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set, const RecognitionSettings& settings,
+std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set,
+                                        const RecognitionSettings& settings,
                                         RecognitionStatistics& statistics, const PixelOwnership& owned,
                                         RecognitionTotals& sums);
 
 // Reader of glyphs that share columns: what the search left unread is read again with the faces
 // of its own line first, then those found on other lines of its colour.
-void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines, std::vector<MonochromeLine>& searched);
+void readOverlaps(GlyphSource& source, const std::vector<QArline>& lines,
+                  std::vector<MonochromeLine>& searched);
 
 // The ambiguity rules of one line, each when its setting is on.
 void thinAlternatives(std::vector<MonochromeLine>& searched, const RecognitionSettings& settings,

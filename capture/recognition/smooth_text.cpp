@@ -185,7 +185,8 @@ class Prediction {
     if (near(*single, seen)) return true;
     if (layers < 2) return false;
     for (int shift : {16, 8, 0}) {
-      const int a = colourChannel(*single, shift), b = colourChannel(text_, shift), c = colourChannel(seen, shift);
+      const int a = colourChannel(*single, shift), b = colourChannel(text_, shift),
+                c = colourChannel(seen, shift);
       if (c < std::min(a, b) - kTolerance || c > std::max(a, b) + kTolerance) return false;
     }
     return true;
@@ -315,8 +316,8 @@ std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint3
       const std::uint32_t candidate = std::uint32_t(to) << shift;
       int hits = 0;
       for (std::size_t i = 0; i < s.seen.size(); ++i)
-        hits +=
-            colourChannel(blendTowards(background, candidate, g.coverage[i]), shift) == colourChannel(s.seen[i], shift);
+        hits += colourChannel(blendTowards(background, candidate, g.coverage[i]), shift) ==
+                colourChannel(s.seen[i], shift);
       if (hits > bestHits || (hits == bestHits && std::abs(to - estimate) < std::abs(best - estimate)))
         best = to, bestHits = hits;
     }
@@ -338,7 +339,8 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t 
   };
   // Black on white and other pairs of full contrast give the coverage back exactly: one probe.
   int shift = 16;
-  while (shift >= 0 && std::abs(colourChannel(s.text, shift) - colourChannel(background_, shift)) != 255) shift -= 8;
+  while (shift >= 0 && std::abs(colourChannel(s.text, shift) - colourChannel(background_, shift)) != 255)
+    shift -= 8;
   if (shift >= 0) {
     std::vector<std::uint8_t> coverage;
     coverage.reserve(s.seen.size());
@@ -633,11 +635,12 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
       for (const Placed& p : read[i]) noteFace(shaded, p);
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     if (blended[i]) continue;
-    const bool corroborated = !read[i].empty() && std::all_of(read[i].begin(), read[i].end(), [&](const Placed& p) {
-      return std::any_of(shaded.begin(), shaded.end(), [&](const FaceRow& f) {
-        return f.font == p.glyph.font && f.size == p.glyph.size && f.cellTop == p.y - p.glyph.top;
-      });
-    });
+    const bool corroborated =
+        !read[i].empty() && std::all_of(read[i].begin(), read[i].end(), [&](const Placed& p) {
+          return std::any_of(shaded.begin(), shaded.end(), [&](const FaceRow& f) {
+            return f.font == p.glyph.font && f.size == p.glyph.size && f.cellTop == p.y - p.glyph.top;
+          });
+        });
     if (!corroborated) read[i].clear();
   }
 

@@ -46,8 +46,8 @@ class SmoothGlyphIndex {
 
  private:
   const GreyPatterns& patterns_;
-  std::vector<GreyGlyph> byBox_;   // by width, height, then face
-  std::vector<GreyGlyph> byFace_;  // by font, size, character
+  std::vector<GreyGlyph> byBox_;                                     // by width, height, then face
+  std::vector<GreyGlyph> byFace_;                                    // by font, size, character
   std::vector<std::pair<std::uint16_t, std::uint8_t>> smoothFaces_;  // font and size, ordered
 };
 

@@ -340,7 +340,9 @@ TEST(SmoothTextSystem, FlatColoursThatTouchAreNoSmoothedText) {
        {{"gypsy jpg quay", 0x000000, 4, 4}, {"THE HARBOUR", 0x0000FF, 4, 4 + cell - 2}},
        "gypsy jpg quay\nTHE HARBOUR"},
       // a caret of another colour standing against a word is no character of its own
-      {"a red word beside a black caret", {{"Warning", 0xC00000, 4, 4}, {"|", 0x000000, 4 + word, 4}}, "Warning"},
+      {"a red word beside a black caret",
+       {{"Warning", 0xC00000, 4, 4}, {"|", 0x000000, 4 + word, 4}},
+       "Warning"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -384,7 +386,8 @@ TEST(SmoothTextSystem, SmoothedTextWithoutItsPatternsInventsAlmostNothing) {
   for (const SmoothCase& c : cases) {
     for (const std::string& line : c.lines) drawn += line.size();
     const std::vector<QOutChar> records = recognise(engine.monochrome(), drawSmooth(c));
-    printed += std::size_t(std::count_if(records.begin(), records.end(), [](const QOutChar& r) { return r.isCharacter(); }));
+    printed += std::size_t(
+        std::count_if(records.begin(), records.end(), [](const QOutChar& r) { return r.isCharacter(); }));
   }
   EXPECT_LE(100 * printed, drawn) << printed << " characters printed of " << drawn << " drawn";
 }

@@ -128,8 +128,11 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (i % 2 == 0) {
         TextOutA(dc, kMargin, y, line.c_str(), int(line.size()));
       } else {
+        // Unclipped: a glyph that reaches left of its origin (the bar of "t" in Liberation Sans
+        // 8) would lose its first column at the box's edge.
         RECT box{kMargin, y, client.right, y + state->lineStep};
-        DrawTextA(dc, line.c_str(), int(line.size()), &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextA(dc, line.c_str(), int(line.size()), &box,
+                  DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
       }
     }
     EndPaint(window, &paint);
@@ -205,7 +208,9 @@ TEST_P(LongLines, DrawnByGdiInAWindowReadBackExactly) {
 INSTANTIATE_TEST_SUITE_P(Faces, LongLines,
                          testing::Values(Case{"Tahoma", 8, 150}, Case{"MS Sans Serif", 8, 150},
                                          Case{"Courier", 10, 120}, Case{"Liberation Sans", 10, 120},
-                                         Case{"DejaVu Sans", 8, 140}),
+                                         Case{"DejaVu Sans", 8, 140}, Case{"Liberation Sans", 8, 150},
+                                         Case{"DejaVu Sans", 10, 120}, Case{"Tahoma", 10, 120},
+                                         Case{"DejaVu Serif", 8, 140}, Case{"Liberation Serif", 10, 120}),
                          [](const testing::TestParamInfo<Case>& face) {
                            std::string name = std::string(face.param.face) + std::to_string(int(face.param.size));
                            std::erase(name, ' ');

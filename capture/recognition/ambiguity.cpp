@@ -179,11 +179,15 @@ class DrawnAdvances {
   std::array<Seen, 256> seen_{};
 };
 
-LooseGaps looseGaps(std::span<const PlacedUnit> units) {
+LooseGaps looseGaps(std::span<const PlacedUnit> units, const DrawnOffsets* offsets) {
+  const auto measured = [offsets](const PlacedUnit& u, int gap) {
+    return offsets ? gap - offsets->after(u) : gap;
+  };
   DrawnAdvances drawn;
-  forSpacingPairs(units, [&](const PlacedUnit& u, int gap) { drawn.add(u, gap); });
+  forSpacingPairs(units, [&](const PlacedUnit& u, int gap) { drawn.add(u, measured(u, gap)); });
   LooseGaps gaps;
-  forSpacingPairs(units, [&](const PlacedUnit& u, int gap) {
+  forSpacingPairs(units, [&](const PlacedUnit& u, int raw) {
+    const int gap = measured(u, raw);
     ++gaps.pairs;
     if (gap >= 1 && gap <= 2) {
       ++gaps.count;
@@ -192,6 +196,12 @@ LooseGaps looseGaps(std::span<const PlacedUnit> units) {
     }
   });
   return gaps;
+}
+
+// A character of one font and size: its face (font and size) is the key shifted by 8.
+std::uint32_t drawnKey(const PlacedUnit& u) {
+  return std::uint32_t(u.unit.font) << 16 | std::uint32_t(u.unit.size) << 8 |
+         std::uint32_t(u.unit.character & 0xFF);
 }
 
 // What the word rule knows of a glyph position.
@@ -273,6 +283,64 @@ std::string describeUnit(const char* label, const PlacedUnit& u, const QFontTabl
 }
 
 }  // namespace
+
+DrawnOffsets::DrawnOffsets(std::span<const std::vector<PlacedUnit>> rows, const QFontTable& fonts) {
+  constexpr int kMaxOffset = 2;
+  constexpr int kMinFaceEvidence = 3;
+  struct Pair {
+    std::uint32_t key;
+    int gap;
+  };
+  std::vector<Pair> pairs;
+  for (const std::vector<PlacedUnit>& row : rows)
+    forSpacingPairs(row, [&](const PlacedUnit& u, int gap) { pairs.push_back({drawnKey(u), gap}); });
+  std::sort(pairs.begin(), pairs.end(),
+            [](Pair a, Pair b) { return a.key != b.key ? a.key < b.key : a.gap < b.gap; });
+
+  // Per character: the gap inside words when its pairs split into that one gap and blanks, and
+  // the space drawn after it (its narrowest blank less that gap).
+  struct Split {
+    std::uint32_t key;
+    int offset, space;
+  };
+  std::vector<Split> splits;
+  for (std::size_t begin = 0; begin < pairs.size();) {
+    std::size_t end = begin;
+    while (end < pairs.size() && pairs[end].key == pairs[begin].key) ++end;
+    const std::uint32_t key = pairs[begin].key;
+    const int lowest = pairs[begin].gap;
+    const int spaceWidth = fonts.spaceWidthOf(key >> 16, QSize(key >> 8 & 0xFF));
+    std::size_t inside = begin;
+    while (inside < end && pairs[inside].gap == lowest) ++inside;
+    const bool split = std::abs(lowest) <= kMaxOffset && spaceWidth > 0 && inside < end &&
+                       pairs[inside].gap - lowest >= std::max(2, spaceWidth - 1);
+    if (split) splits.push_back({key, lowest, pairs[inside].gap - lowest});
+    begin = end;
+  }
+
+  // Per face: the drawn space most of its split characters agree on.
+  for (std::size_t begin = 0; begin < splits.size();) {
+    std::size_t end = begin;
+    while (end < splits.size() && splits[end].key >> 8 == splits[begin].key >> 8) ++end;
+    std::map<int, int> votes;
+    for (std::size_t i = begin; i < end; ++i) ++votes[splits[i].space];
+    const auto agreed = std::max_element(votes.begin(), votes.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (agreed->second >= kMinFaceEvidence && 2 * agreed->second > int(end - begin))
+      for (std::size_t i = begin; i < end; ++i)
+        if (splits[i].space == agreed->first && splits[i].offset != 0)
+          learned_.push_back({splits[i].key, splits[i].offset});
+    begin = end;
+  }
+}
+
+int DrawnOffsets::after(const PlacedUnit& u) const {
+  if (learned_.empty()) return 0;
+  const std::uint32_t key = drawnKey(u);
+  const auto it = std::lower_bound(learned_.begin(), learned_.end(), key,
+                                   [](const Learned& l, std::uint32_t k) { return l.key < k; });
+  return it != learned_.end() && it->key == key ? it->offset : 0;
+}
 
 void compact(std::vector<PlacedUnit>& units) {
   std::erase_if(units, [](const PlacedUnit& u) { return isDeleted(u); });
@@ -369,8 +437,8 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts) {
   compact(units);
 }
 
-int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced) {
-  const LooseGaps gaps = looseGaps(units);
+int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced, const DrawnOffsets* drawn) {
+  const LooseGaps gaps = looseGaps(units, drawn);
   if (letterSpaced) *letterSpaced = gaps.count >= 2 && 2 * gaps.count > gaps.pairs;
   // Letter spacing shows between most neighbours, fractional advances as gaps of a single
   // pixel here and there. Where only a few gaps are two pixels wide they are word gaps of a

@@ -36,6 +36,37 @@ void il1ByTrash(std::vector<PlacedUnit>& units);
 void il1BySpacing(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 // At each glyph position keeps the alternative whose character suits its neighbours best.
 void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts);
+// Blanks measured from the drawn advances. A program that draws at its own whole-pixel
+// advances (GDI's TextOut and DrawText) puts the glyph after a character one fixed gap after
+// that character's hinted advance (its offset, up to two pixels either way, the same at each of
+// its places in the picture), and after a blank that gap plus the space it draws. The gap less
+// the offset is then what the font system would have drawn, and the blank rules read that.
+// The offset is learned per character of one font and size from every row of a picture, and
+// only from that split: the character's narrowest gap is its offset where its next narrower
+// one stands at least a space less a pixel (and two pixels) wider, so that no gap stands
+// between those inside words and the blanks; and only on a face where at least three
+// characters split so, most of them by one drawn space. No stretch of a row sways it: a
+// character that mostly ends words keeps its narrowest gap as offset, not its most frequent;
+// a character seen only inside words or only before blanks learns nothing (its one gap could
+// be either); a row at fractional advances or letter spaced, whose gaps vary by a pixel from
+// place to place, shows too few such splits. Units with alternatives and punctuation are left
+// out, as looseGap leaves them out.
+class DrawnOffsets {
+ public:
+  DrawnOffsets() = default;
+  // Rows with their clashes resolved, each sorted by column.
+  DrawnOffsets(std::span<const std::vector<PlacedUnit>> rows, const QFontTable& fonts);
+  // Pixels to take off the gap after `u` (its drawn advance less its hinted one), 0 unknown.
+  int after(const PlacedUnit& u) const;
+
+ private:
+  struct Learned {
+    std::uint32_t key;  // font, size and character
+    int offset;
+  };
+  std::vector<Learned> learned_;  // sorted by key
+};
+
 // How far apart the glyphs of one word may stand on this line: 0 where neighbouring glyphs of
 // one font and size meet exactly at their advances (text laid out in whole-pixel advances),
 // else the widest gap of one or two pixels seen between them, where such gaps between more than
@@ -45,10 +76,12 @@ void il1BySyntax(std::vector<PlacedUnit>& units, const QFontTable& fonts);
 // row's spacing: GDI draws a long line at its own whole-pixel advances, a pixel either way off
 // the hinted ones for some characters, the same for each of their places on the row. So a
 // blank of a 3-pixel space drawn a pixel narrower still reads as a blank, while a row of
-// fractional advances, whose gaps vary from place to place, stays loose. `letterSpaced`, when given, tells whether the row is letter
-// spaced: such gaps between more than half of its neighbours, not here and there as fractional
-// advances put them.
-int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced = nullptr);
+// fractional advances, whose gaps vary from place to place, stays loose. `letterSpaced`, when
+// given, tells whether the row is letter spaced: such gaps between more than half of its
+// neighbours, not here and there as fractional advances put them. Gaps are measured from the
+// drawn advances where `drawn` knows them (two pixels off: DrawnOffsets).
+int looseGap(std::span<const PlacedUnit> units, bool* letterSpaced = nullptr,
+             const DrawnOffsets* drawn = nullptr);
 // A gap after a glyph's advance is a blank when it is more than half the font's space and wider
 // than the line's loose gap. On a letter-spaced row the drawn advances of glyphs may differ from
 // the font system's by as much as the spacing, so a blank must also be wider than a whole space.

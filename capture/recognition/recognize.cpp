@@ -29,9 +29,11 @@ void appendBlanks(std::int32_t gap, int spaceWidth, std::vector<QOutChar>& out) 
 }
 
 void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bool resolve,
-                      std::vector<QOutChar>& out) {
+                      std::vector<QOutChar>& out, const DrawnOffsets* drawn) {
   if (resolve) resolveClashes(units, fonts);
   if (units.empty()) return;
+  const DrawnOffsets ownRow = drawn ? DrawnOffsets{} : DrawnOffsets(std::span(&units, 1), fonts);
+  if (!drawn) drawn = &ownRow;
   QOutChar start;
   start.code = kOutLineStart;
   start.x = units.front().bx();
@@ -41,12 +43,12 @@ void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bo
   // On a row laid out with fractional advances, glyphs of one word stand a pixel or two apart:
   // such gaps are no blanks.
   bool spaced = false;
-  const int loose = looseGap(units, &spaced);
+  const int loose = looseGap(units, &spaced, drawn);
   std::int32_t prevX = units.front().bx();
   for (std::size_t i = 0; i < units.size(); ++i) {
     const PlacedUnit& u = units[i];
     const int spaceWidth = fonts.spaceWidthOf(u.unit.font, u.unit.size);
-    const std::int32_t gap = u.bx() - prevX;
+    const std::int32_t gap = u.bx() - prevX - (i > 0 ? drawn->after(units[i - 1]) : 0);
     const bool narrowWordGap = !spaced && gap >= 1 &&
                                (loose == 0 || (gap == loose && isBlankGap(gap, spaceWidth, 0))) &&
                                startsWordByCase(units, i);
@@ -152,8 +154,12 @@ std::vector<QOutChar> makeRecords(std::vector<std::vector<PlacedUnit>>& rows, co
   for (const std::vector<PlacedUnit>& row : rows) placed += row.size();
   std::vector<QOutChar> records;
   records.reserve(2 * placed + 3 * rows.size());
-  for (std::vector<PlacedUnit>& row : rows)
-    appendRowRecords(std::move(row), fonts, settings.il1ByFontAndColor, records);
+  if (settings.il1ByFontAndColor)
+    for (std::vector<PlacedUnit>& row : rows) resolveClashes(row, fonts);
+  // A program's drawn advances are the same on every row of the picture; rows left unresolved
+  // (alternatives kept, in entry order) tell nothing of them.
+  const DrawnOffsets drawn = settings.il1ByFontAndColor ? DrawnOffsets(rows, fonts) : DrawnOffsets{};
+  for (std::vector<PlacedUnit>& row : rows) appendRowRecords(std::move(row), fonts, false, records, &drawn);
   countEmptyLines(records);
   return restoreIndentation(records, fonts);
 }

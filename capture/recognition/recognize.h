@@ -26,6 +26,7 @@
 #include "capture/recognition/tegra.h"
 #include "capture/recognition/word_set.h"
 
+class DrawnOffsets;
 class QBitmap;
 struct QArline;
 class QFontTable;
@@ -60,9 +61,11 @@ std::vector<QOutChar> recognizeBitmap(GlyphSource& source, const QBitmap& bitmap
 // Appends the records of one text row (line start, characters and blanks, line end). A gap is
 // a blank by isBlankGap, against the row's own loose gap (looseGap), or where it is as wide as
 // the loose gap (or a pixel wide on a row without one) and the next glyph starts a word by its
-// letters (startsWordByCase).
+// letters (startsWordByCase). Gaps are measured from the characters' drawn advances as
+// `drawn` knows them (DrawnOffsets, learned from every row of the picture), or as this row
+// alone shows them when it is null.
 void appendRowRecords(std::vector<PlacedUnit> units, const QFontTable& fonts, bool resolve,
-                      std::vector<QOutChar>& out);
+                      std::vector<QOutChar>& out, const DrawnOffsets* drawn = nullptr);
 // Appends blanks for a gap of `gap` pixels: a full blank per space width, then a partial one
 // for a remainder of more than half a space.
 void appendBlanks(std::int32_t gap, int spaceWidth, std::vector<QOutChar>& out);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/patterns/bitmap.h"
+#include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/line_readers.h"
 #include "capture/recognition/out_text.h"
@@ -131,6 +132,28 @@ TEST(DriverRows, GapsAPixelOrTwoWiderThanTheAdvanceAreNoBlanksOnALooselyLaidOutR
   }
 }
 
+// A row as a program draws it at its own advances: each glyph 6 pixels in hinted advance, the
+// next one `offsets` of the character further (0 when not listed) and `space` further for each
+// blank between them, on reference row `ay`.
+std::vector<PlacedUnit> drawnAt(const std::string& text, const std::vector<std::pair<char, int>>& offsets,
+                                int space, int ay = 0) {
+  std::vector<PlacedUnit> units;
+  int bx = 0;
+  for (const char c : text) {
+    if (c == ' ') {
+      bx += space;
+      continue;
+    }
+    if (!units.empty()) {
+      const char before = char(units.back().unit.character);
+      for (const auto& [character, offset] : offsets) bx += character == before ? offset : 0;
+    }
+    units.push_back(placed(c, bx, ay, 6, std::uint32_t(10 * (units.size() + 1))));
+    bx += 6;
+  }
+  return units;
+}
+
 TEST(DriverRows, BlanksOfALongLineDrawnAtItsOwnAdvancesAreMeasuredFromTheDrawnAdvances) {
   // A line as GDI draws it: each character a pixel either way off its hinted advance (6 here),
   // the same at each of its places, and a space of 3 drawn a pixel narrow or wide after them.
@@ -157,6 +180,55 @@ TEST(DriverRows, BlanksOfALongLineDrawnAtItsOwnAdvancesAreMeasuredFromTheDrawnAd
   for (const Case& c : cases)
     EXPECT_EQ(RecordsToText(rows(fonts, {atGaps(c.letters, c.gaps)}), "\n"), c.text)
         << c.letters << " " << testing::PrintToString(c.gaps);
+
+  // Two pixels off: GDI draws "w" of Liberation Sans 8 two pixels wide, of DejaVu Sans 10 two
+  // narrow. Inside a word that reads as a blank ("w indow") or a blank of two ("review  a"),
+  // and before a blank of 4 as none ("windowversion"), unless the gaps are measured from "w"'s
+  // drawn advance. Its pairs split into one gap inside words and blanks a space wider, as those
+  // of "e", "n", "o", "s" do at their own offsets.
+  const std::string words = "one window review then sees news in two new window ones";
+  struct Drawn {
+    std::string text;
+    std::vector<std::pair<char, int>> offsets;
+    int space;
+    std::string read;  // "" for the text itself
+  } const drawnRows[] = {
+      {words, {{'w', 2}}, 3, ""},
+      {words, {{'w', -2}}, 3, ""},
+      {words, {{'w', -2}}, 4, ""},
+      {words, {{'w', 2}, {'e', -1}, {'n', 1}}, 3, ""},
+      // "s" mostly ends words: its most frequent gap (a blank of 4 drawn after its offset of -2)
+      // is not its offset, its narrowest is.
+      {"its so lots to sum one dots sees ten ones tons days its", {{'s', -2}}, 4, ""},
+      // A letter that only ends words keeps its blanks of 2, whatever its offset.
+      {"every day they say why my toy", {{'y', -1}}, 3, ""},
+      // Too few characters split into word gaps and blanks: nothing is learned, and a "w"
+      // two pixels wide stays a blank.
+      {"a window", {{'w', 2}}, 3, "a w indow"},
+  };
+  for (const Drawn& d : drawnRows) {
+    const QFontTable spaced = test_units::spaceTable(1, d.space);
+    EXPECT_EQ(RecordsToText(rows(spaced, {drawnAt(d.text, d.offsets, d.space)}), "\n"),
+              d.read.empty() ? d.text : d.read)
+        << testing::PrintToString(d.offsets) << " space " << d.space;
+  }
+}
+
+TEST(DriverRows, DrawnAdvancesLearnedOnOneRowServeTheOthers) {
+  // "with" alone on its row shows nothing of "w"; the row below tells its drawn advance.
+  const QFontTable fonts = test_units::spaceTable(1, 3);
+  std::vector<std::vector<PlacedUnit>> picture = {
+      drawnAt("go with it", {{'w', 2}}, 3),
+      drawnAt("one window review then sees news in two new window ones", {{'w', 2}}, 3, 12)};
+  for (auto& row : picture)
+    for (PlacedUnit& u : row) u.viewBegin += std::uint32_t(&row - picture.data()) * 10000;
+  const DrawnOffsets drawn(picture, fonts);
+  std::vector<QOutChar> records;
+  for (const auto& row : picture) appendRowRecords(row, fonts, true, records, &drawn);
+  countEmptyLines(records);
+  EXPECT_EQ(RecordsToText(records, "\n"),
+            "go with it\none window review then sees news in two new window ones");
+  EXPECT_EQ(RecordsToText(rows(fonts, {picture[0]}), "\n"), "go w ith it") << "the row alone";
 }
 
 TEST(DriverRows, NarrowGapsBeforeACapitalThatStartsAWordAreBlanks) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string_view>
 
 #include "capture/patterns/bitmap.h"
 #include "capture/recognition/ambiguity.h"
@@ -148,6 +149,12 @@ std::vector<std::vector<PlacedUnit>> groupRows(std::vector<RecognisedLine>& reco
   return rows;
 }
 
+// Characters whose glyphs are a bar or a mark: what the stems and fragments of smoothed glyphs
+// match.
+bool isBarOrMark(std::uint8_t c) {
+  return std::string_view("Il|i1!.,:;'`\"-_~^").find(char(c)) != std::string_view::npos;
+}
+
 }  // namespace
 
 void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
@@ -178,6 +185,19 @@ void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
     runs.clear();
     line.arle().toRuns(runs);
     const RingEvidence whole = ringOf(bitmap, runs, line.x0, line.x1, line.colour);
+    // A line of shades: the cores and hinted stems of smoothed glyphs, whose words may each
+    // stand almost alone on the background but whose line as a whole touches the shades of
+    // their edges. Text drawn without smoothing has none in its ring.
+    const bool ofShades = whole.kind == RingKind::kShaded || 8 * whole.shaded >= whole.pixels;
+    // A line of nothing but bars and marks (I, l, i, 1, |, dots, dashes, quotes) whose ring
+    // touches any shade is made of the stems and fragments of smoothed glyphs: such a line holds
+    // no word to read, and flat text of bars alone touches no shade.
+    if (whole.shaded > 0 && std::all_of(s.units.begin(), s.units.end(), [](const PlacedUnit& u) {
+          return isBarOrMark(u.unit.character);
+        })) {
+      s.units.clear();
+      continue;
+    }
     // The words by first column; a unit belongs to the word its first ink column lies in.
     std::vector<LineWord>& words = s.words;
     std::sort(words.begin(), words.end(), [](const LineWord& a, const LineWord& b) { return a.x0 < b.x0; });
@@ -200,7 +220,7 @@ void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
       if (kind != RingKind::kClean) kind = ringOf(bitmap, runs, x0, x1, line.colour).kind;
       // On a line of shades (the cores of smoothed glyphs and their hinted stems), only a word
       // alone on its background stands by itself.
-      if (whole.kind == RingKind::kShaded && kind == RingKind::kTouched) kind = RingKind::kEnclosed;
+      if (ofShades && kind == RingKind::kTouched) kind = RingKind::kEnclosed;
       bool shared = false;
       if (!owned.empty())
         for (const QRun& r : runs)

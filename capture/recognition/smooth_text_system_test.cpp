@@ -329,7 +329,7 @@ TEST(SmoothTextSystem, FlatColoursThatTouchAreNoSmoothedText) {
   SmoothEngine& engine = SmoothEngine::get();
   selectFontAt(engine.fonts(), engine.table().record(engine.font("Liberation Sans")).desc, 10);
   const int cell = engine.fonts().textExtent("Xg").cy;
-  const int word = engine.fonts().textExtent("Warning").cx;
+  const int word = engine.fonts().textExtent("Disk full").cx;
   struct Case {
     const char* what;
     std::vector<FlatRun> runs;
@@ -341,8 +341,8 @@ TEST(SmoothTextSystem, FlatColoursThatTouchAreNoSmoothedText) {
        "gypsy jpg quay\nTHE HARBOUR"},
       // a caret of another colour standing against a word is no character of its own
       {"a red word beside a black caret",
-       {{"Warning", 0xC00000, 4, 4}, {"|", 0x000000, 4 + word, 4}},
-       "Warning"},
+       {{"Disk full", 0xC00000, 4, 4}, {"|", 0x000000, 4 + word, 4}},
+       "Disk full"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -372,31 +372,34 @@ TEST(SmoothTextSystem, AFlatAndASmoothedRunOnOneRowAreBothRead) {
 }
 
 // Smoothed text read without greyscale patterns: the monochrome reading sees only the cores and
-// edges of its glyphs, and prints (almost) nothing of them.
+// edges of its glyphs, and prints (almost) nothing of them. DejaVu Sans is smoothed by both font
+// systems at these sizes (GDI draws the Liberation faces bi-level there).
 TEST(SmoothTextSystem, SmoothedTextWithoutItsPatternsInventsAlmostNothing) {
   SmoothEngine& engine = SmoothEngine::get();
   const std::vector<SmoothCase> cases = {
       {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"The quick brown fox jumps over 12 lazy dogs."}},
       {"DejaVu Sans", 8, 0x1040C0, 0xF0E8D0, {"Coloured text on paper: 3.14 % (and more)"}},
-      {"Liberation Sans", 10, 0xF0F0F0, 0x202830, {"Light text on a dark panel", "Settings > Display"}},
-      {"Liberation Serif", 8, 0xC00000, 0xFFFFFF, {"Red serif text, narrow: illumination 1/11"}},
-      {"Liberation Serif", 10, 0x000000, 0xFFFFFF, {"Kerning: AVATAR Yes WAVE fjord"}},
+      {"DejaVu Sans", 10, 0xF0F0F0, 0x202830, {"Light text on a dark panel", "Settings > Display"}},
+      {"DejaVu Sans", 8, 0xC00000, 0xFFFFFF, {"Red text, narrow: illumination 1/11"}},
+      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"Kerning: AVATAR Yes WAVE fjord"}},
   };
   std::size_t drawn = 0, printed = 0;
+  std::string read;
   for (const SmoothCase& c : cases) {
     for (const std::string& line : c.lines) drawn += line.size();
     const std::vector<QOutChar> records = recognise(engine.monochrome(), drawSmooth(c));
     printed += std::size_t(
         std::count_if(records.begin(), records.end(), [](const QOutChar& r) { return r.isCharacter(); }));
+    read += RecordsToText(records, "/") + "|";
   }
-  EXPECT_LE(100 * printed, drawn) << printed << " characters printed of " << drawn << " drawn";
+  EXPECT_LE(100 * printed, drawn) << printed << " characters printed of " << drawn << " drawn: " << read;
 }
 
 // Patterns drawn on a desktop without smoothing are bi-level: they cannot tell smoothed text
 // from monochrome text, so the smoothed reader takes none of them.
 TEST(SmoothTextSystem, BiLevelPatternsAreNoSmoothedPatterns) {
   SmoothEngine& engine = SmoothEngine::get();
-  const std::uint16_t font = engine.font("Liberation Sans");
+  const std::uint16_t font = engine.font("DejaVu Sans");
   selectFontAt(engine.fonts(), engine.table().record(font).desc, 10);
   GreyPatternBuild flat(255), smooth(255);
   for (unsigned char c : std::string("Plain")) {

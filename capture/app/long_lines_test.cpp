@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/app/gdi_text_sample.h"
 #include "capture/app/screen_snapshot.h"
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_system.h"
@@ -33,37 +34,6 @@ namespace {
 
 constexpr int kLeft = 16, kTop = 16, kWidth = 1240, kMargin = 6;
 
-// A pattern database of one face at one size, in a temporary file that goes with it.
-class FaceDatabase {
- public:
-  FaceDatabase(const std::string& face, QSize size) : fonts_(openFontSystem()) {
-    path_ = (std::filesystem::temp_directory_path() / ("qlet_long_lines_" + std::to_string(GetCurrentProcessId()) + ".Pat"))
-                .string();
-    QFilter filter = QFilter::defaults();
-    filter.include[0] = parseFaceList(face);
-    filter.sizes = parseSizeSet(std::to_string(size));
-    buildDatabase(*fonts_, path_, filter, {}, {}, [this] {
-      database_.load(path_, true);
-      return true;
-    });
-  }
-  ~FaceDatabase() {
-    database_.close();
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  FaceDatabase(const FaceDatabase&) = delete;
-  FaceDatabase& operator=(const FaceDatabase&) = delete;
-
-  FontSystem& fonts() { return *fonts_; }
-  const QPatBase& database() const { return database_; }
-
- private:
-  std::unique_ptr<FontSystem> fonts_;
-  std::string path_;
-  QPatBase database_;
-};
-
 // Lines of words, figures and capitalised words, each between `minChars` and 200 characters
 // and as long as the window allows.
 std::vector<std::string> makeLines(HDC dc, int count, std::size_t minChars) {
@@ -73,32 +43,8 @@ std::vector<std::string> makeLines(HDC dc, int count, std::size_t minChars) {
       "account", "notes", "review", "Monday", "weekly", "plan", "summary", "draft", "project", "north",
       "garden", "bridge", "Street", "museum", "archive", "table", "printer", "version", "The", "and",
       "for", "with", "from", "before", "after", "each", "every", "per", "to", "at", "a", "of"};
-  std::mt19937 random(77);
-  const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-  std::vector<std::string> lines;
-  for (int n = 0; n < count; ++n) {
-    std::string line;
-    for (;;) {
-      std::string word;
-      switch (pick(6)) {
-        case 0:
-          word = std::to_string(pick(100000));
-          break;
-        case 1:
-          word = std::to_string(pick(100)) + "." + std::to_string(10 + pick(90));
-          break;
-        default:
-          word = kWords[pick(int(std::size(kWords)))];
-      }
-      const std::string longer = line.empty() ? word : line + " " + word;
-      SIZE extent{};
-      GetTextExtentPoint32A(dc, longer.c_str(), int(longer.size()), &extent);
-      if (extent.cx > kWidth - 2 * kMargin || longer.size() > 200) break;
-      line = longer;
-    }
-    EXPECT_GE(line.size(), minChars) << "the window is too narrow for a long line";
-    lines.push_back(line);
-  }
+  std::vector<std::string> lines = fillLines(dc, kWords, 77, count, kWidth - 2 * kMargin, 200);
+  for (const std::string& line : lines) EXPECT_GE(line.size(), minChars) << "the window is too narrow for a long line";
   return lines;
 }
 
@@ -160,7 +106,7 @@ class LongLines : public testing::TestWithParam<Case> {};
 
 TEST_P(LongLines, DrawnByGdiInAWindowReadBackExactly) {
   const Case c = GetParam();
-  FaceDatabase engine(c.face, c.size);
+  FaceDatabase engine(c.face, c.size, "qlet_long_lines_" + std::to_string(GetCurrentProcessId()) + ".Pat");
   ASSERT_GT(engine.database().fontTable().count(), 0u) << "the font system has no " << c.face;
 
   win32::WindowDc screenDc(nullptr);

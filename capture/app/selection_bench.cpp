@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/app/gdi_text_sample.h"
 #include "capture/app/screen_snapshot.h"
 #include "capture/app/selection_rules.h"
 #include "capture/patterns/db_build.h"
@@ -49,36 +50,6 @@ constexpr int kMargin = 8, kLineStep = 16;
 
 // ----- the pattern database
 
-// A database of the face at the size, in a temporary file that goes with it.
-class BenchDatabase {
- public:
-  BenchDatabase() : fonts_(openFontSystem()) {
-    path_ = (std::filesystem::temp_directory_path() / "qlet_selection_bench.Pat").string();
-    QFilter filter = QFilter::defaults();
-    filter.include[0] = parseFaceList(kFace);
-    filter.sizes = parseSizeSet(std::to_string(kSize));
-    buildDatabase(*fonts_, path_, filter, {}, {}, [this] {
-      database_.load(path_, true);
-      return true;
-    });
-  }
-  ~BenchDatabase() {
-    database_.close();
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  BenchDatabase(const BenchDatabase&) = delete;
-  BenchDatabase& operator=(const BenchDatabase&) = delete;
-
-  FontSystem& fonts() { return *fonts_; }
-  const QPatBase& database() const { return database_; }
-
- private:
-  std::unique_ptr<FontSystem> fonts_;
-  std::string path_;
-  QPatBase database_;
-};
-
 // ----- the text window
 
 // Words and figures in no particular order, each line filled to the window's width.
@@ -90,32 +61,8 @@ std::vector<std::string> makeLines(HDC dc) {
       "summary",  "draft",   "project", "north",   "garden", "bridge",  "Street",  "museum",
       "archive",  "table",   "printer", "version", "The",    "and",     "for",     "with",
       "from",     "before",  "after",   "each",    "every",  "per",     "to",      "at"};
-  std::mt19937 random(2026);
-  const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-  std::vector<std::string> lines;
-  for (int y = kMargin; y + kLineStep <= kWindowHeight - kMargin; y += kLineStep) {
-    std::string line;
-    for (;;) {
-      std::string word;
-      switch (pick(6)) {
-        case 0:
-          word = std::to_string(pick(100000));
-          break;
-        case 1:
-          word = std::to_string(pick(100)) + "." + std::to_string(10 + pick(90));
-          break;
-        default:
-          word = kWords[pick(int(std::size(kWords)))];
-      }
-      const std::string longer = line.empty() ? word : line + " " + word;
-      SIZE extent{};
-      GetTextExtentPoint32A(dc, longer.c_str(), int(longer.size()), &extent);
-      if (extent.cx > kWindowWidth - 2 * kMargin) break;
-      line = longer;
-    }
-    lines.push_back(line);
-  }
-  return lines;
+  const int count = (kWindowHeight - 2 * kMargin) / kLineStep;
+  return fillLines(dc, kWords, 2026, count, kWindowWidth - 2 * kMargin, std::string::npos);
 }
 
 struct TextWindowState {
@@ -231,7 +178,7 @@ double median(std::vector<double> values) {
 }
 
 int run(int runs) {
-  BenchDatabase engine;
+  FaceDatabase engine(kFace, kSize, "qlet_selection_bench.Pat");
   if (engine.database().fontTable().count() == 0) {
     std::fprintf(stderr, "selection_bench: the font system has no %s\n", kFace);
     return 1;

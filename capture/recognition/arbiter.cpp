@@ -170,14 +170,14 @@ void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
     return Standing{std::uint16_t(u.unit.font & ~1u), u.unit.size, u.ay()};
   };
   std::vector<Standing> standing;
-  // Units (line, first, last) of words that need corroboration.
+  // The units (by index in their line) of words that need corroboration.
   struct Doubtful {
     std::size_t line;
     std::vector<std::size_t> units;
   };
   std::vector<Doubtful> doubtful;
   std::vector<QRun> runs;
-  std::vector<std::size_t> wordOf;
+  std::vector<std::size_t> wordOf, firstOf, byWord;
   for (std::size_t l = 0; l < searched.size(); ++l) {
     MonochromeLine& s = searched[l];
     if (s.units.empty()) continue;
@@ -192,28 +192,35 @@ void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
     // A line of nothing but bars and marks (I, l, i, 1, |, dots, dashes, quotes) whose ring
     // touches any shade is made of the stems and fragments of smoothed glyphs: such a line holds
     // no word to read, and flat text of bars alone touches no shade.
-    if (whole.shaded > 0 && std::all_of(s.units.begin(), s.units.end(), [](const PlacedUnit& u) {
-          return isBarOrMark(u.unit.character);
-        })) {
+    if (whole.shaded > 0 && std::all_of(s.units.begin(), s.units.end(),
+                                        [](const PlacedUnit& u) { return isBarOrMark(u.unit.character); })) {
       s.units.clear();
       continue;
     }
     // The words by first column; a unit belongs to the word its first ink column lies in.
     std::vector<LineWord>& words = s.words;
     std::sort(words.begin(), words.end(), [](const LineWord& a, const LineWord& b) { return a.x0 < b.x0; });
-    wordOf.assign(s.units.size(), 0);
+    // The units of each word, in their order on the line.
+    const std::size_t wordCount = std::max<std::size_t>(words.size(), 1);
+    firstOf.assign(wordCount + 1, 0);
+    wordOf.resize(s.units.size());
     for (std::size_t k = 0; k < s.units.size(); ++k) {
       const std::int32_t x = s.units[k].x;
       const auto after = std::upper_bound(words.begin(), words.end(), x,
                                           [](std::int32_t v, const LineWord& w) { return v < w.x0; });
       wordOf[k] = after == words.begin() ? 0 : std::size_t(after - words.begin()) - 1;
+      ++firstOf[wordOf[k] + 1];
     }
-    const std::size_t wordCount = std::max<std::size_t>(words.size(), 1);
+    for (std::size_t w = 0; w < wordCount; ++w) firstOf[w + 1] += firstOf[w];
+    byWord.resize(s.units.size());
+    {
+      std::vector<std::size_t> next(firstOf.begin(), firstOf.end() - 1);
+      for (std::size_t k = 0; k < s.units.size(); ++k) byWord[next[wordOf[k]]++] = k;
+    }
     for (std::size_t w = 0; w < wordCount; ++w) {
-      std::vector<std::size_t> members;
-      for (std::size_t k = 0; k < s.units.size(); ++k)
-        if (wordOf[k] == w) members.push_back(k);
-      if (members.empty()) continue;
+      if (firstOf[w] == firstOf[w + 1]) continue;
+      std::vector<std::size_t> members(byWord.begin() + std::ptrdiff_t(firstOf[w]),
+                                       byWord.begin() + std::ptrdiff_t(firstOf[w + 1]));
       const std::int32_t x0 = words.empty() ? line.x0 : words[w].x0;
       const std::int32_t x1 = words.empty() ? line.x1 : words[w].x1;
       RingKind kind = whole.kind;
@@ -222,12 +229,13 @@ void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
       // alone on its background stands by itself.
       if (ofShades && kind == RingKind::kTouched) kind = RingKind::kEnclosed;
       bool shared = false;
-      if (!owned.empty())
-        for (const QRun& r : runs)
-          if (r.x >= x0 && r.x < x1 && owned.ownedOf({&r, 1}) > 0) {
-            shared = true;
-            break;
-          }
+      if (!owned.empty()) {
+        const auto from = std::lower_bound(runs.begin(), runs.end(), x0,
+                                           [](const QRun& r, std::int32_t x) { return r.x < x; });
+        const auto to =
+            std::lower_bound(from, runs.end(), x1, [](const QRun& r, std::int32_t x) { return r.x < x; });
+        shared = owned.ownedOf({from, to}) > 0;
+      }
       std::size_t glyphs = 0;
       for (std::size_t m = 0; m < members.size(); ++m)
         glyphs += m == 0 || s.units[members[m]].viewBegin != s.units[members[m - 1]].viewBegin;

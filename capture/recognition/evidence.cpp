@@ -128,7 +128,7 @@ RingEvidence ringOf(const QBitmap& bitmap, std::span<const QRun> runs, std::int3
   int contrast = 0;
   for (int shift : {16, 8, 0})
     contrast = std::max(contrast, std::abs(colourChannel(ink, shift) - colourChannel(background, shift)));
-  if (inkIsShade || 4 * evidence.shaded >= evidence.pixels || contrast < kMinContrast)
+  if (inkIsShade || shadedEnough() || contrast < kMinContrast)
     evidence.kind = RingKind::kShaded;
   else if (evidence.background == evidence.pixels)
     evidence.kind = RingKind::kClean;

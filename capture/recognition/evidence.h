@@ -10,13 +10,18 @@
 // core of a smoothed glyph, is no evidence of a character.
 //
 // The monochrome reading is judged word by word (a stretch of a line image between empty
-// columns), and a unit is printed only with sufficient evidence:
+// columns), and a unit is printed only with sufficient evidence (the arbiter, arbiter.h):
 // - a word whose ring is shaded (at least a quarter of its ring pixels lie between the ink and
-//   another colour of the ring, or the ink lies between two of them) is dropped;
+//   another colour of the ring, the ink lies between two of them, more than twelve colours
+//   touch it, or the ink is within 40 of its commonest ring colour in every channel) is dropped,
+//   and so is a word that shares a pixel with what the smoothed reader explained;
+// - a line whose ring touches any shade and that holds nothing but bars and marks (I, l, i, 1,
+//   |, dots, dashes, quotes) is dropped whole: the stems and fragments of smoothed glyphs;
 // - a word whose ring is mostly not one colour (half of it or less the same colour: the
-//   interior of a check box, a hole of a picture) and a word of one glyph whose ring is not one
-//   colour need corroboration: a word of the same face and reference row that stands on its own
-//   elsewhere in the picture;
+//   interior of a check box, a hole of a picture), a word of one glyph whose ring is not one
+//   colour, and a word whose ring is not one colour on a line of shades (an eighth of the line's
+//   ring or more) need corroboration: a word of the same face and reference row that stands on
+//   its own elsewhere in the picture;
 // - every other word stands on its own.
 // The bounds come from the corpora of text drawn by other programs: monochrome text touching a
 // line of another colour has a few percent of its ring in that colour, the cores and edges of

@@ -645,18 +645,11 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
   }
 
   SmoothLine line;
-  line.x0 = INT_MAX;
-  line.y0 = INT_MAX;
-  line.x1 = INT_MIN;
-  line.y1 = INT_MIN;
-  line.row = INT_MAX;
+  line.top = INT_MAX;
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     const Stretch& s = stretches[i];
     if (read[i].empty()) continue;
-    line.x0 = std::min(line.x0, s.x0);
-    line.x1 = std::max(line.x1, s.x0 + s.width);
-    line.y0 = std::min(line.y0, s.y0);
-    line.y1 = std::max(line.y1, s.y0 + s.height);
+    line.top = std::min(line.top, s.y0);
     // The glyphs predicted every pixel of the stretch, the background in their holes included.
     for (int x = s.x0; x < s.x0 + s.width; ++x) line.explained.push_back({x, s.y0, s.height});
     std::vector<Placed> glyphs = read[i];
@@ -677,7 +670,6 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
       u.y = p.y;
       u.colour = std::int32_t(s.text);
       u.viewEnd = std::uint32_t(g.coverage.size());
-      line.row = std::min(line.row, u.ay());
       line.units.push_back(u);
     }
   }
@@ -755,6 +747,6 @@ std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphI
   reader.readRegion(0, bitmap.width(), 0, bitmap.height(), pictureFaces, lines, 0);
   // Lines read on boxes come after the band around them.
   std::stable_sort(lines.begin(), lines.end(),
-                   [](const SmoothLine& a, const SmoothLine& b) { return a.y0 < b.y0; });
+                   [](const SmoothLine& a, const SmoothLine& b) { return a.top < b.top; });
   return lines;
 }

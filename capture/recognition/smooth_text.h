@@ -54,12 +54,11 @@ class SmoothGlyphIndex {
 inline constexpr int kMaxSmoothLineHeight = 96;
 
 // One text line read from smoothed text: its glyphs as placed units (the reference point is
-// the top-left of the character cell, as in the monochrome reading), the box of its stretches
-// and the pixels its glyphs explained: every pixel of each stretch they read, the background
-// in their holes included, which the monochrome reading of the same picture gives up.
+// the top-left of the character cell, as in the monochrome reading), the top row of its
+// stretches, and the pixels its glyphs explained: every pixel of each stretch they read, the
+// background in their holes included, which the monochrome reading of the same picture gives up.
 struct SmoothLine {
-  std::int32_t row = 0;  // top of the line's cells
-  std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::int32_t top = 0;
   std::vector<PlacedUnit> units;
   std::vector<QRun> explained;  // column runs, in bitmap coordinates
 };

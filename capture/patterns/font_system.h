@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "capture/patterns/pixel_model.h"
+
 // The Win32 LOGFONTA record, byte for byte (60 bytes): it is stored inside every font
 // record of the pattern database, at an odd offset, so it is packed.
 #pragma pack(push, 1)
@@ -73,12 +75,13 @@ struct InkMask {
   bool operator==(const InkMask&) const = default;
 };
 
-// A glyph as the font system draws it smoothed (antialiased): how dark each pixel of the
-// character comes out drawn black on white, 0 (untouched) to `levels` (black), in the box
-// of its touched pixels. The box is placed relative to the text position (the top-left of
-// the character cell): the same character drawn at another whole-pixel position gives the
-// same pixels shifted. Where the platform draws a face plainly even when smoothing is asked
-// for, the coverage is plain too (only 0 and `levels`).
+// A glyph as the font system draws it smoothed: how dark each pixel (each colour channel, in
+// subpixel drawing) of the character comes out drawn black on white, 0 (untouched) to `levels`
+// (black), in the box of its touched pixels; `channels` bytes a pixel, red first (see
+// pixel_model.h). The box is placed relative to the text position (the top-left of the
+// character cell): the same character drawn at another whole-pixel position gives the same
+// pixels shifted. Where the platform draws a face plainly even when smoothing is asked for,
+// the coverage is plain too (only 0 and `levels`, equal in every channel).
 struct CoverageGlyph {
   int left = 0;  // box position relative to the cell's top-left
   int top = 0;
@@ -86,10 +89,12 @@ struct CoverageGlyph {
   int height = 0;
   int advance = 0;                     // the same advance as textExtent's
   int levels = 0;                      // full coverage; 0 when the font system draws no smoothed glyphs
-  std::vector<std::uint8_t> coverage;  // width × height, row 0 on top
+  int channels = 1;                    // coverage bytes a pixel: 1, or 3 for subpixel drawing
+  std::vector<std::uint8_t> coverage;  // width × height × channels, row 0 on top
 
+  // The highest coverage of pixel (x, y) over its channels.
   std::uint8_t at(int x, int y) const {
-    return coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    return pixelCoverage(coverage, channels, std::size_t(y) * std::size_t(width) + std::size_t(x));
   }
   bool operator==(const CoverageGlyph&) const = default;
 };
@@ -123,21 +128,44 @@ class FontSystem {
   // TextOutA of `text` with the top-left of its character cell at (x, y), black ink on
   // what `mask` holds; pixels outside the mask are clipped.
   virtual void drawText(std::string_view text, int x, int y, InkMask& mask) = 0;
-  // The coverage of one character of the selected font drawn with smoothing, hinted as the
-  // platform's smoothed text is (GDI's antialiased quality; fontconfig's settings for the
-  // face natively). Characters without ink give an empty box with their advance.
-  virtual CoverageGlyph coverageGlyph(unsigned char c) {
+  // The smoothings this platform's programs draw text with, which a build writes side pattern
+  // sets for unless its settings say otherwise: natively greyscale and subpixel (in
+  // fontconfig's stripe order) at each hinting; under Windows the desktop's own smoothing.
+  virtual std::vector<Smoothing> smoothings() { return {}; }
+  // The coverage of one character of the selected font drawn with `smoothing`: its pixel model
+  // (greyscale: GDI's antialiased quality, FreeType's normal rendering; subpixel: GDI's
+  // ClearType quality, FreeType's LCD rendering with fontconfig's filter) and its hinting (the
+  // desktop's: GDI's own, fontconfig's settings for the face natively). Characters without ink
+  // give an empty box with their advance; a smoothing the platform cannot draw gives levels 0.
+  virtual CoverageGlyph coverageGlyph(unsigned char c, Smoothing smoothing = {}) {
     (void)c;
+    (void)smoothing;
+    return {};
+  }
+  // The same for a glyph of the selected font by its index in the font (a ligature glyph, which
+  // no single character reaches); the advance is the glyph's own.
+  virtual CoverageGlyph glyphCoverage(std::uint16_t glyph, Smoothing smoothing) {
+    (void)glyph;
+    (void)smoothing;
+    return {};
+  }
+  // A table of the selected font's file by its tag ('cmap', 'GSUB', as four bytes, first
+  // character in the high byte); empty when the face has none or is not an OpenType face.
+  virtual std::vector<std::uint8_t> fontTable(std::uint32_t tag) {
+    (void)tag;
     return {};
   }
   // How the platform blends smoothed text of colour `text` (0x00RRGGBB) into `background`:
   // pairs of a darkness (as coverageGlyph measures it, black on white) and the colour it comes
-  // out as, for the darknesses the platform draws. Empty where the blend is linear (the
-  // portable system, as FreeType-based toolkits blend).
+  // out as, for the darknesses the platform draws in `smoothing`'s model (each channel of a
+  // subpixel pixel follows its own coverage the same way). Empty where the blend is linear
+  // (the portable system, as FreeType-based toolkits blend).
   virtual std::vector<std::pair<std::uint8_t, std::uint32_t>> smoothBlendSamples(std::uint32_t text,
-                                                                                 std::uint32_t background) {
+                                                                                 std::uint32_t background,
+                                                                                 Smoothing smoothing = {}) {
     (void)text;
     (void)background;
+    (void)smoothing;
     return {};
   }
 };

@@ -258,7 +258,8 @@ class FreeTypeFontSystem final : public FontSystem {
     return extent;
   }
 
-  CoverageGlyph coverageGlyph(unsigned char c) override {
+  CoverageGlyph coverageGlyph(unsigned char c, Smoothing smoothing = {}) override {
+    (void)smoothing;
     if (!current_ || !face_) return {};
     auto found = current_->coverage.find(c);
     if (found == current_->coverage.end()) found = current_->coverage.emplace(c, renderCoverage(c)).first;

@@ -105,7 +105,8 @@ class GdiFontSystem final : public FontSystem {
     return {int(size.cx), int(size.cy)};
   }
 
-  CoverageGlyph coverageGlyph(unsigned char c) override {
+  CoverageGlyph coverageGlyph(unsigned char c, Smoothing smoothing = {}) override {
+    (void)smoothing;
     CoverageGlyph g;
     g.levels = 255;
     const char text = char(c);
@@ -143,7 +144,9 @@ class GdiFontSystem final : public FontSystem {
   }
 
   std::vector<std::pair<std::uint8_t, std::uint32_t>> smoothBlendSamples(std::uint32_t text,
-                                                                         std::uint32_t background) override {
+                                                                         std::uint32_t background,
+                                                                         Smoothing smoothing = {}) override {
+    (void)smoothing;
     // Large glyphs of a smoothed face show every level GDI draws: drawn black on white they
     // give the darknesses, drawn in the pair the colours.
     makeSmoothPicture();

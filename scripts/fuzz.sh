@@ -6,7 +6,7 @@
 # Usage: scripts/fuzz.sh TARGET [SECONDS]
 #   bmp    BMP loading
 #   patdb  loading and look-ups of pattern database files
-#   grey_patterns  loading and look-ups of greyscale pattern files
+#   side_patterns  loading and look-ups of side pattern files
 #   install_log  the uninstaller's reading of installation logs
 #   launch_list  Hopline's list files: entries, start requests, edits
 #   hopline_settings  Hopline's settings file: values read, keys set and read back
@@ -33,7 +33,7 @@ usage() {
 Usage: scripts/fuzz.sh TARGET [SECONDS]
   TARGET   bmp    BMP loading
            patdb  pattern database files: loading and look-ups
-           grey_patterns  greyscale pattern files: loading and look-ups
+           side_patterns  side pattern files: loading and look-ups
            install_log  installation logs: what the uninstaller would remove
            launch_list  Hopline's list files: entries, start requests, edits
            hopline_settings  Hopline's settings file: keys read and set
@@ -63,7 +63,7 @@ case $target in
     folder=capture/patterns
     max_len=8192
     ;;
-  grey_patterns)
+  side_patterns)
     folder=capture/patterns
     max_len=4096
     ;;

@@ -80,7 +80,7 @@ QKle::Environment engineEnvironment(std::function<void(std::exception_ptr)> show
   env.preload = [](const std::string& section) {
     return qlet::ReadInt(qlet::Format("%s|Database Preload", escapePercent(section)), 0) != 0;
   };
-  env.greyscale = [] { return greyscaleWanted(settingsReader()); };
+  env.sidePatterns = [] { return sidePatternsWanted(settingsReader()); };
   env.recognitionSettings = [] { return recognitionSettings(); };
   env.showError = std::move(showError);
   return env;

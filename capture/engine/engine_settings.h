@@ -26,6 +26,6 @@ SettingReader settingsReader();
 // makes the next call read them again.
 RecognitionSettings recognitionSettings();
 
-// The facade environment of a program: the filter, preload switch, greyscale switch and
+// The facade environment of a program: the filter, preload switch, side-pattern switch and
 // recognition switches from the settings; errors are shown through `showError`.
 QKle::Environment engineEnvironment(std::function<void(std::exception_ptr)> showError);

@@ -4,7 +4,8 @@
 #include "capture/recognition/recognize.h"
 #include "capture/recognition/smooth_text.h"
 #include "capture/recognition/tegra.h"
-#include "capture/patterns/grey_file.h"
+#include "capture/patterns/side_patterns.h"
+#include "capture/recognition/side_pattern_set.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -39,8 +40,8 @@ void QKle::tearDownTo(int target) {
     level_ = kOpened;
   }
   if (level_ > kFiltered && target <= kFiltered) {
-    smooth_.reset();
-    grey_.reset();
+    sidePatternList_.clear();
+    sidePatternSets_.clear();
     database_.reset();
     level_ = kFiltered;
   }
@@ -77,25 +78,21 @@ void QKle::bringUpTo(int target) {
   }
   if (level_ == kOpened && target > kOpened && std::filesystem::exists(path_)) {
     database_->load(path_, env_.preload && env_.preload(section_));
-    loadGreyPatterns();
+    loadSidePatternSets();
     level_ = kLoaded;
   }
 }
 
-void QKle::loadGreyPatterns() {
-  smooth_.reset();
-  grey_.reset();
-  if (!env_.greyscale || !env_.greyscale()) return;
-  auto grey = std::make_unique<GreyPatterns>();
-  std::string why;
-  const std::string greyPath = greyPatternPath(path_);
-  // A missing, stale or damaged file only leaves smoothed text unread: the log says why.
-  if (grey->load(greyPath, fontTableTag(database_->fontTable()), &why) != GreyPatterns::Status::kLoaded) {
-    qlet::channels::struIntegra.Print("Greyscale patterns %s not used: %s\n", greyPath, why);
-    return;
-  }
-  grey_ = std::move(grey);
-  smooth_ = std::make_unique<SmoothGlyphIndex>(*grey_);
+void QKle::loadSidePatternSets() {
+  sidePatternList_.clear();
+  sidePatternSets_.clear();
+  if (!env_.sidePatterns || !env_.sidePatterns()) return;
+  // A stale or damaged file only leaves its kind of smoothed text unread: the log says why.
+  sidePatternSets_ = ::loadSidePatternSets(
+      path_, fontTableTag(database_->fontTable()), [](const std::string& path, const std::string& why) {
+        qlet::channels::struIntegra.Print("Side patterns %s not used: %s\n", path, why);
+      });
+  for (const auto& set : sidePatternSets_) sidePatternList_.push_back(set.get());
 }
 
 void QKle::setLevel(int target) {
@@ -145,7 +142,7 @@ FontSystem& QKle::fonts() {
 
 std::vector<QOutChar> QKle::recognize(const QBitmap& bitmap) {
   QLET_ASSERT(level_ == kLoaded && database_ && fonts_);
-  DatabaseGlyphSource source(*database_, *fonts_, smooth_.get(), renderedFonts_.get());
+  DatabaseGlyphSource source(*database_, *fonts_, sidePatternList_, renderedFonts_.get());
   const RecognitionSettings settings =
       env_.recognitionSettings ? env_.recognitionSettings() : RecognitionSettings{};
   return recognizeBitmap(source, bitmap, settings, statistics_);

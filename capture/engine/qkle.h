@@ -25,10 +25,9 @@
 #include "capture/recognition/out_char.h"
 #include "capture/recognition/recognize.h"
 
-class GreyPatterns;
 class QBitmap;
 class RenderedFontCache;
-class SmoothGlyphIndex;
+class SidePatternSet;
 
 class QKle {
  public:
@@ -42,9 +41,9 @@ class QKle {
     std::function<bool(const std::string& section)> preload;
     // Shows an error to the user (the caught exception is current while it runs).
     std::function<void(std::exception_ptr)> showError;
-    // Whether smoothed text is read with the greyscale patterns beside the database
+    // Whether smoothed text is read with the side pattern sets beside the database
     // ("Recognition|Greyscale"); unset: not read.
-    std::function<bool()> greyscale;
+    std::function<bool()> sidePatterns;
     // The switches of the recognition, asked for at each recognition; unset: the defaults.
     std::function<RecognitionSettings()> recognitionSettings;
     // Opens the engine-wide font system (default: the platform's).
@@ -88,7 +87,7 @@ class QKle {
  private:
   void tearDownTo(int target);
   void bringUpTo(int target);
-  void loadGreyPatterns();
+  void loadSidePatternSets();
 
   Environment env_;
   std::string path_;
@@ -97,9 +96,10 @@ class QKle {
   std::unique_ptr<FontSystem> fonts_;
   std::unique_ptr<QFilter> filter_;
   std::unique_ptr<QPatBase> database_;
-  // The greyscale patterns beside the database, for smoothed text (when wanted and usable).
-  std::unique_ptr<GreyPatterns> grey_;
-  std::unique_ptr<SmoothGlyphIndex> smooth_;
+  // The side pattern sets beside the database, for smoothed text (when wanted and usable), and
+  // the list the recognition reads them by.
+  std::vector<std::unique_ptr<SidePatternSet>> sidePatternSets_;
+  std::vector<const SidePatternSet*> sidePatternList_;
   // Fonts drawn by earlier recognitions with this database and font system.
   std::unique_ptr<RenderedFontCache> renderedFonts_;
   RecognitionStatistics statistics_;

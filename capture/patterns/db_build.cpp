@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <tuple>
@@ -149,7 +151,7 @@ void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit) {
 }
 
 bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
-             const BuildProgress& progress, GreyPatternBuild* grey) {
+             const BuildProgress& progress, std::span<SidePatternBuild> sides) {
   using qlet::channels::databaseBuild;
   const int level = databaseBuild.level();
   if (level >= qlet::kLogSummary)
@@ -175,17 +177,72 @@ bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFon
       unit.sizeX = std::uint8_t(renderer.advance());
       unit.sizeY = std::uint8_t(renderer.textHeight());
       addGlyph(flex, renderer.bitmap(), unit);
-      if (grey) grey->add(record.number, unit.character, unit.size, fonts.coverageGlyph(unit.character),
-                           renderer.textHeight());
+      for (SidePatternBuild& side : sides)
+        side.add(record.number, unit.character, unit.size, fonts.coverageGlyph(unit.character, side.smoothing()),
+                 renderer.textHeight());
     }
   }
   if (level >= qlet::kLogFast) databaseBuild.Put("AddCube done\n");
   return true;
 }
 
-bool greyscaleWanted(const SettingReader& readSetting) {
+bool sidePatternsWanted(const SettingReader& readSetting) {
   const std::string value = readSetting ? readSetting("Recognition|Greyscale") : std::string();
   return value.empty() || std::strtol(value.c_str(), nullptr, 10) != 0;
+}
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : text + ' ') {
+    if (c == ' ' || c == ',' || c == ';' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<Smoothing> wantedSmoothings(const SettingReader& readSetting, std::span<const Smoothing> platform) {
+  if (!sidePatternsWanted(readSetting)) return {};
+  const auto setting = [&](const char* key) { return readSetting ? readSetting(key) : std::string(); };
+  std::vector<Hinting> hintings;
+  for (const Smoothing& s : platform)
+    if (std::find(hintings.begin(), hintings.end(), s.hinting) == hintings.end()) hintings.push_back(s.hinting);
+  std::vector<Hinting> named;
+  for (const std::string& word : wordsOf(setting("Recognition|Hinting")))
+    if (const std::optional<Hinting> h = hintingNamed(word); h && std::find(named.begin(), named.end(), *h) == named.end())
+      named.push_back(*h);
+  if (!named.empty()) hintings = named;
+
+  std::vector<PixelModel> models;
+  for (const Smoothing& s : platform)
+    if (std::find(models.begin(), models.end(), s.model) == models.end()) models.push_back(s.model);
+  const std::vector<std::string> orders = wordsOf(setting("Recognition|Subpixel"));
+  if (!orders.empty()) {
+    std::vector<PixelModel> subpixel;
+    bool none = false;
+    for (const std::string& word : orders) {
+      none = none || word == "0" || word == "none";
+      if (const std::optional<PixelModel> m = subpixelOrderNamed(word)) subpixel.push_back(*m);
+    }
+    if (none || !subpixel.empty()) {
+      std::erase_if(models, [](PixelModel m) { return coverageChannels(m) == 3; });
+      if (!none) models.insert(models.end(), subpixel.begin(), subpixel.end());
+    }
+  }
+  std::vector<Smoothing> wanted;
+  for (const Smoothing& s : everySmoothing())
+    if (std::find(models.begin(), models.end(), s.model) != models.end() &&
+        std::find(hintings.begin(), hintings.end(), s.hinting) != hintings.end())
+      wanted.push_back(s);
+  return wanted;
 }
 
 bool buildDatabase(FontSystem& fonts, const std::string& path, const QFilter& filter,
@@ -198,21 +255,30 @@ bool buildDatabase(FontSystem& fonts, const std::string& path, const QFilter& fi
     const QFontTable table = QFontTable::build(fonts, filter, readSetting);
     report(kProgressEnumerating);
     QFlex flex(QFlex::kBuckets, &table);
-    std::optional<GreyPatternBuild> grey;
-    if (greyscaleWanted(readSetting)) grey.emplace(255);
+    std::vector<SidePatternBuild> sides;
+    for (const Smoothing& smoothing : wantedSmoothings(readSetting, fonts.smoothings()))
+      sides.emplace_back(smoothing);
     bool cancelled = false;
     for (std::size_t n = 0; n < table.count() && !cancelled; ++n) {
       if (n > 0 && table.offsetOf(n) == table.offsetOf(n - 1)) continue;  // the same record again
-      cancelled = !addFont(flex, fonts, table, table.record(n), progress, grey ? &*grey : nullptr);
+      cancelled = !addFont(flex, fonts, table, table.record(n), progress, sides);
     }
     if (!cancelled) {
       report(kProgressFinalizing);
-      if (grey) {
-        const std::string greyPath = greyPatternPath(path);
-        const std::vector<std::uint8_t> image = grey->fileImage(fontTableTag(table));
-        if (!qlet::files::replaceFileContent(qlet::files::pathFromNative(greyPath), image))
-          patterns::raiseFileError(patterns::kCantCreateFile, greyPath);
+      for (const SidePatternBuild& side : sides) {
+        const std::string sidePath = sidePatternPath(path, side.smoothing());
+        const std::vector<std::uint8_t> image = side.fileImage(fontTableTag(table));
+        if (!qlet::files::replaceFileContent(qlet::files::pathFromNative(sidePath), image))
+          patterns::raiseFileError(patterns::kCantCreateFile, sidePath);
       }
+      // The side files of smoothings this build does not write would be read with the new
+      // database (a font table can come out the same): they go.
+      for (const Smoothing& smoothing : everySmoothing())
+        if (std::none_of(sides.begin(), sides.end(),
+                         [&](const SidePatternBuild& side) { return side.smoothing() == smoothing; })) {
+          std::error_code ignored;
+          std::filesystem::remove(qlet::files::pathFromNative(sidePatternPath(path, smoothing)), ignored);
+        }
       QPatBuild writer;
       flex.writeTo(writer, path, table);
     }

@@ -10,7 +10,7 @@
 
 #include "capture/patterns/arle.h"
 #include "capture/patterns/font_table.h"
-#include "capture/patterns/grey_file.h"
+#include "capture/patterns/side_patterns.h"
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qunit.h"
 
@@ -74,18 +74,26 @@ class QFlex {
 void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit);
 
 // Adds every character of a record at every size of its size set, and its smoothed coverage
-// to `grey` when given. Returns false when the progress callback cancelled. Traced on
+// to each side set in `sides`. Returns false when the progress callback cancelled. Traced on
 // DBUILD: the record at Summary, each character at Fast.
 bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
-             const BuildProgress& progress, GreyPatternBuild* grey = nullptr);
+             const BuildProgress& progress, std::span<SidePatternBuild> sides = {});
 
-// Whether a build writes the greyscale patterns beside the database: "Recognition|Greyscale",
-// on unless 0.
-bool greyscaleWanted(const SettingReader& readSetting);
+// The smoothings a build writes side pattern sets for: the platform's own (`platform`, the font
+// system's smoothings()) unless the settings say otherwise. "Recognition|Greyscale" 0 writes
+// none; "Recognition|Hinting" lists the hinting modes to write ("none slight full", "desktop"),
+// "Recognition|Subpixel" the stripe orders of subpixel sets ("rgb", "bgr", "rgb bgr"; "0" or
+// "none": no subpixel sets). Words the engine does not know are passed over; a setting of none
+// it knows keeps the platform's choice.
+std::vector<Smoothing> wantedSmoothings(const SettingReader& readSetting, std::span<const Smoothing> platform);
 
-// The whole build: font table from the filter, rendering, files: the pattern database and,
-// when wanted, the greyscale patterns beside it (written first, so that a failure leaves the
-// old pair; a greyscale file without its new database is of another build and unused).
+// Whether smoothed text is read with the side pattern sets beside the database, and a build
+// writes them: "Recognition|Greyscale", on unless 0.
+bool sidePatternsWanted(const SettingReader& readSetting);
+
+// The whole build: font table from the filter, rendering, files: the pattern database and
+// the side pattern sets beside it (written first, so that a failure leaves the old files; a
+// side file without its new database is of another build and unused).
 // `loadDatabase` loads the file just written and says whether a database is now loaded.
 // Returns that, or false after a cancellation. Errors (file errors, font system errors)
 // propagate; the previous files are then left as they were.

@@ -163,3 +163,40 @@ TEST(DbBuild, WrittenFileAnswersEveryEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The side sets a build writes: the platform's own, or what the settings name.
+TEST(DbBuild, SettingsChooseTheSmoothingsOfTheSideSets) {
+  const std::vector<Smoothing> native = {{PixelModel::kGreyscale, Hinting::kNone},
+                                         {PixelModel::kGreyscale, Hinting::kFull},
+                                         {PixelModel::kSubpixelRgb, Hinting::kNone},
+                                         {PixelModel::kSubpixelRgb, Hinting::kFull}};
+  const Smoothing greyDesktop{}, rgbDesktop{PixelModel::kSubpixelRgb, Hinting::kDesktop},
+      bgrDesktop{PixelModel::kSubpixelBgr, Hinting::kDesktop};
+  struct Case {
+    const char* greyscale;
+    const char* hinting;
+    const char* subpixel;
+    std::vector<Smoothing> wanted;
+  } cases[] = {
+      {"", "", "", native},
+      {"0", "", "", {}},
+      {"1", "desktop", "", {greyDesktop, rgbDesktop}},
+      {"", "Full, none", "0", {native[0], native[1]}},
+      {"", "light", "bgr", {{PixelModel::kGreyscale, Hinting::kSlight}, {PixelModel::kSubpixelBgr, Hinting::kSlight}}},
+      {"", "desktop", "rgb bgr", {greyDesktop, rgbDesktop, bgrDesktop}},
+      {"", "sharp", "sideways", native},  // words the engine does not know keep the platform's choice
+  };
+  for (const Case& c : cases) {
+    const SettingReader reader = [&](const std::string& key) {
+      if (key == "Recognition|Greyscale") return std::string(c.greyscale);
+      if (key == "Recognition|Hinting") return std::string(c.hinting);
+      if (key == "Recognition|Subpixel") return std::string(c.subpixel);
+      return std::string();
+    };
+    EXPECT_EQ(wantedSmoothings(reader, native), c.wanted) << c.greyscale << "|" << c.hinting << "|" << c.subpixel;
+  }
+}
+
+}  // namespace

@@ -131,7 +131,7 @@ class FontSystem {
   // The smoothings this platform's programs draw text with, which a build writes side pattern
   // sets for unless its settings say otherwise: natively greyscale and subpixel (in
   // fontconfig's stripe order) at each hinting; under Windows the desktop's own smoothing.
-  virtual std::vector<Smoothing> smoothings() { return {}; }
+  virtual std::vector<Smoothing> smoothings() { return {Smoothing{}}; }
   // The coverage of one character of the selected font drawn with `smoothing`: its pixel model
   // (greyscale: GDI's antialiased quality, FreeType's normal rendering; subpixel: GDI's
   // ClearType quality, FreeType's LCD rendering with fontconfig's filter) and its hinting (the

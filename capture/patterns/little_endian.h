@@ -1,6 +1,6 @@
 #pragma once
 
-// Little-endian integers of the engine's file formats (pattern database, greyscale
+// Little-endian integers of the engine's file formats (pattern database, side
 // patterns, bitmaps): read from bytes, or appended to a growing image.
 #include <cstdint>
 #include <vector>

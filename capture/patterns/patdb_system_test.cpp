@@ -54,27 +54,34 @@ TEST(PatDbSystem, DatabaseAnswersEveryArleItWasBuiltFrom) {
 }
 
 // The build writes the smoothed coverage of its glyphs beside the database, unless
-// "Recognition|Greyscale" is 0; each glyph is found by the key of its coverage.
-TEST(PatDbSystem, GreyscalePatternsAreWrittenBesideTheDatabase) {
+// "Recognition|Greyscale" is 0; each glyph is found by the key of its coverage. Side files of
+// smoothings the build does not write go.
+TEST(PatDbSystem, SidePatternsAreWrittenBesideTheDatabase) {
   addFontDirectory("/usr/share/wine/fonts");
   auto fonts = openFontSystem();
   QFilter filter = tahomaFilter();
   filter.include[0] = parseFaceList("DejaVu Sans");
   filter.bold = false;
   const std::string file = path("qlet_grey.Pat");
-  const std::string grey = greyPatternPath(file);
+  const std::string grey = sidePatternPath(file, {});
+  const std::string other = sidePatternPath(file, {PixelModel::kSubpixelBgr, Hinting::kNone});
   for (const char* setting : {"0", "1"}) {
     std::filesystem::remove(grey);
+    ASSERT_TRUE(qlet::files::replaceFileContent(other, std::vector<std::uint8_t>{1, 2, 3}));
     const SettingReader reader = [&](const std::string& key) {
-      return key == "Recognition|Greyscale" ? std::string(setting) : std::string();
+      if (key == "Recognition|Greyscale") return std::string(setting);
+      if (key == "Recognition|Hinting") return std::string("desktop");
+      if (key == "Recognition|Subpixel") return std::string("0");
+      return std::string();
     };
     ASSERT_TRUE(buildDatabase(*fonts, file, filter, reader, {}, [] { return true; }));
     EXPECT_EQ(std::filesystem::exists(grey), *setting == '1') << setting;
+    EXPECT_FALSE(std::filesystem::exists(other)) << setting;
   }
   const QFontTable table = QFontTable::build(*fonts, filter);
-  GreyPatterns patterns;
+  SidePatterns patterns;
   std::string why;
-  ASSERT_EQ(patterns.load(grey, fontTableTag(table), &why), GreyPatterns::Status::kLoaded) << why;
+  ASSERT_EQ(patterns.load(grey, fontTableTag(table), &why), SidePatterns::Status::kLoaded) << why;
   EXPECT_GE(patterns.count(), 2u * 90u) << "two sizes of the printable characters";
   for (std::size_t n = 0; n < table.count(); ++n) {
     const QFontRecord& r = table.record(n);
@@ -85,7 +92,7 @@ TEST(PatDbSystem, GreyscalePatternsAreWrittenBesideTheDatabase) {
       for (unsigned char c : {'A', 'g', '&'}) {
         const CoverageGlyph drawn = fonts->coverageGlyph(c);
         bool found = false;
-        for (const GreyGlyph& g : patterns.lookup(greyKey(drawn.width, drawn.height, drawn.coverage)))
+        for (const SmoothGlyph& g : patterns.lookup(coverageKey(drawn.width, drawn.height, 1, drawn.coverage)))
           found |= g.character == c && g.size == s && g.left == drawn.left && g.top == drawn.top &&
                    g.advance == drawn.advance;
         EXPECT_TRUE(found) << c << " size " << s;
@@ -93,7 +100,7 @@ TEST(PatDbSystem, GreyscalePatternsAreWrittenBesideTheDatabase) {
     }
   }
   // Another font table: the file belongs to another build.
-  EXPECT_EQ(patterns.load(grey, fontTableTag(table) ^ 1), GreyPatterns::Status::kStale);
+  EXPECT_EQ(patterns.load(grey, fontTableTag(table) ^ 1), SidePatterns::Status::kStale);
 }
 
 TEST(PatDbSystem, CancelledBuildLeavesTheOldFileAndReportsIt) {

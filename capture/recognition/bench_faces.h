@@ -8,7 +8,7 @@
 #include <string>
 
 #include "capture/patterns/db_build.h"
-#include "capture/patterns/grey_file.h"
+#include "capture/patterns/side_patterns.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/pat_file.h"
 
@@ -22,11 +22,11 @@ inline QFilter benchFilter() {
 
 // Writes the pattern database of every font of `table` (each face once) to `path`.
 inline void writeBenchDatabase(FontSystem& fonts, const QFontTable& table, const std::string& path,
-                               GreyPatternBuild* grey = nullptr) {
+                               std::span<SidePatternBuild> sides = {}) {
   QFlex flex;
   for (std::size_t n = 0; n < table.count(); ++n)
     if (n == 0 || table.offsetOf(n) != table.offsetOf(n - 1))
-      addFont(flex, fonts, table, table.record(n), {}, grey);
+      addFont(flex, fonts, table, table.record(n), {}, sides);
   QPatBuild writer;
   flex.writeTo(writer, path, table);
 }

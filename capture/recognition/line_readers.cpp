@@ -185,9 +185,10 @@ void cutLines(const QBitmap& bitmap, QArsSet& set) {
 
 std::vector<SmoothLine> readSmoothed(GlyphSource& source, const QBitmap& bitmap, PixelOwnership& owned) {
   std::vector<SmoothLine> smoothLines;
-  if (const SmoothGlyphIndex* smooth = source.smoothGlyphs())
-    smoothLines = readSmoothText(bitmap, *smooth, [&source](std::uint32_t text, std::uint32_t background) {
-      return source.smoothBlend(text, background);
+  const std::span<const SidePatternSet* const> sets = source.sidePatternSets();
+  if (!sets.empty())
+    smoothLines = readSmoothText(bitmap, sets, [&source](PixelModel model, std::uint32_t text, std::uint32_t background) {
+      return source.smoothBlend(model, text, background);
     });
   for (const SmoothLine& line : smoothLines) owned.claim(line.explained);
   return smoothLines;

@@ -26,24 +26,25 @@
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_table.h"
-#include "capture/patterns/grey_file.h"
+#include "capture/patterns/side_patterns.h"
 #include "capture/patterns/smooth_drawing.h"
 #include "capture/patterns/pat_file.h"
 #include "capture/recognition/bench_faces.h"
 #include "capture/recognition/recognised_rows.h"
 #include "capture/recognition/recognize.h"
+#include "capture/recognition/side_pattern_set.h"
 #include "capture/recognition/smooth_text.h"
 #include "capture/recognition/tegra.h"
 
 namespace {
 
-// The loaded database, its greyscale patterns and the font system that built them, made once
-// for all benchmarks.
+// The loaded database, a side pattern set of every smoothing the font system draws, and the font
+// system that built them, made once for all benchmarks.
 struct Engine {
   std::unique_ptr<FontSystem> fonts;
   QPatBase database;
-  GreyPatterns grey;
-  std::unique_ptr<SmoothGlyphIndex> smooth;
+  std::vector<std::unique_ptr<SidePatternSet>> sets;
+  std::vector<const SidePatternSet*> setList;
 };
 
 Engine& engine() {
@@ -52,12 +53,19 @@ Engine& engine() {
     e->fonts = openFontSystem();
     const QFontTable table = QFontTable::build(*e->fonts, benchFilter());
     const std::string path = (std::filesystem::temp_directory_path() / "qlet_recognize_bench.Pat").string();
-    GreyPatternBuild grey(255);
-    writeBenchDatabase(*e->fonts, table, path, &grey);
+    std::vector<SidePatternBuild> sides;
+    for (const Smoothing& smoothing : e->fonts->smoothings()) sides.emplace_back(smoothing);
+    writeBenchDatabase(*e->fonts, table, path, sides);
     e->database.load(path, true);
     std::filesystem::remove(path);
-    e->grey.loadImage(grey.fileImage(fontTableTag(table)), fontTableTag(e->database.fontTable()));
-    e->smooth = std::make_unique<SmoothGlyphIndex>(e->grey);
+    for (const SidePatternBuild& side : sides) {
+      SidePatterns patterns;
+      if (patterns.loadImage(side.fileImage(fontTableTag(table)), fontTableTag(e->database.fontTable())) !=
+          SidePatterns::Status::kLoaded)
+        continue;
+      e->sets.push_back(std::make_unique<SidePatternSet>(std::move(patterns)));
+      if (!e->sets.back()->glyphs().empty()) e->setList.push_back(e->sets.back().get());
+    }
     return e;
   }();
   return *made;
@@ -226,7 +234,7 @@ class CountingSource : public GlyphSource {
     return inner_.renderFont(font, size);
   }
   const QFontTable& fontTable() const override { return inner_.fontTable(); }
-  const SmoothGlyphIndex* smoothGlyphs() const override { return inner_.smoothGlyphs(); }
+  std::span<const SidePatternSet* const> sidePatternSets() const override { return inner_.sidePatternSets(); }
   long lookups = 0, renders = 0, fontRenders = 0;
   std::set<long> seen;
   double renderSeconds = 0;
@@ -237,7 +245,9 @@ class CountingSource : public GlyphSource {
 
 void runRecognition(benchmark::State& state, const Picture& picture, const char* name, bool greyscale = false) {
   Engine& e = engine();
-  DatabaseGlyphSource database(e.database, *e.fonts, greyscale ? e.smooth.get() : nullptr);
+  DatabaseGlyphSource database(e.database, *e.fonts,
+                               greyscale ? std::span<const SidePatternSet* const>(e.setList)
+                                         : std::span<const SidePatternSet* const>());
   CountingSource source(database);
   const RecognitionSettings settings;
   RecognitionStatistics statistics;
@@ -279,17 +289,17 @@ void BM_RecognizeSmallCapture(benchmark::State& state) {
 }
 BENCHMARK(BM_RecognizeSmallCapture)->Unit(benchmark::kMillisecond);
 
-// With the greyscale patterns: what reading smoothed text costs on pictures without any, and
+// With every side pattern set: what reading smoothed text costs on pictures without any, and
 // the capture drawn antialiased.
-void BM_RecognizeScreenWithGreyscale(benchmark::State& state) {
+void BM_RecognizeScreenWithSidePatterns(benchmark::State& state) {
   runRecognition(state, screen(), "screen", true);
 }
-BENCHMARK(BM_RecognizeScreenWithGreyscale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognizeScreenWithSidePatterns)->Unit(benchmark::kMillisecond);
 
-void BM_RecognizeSmallCaptureWithGreyscale(benchmark::State& state) {
+void BM_RecognizeSmallCaptureWithSidePatterns(benchmark::State& state) {
   runRecognition(state, capture(), "capture", true);
 }
-BENCHMARK(BM_RecognizeSmallCaptureWithGreyscale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognizeSmallCaptureWithSidePatterns)->Unit(benchmark::kMillisecond);
 
 void BM_RecognizeSmoothCapture(benchmark::State& state) {
   runRecognition(state, smoothCapture(), "smooth-capture", true);

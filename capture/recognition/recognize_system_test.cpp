@@ -186,8 +186,8 @@ TEST(RecognizeSystem, DefaultFilterHasFontsToTest) {
 TEST(RecognizeSystem, FontsKeptForLaterRecognitionsAreTheFontsDrawn) {
   Engine& engine = Engine::get();
   RenderedFontCache kept;
-  DatabaseGlyphSource first(engine.database(), engine.fonts(), nullptr, &kept);
-  DatabaseGlyphSource later(engine.database(), engine.fonts(), nullptr, &kept);
+  DatabaseGlyphSource first(engine.database(), engine.fonts(), {}, &kept);
+  DatabaseGlyphSource later(engine.database(), engine.fonts(), {}, &kept);
   for (const auto& [font, sizes] : engine.faces()) {
     const QSize size = sizes.front();
     const std::vector<RenderedGlyph> drawn = engine.source().renderFont(font, size);

@@ -10,6 +10,7 @@
 #include "capture/patterns/colour.h"
 #include "capture/patterns/smooth_blend.h"
 #include "capture/recognition/evidence.h"
+#include "capture/recognition/smooth_prediction.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ constexpr int kBandGap = 3;
 constexpr int kMaxSplits = 4;
 // Boxes inside boxes are read this deep.
 constexpr int kMaxBoxDepth = 2;
-// A toolkit may round a blend either way: a channel may be this far from the prediction.
-constexpr int kTolerance = 1;
 // Glyphs found while explaining a stretch of touching glyphs, at most (a stretch that needs
 // more tries is left unread).
 constexpr int kStretchBudget = 4000;
@@ -31,18 +30,6 @@ constexpr int kStretchBudget = 4000;
 constexpr long kPictureBudget = 400000;
 // Candidates tried at each step of a stretch of touching glyphs.
 constexpr std::size_t kStepCandidates = 4;
-
-bool near(std::uint32_t a, std::uint32_t b) {
-  for (int shift : {16, 8, 0})
-    if (std::abs(colourChannel(a, shift) - colourChannel(b, shift)) > kTolerance) return false;
-  return true;
-}
-
-int distance(std::uint32_t a, std::uint32_t b) {
-  int d = 0;
-  for (int shift : {16, 8, 0}) d += std::abs(colourChannel(a, shift) - colourChannel(b, shift));
-  return d;
-}
 
 std::uint32_t mostFrequentIn(std::span<const std::uint32_t> colours) {
   // Mostly one colour holds more than half: a majority vote, confirmed by a count.
@@ -94,137 +81,57 @@ std::uint32_t mostFrequentColour(const QBitmap& bitmap) {
   return mostFrequentIn(sample);
 }
 
-// A stretch of ink between empty columns: its box, its pixels row by row, and its text colour
-// (first the colour farthest from the background, then the line's).
-struct Stretch {
-  int x0 = 0, y0 = 0, width = 0, height = 0;
-  std::uint32_t text = 0;
-  std::vector<std::uint32_t> seen;
-};
-
-struct Placed {
-  GreyGlyph glyph;
-  int x, y;  // top-left of its box
-};
-
-// What placed glyphs predict for the pixels of a stretch. Where two glyphs' edges meet,
-// toolkits combine them in one of two ways: the second blended over the first (GDI, cairo),
-// or the higher coverage of the two blended once (toolkits that draw a line's glyphs into one
-// mask first, such as Pillow). A pixel matches when either prediction does.
-class Prediction {
- public:
-  // `blend`: the platform's measured blend for the pair, or null for the linear one.
-  Prediction(const Stretch& s, std::uint32_t background, std::uint32_t text,
-             const SmoothBlend* blend = nullptr)
-      : stretch_(s),
-        background_(background),
-        text_(text),
-        blend_(blend),
-        over_(s.seen.size(), background),
-        highest_(s.seen.size(), 0),
-        layers_(s.seen.size(), 0) {}
-
-  // False when the glyph reaches outside the stretch.
-  bool add(const Placed& p) {
-    const GreyGlyph& g = p.glyph;
-    const int x0 = p.x - stretch_.x0, y0 = p.y - stretch_.y0;
-    if (x0 < 0 || y0 < 0 || x0 + g.width > stretch_.width || y0 + g.height > stretch_.height) return false;
-    for (int gy = 0; gy < g.height; ++gy)
-      for (int gx = 0; gx < g.width; ++gx) {
-        const std::uint8_t coverage = g.coverage[std::size_t(gy) * g.width + std::size_t(gx)];
-        if (coverage == 0) continue;
-        const std::size_t i = index(x0 + gx, y0 + gy);
-        over_[i] = blendTowards(over_[i], text_, coverage);
-        highest_[i] = std::max(highest_[i], coverage);
-        layers_[i] = std::uint8_t(std::min(layers_[i] + 1, 2));
-      }
-    return true;
-  }
-  bool matches(std::size_t i) const { return matches(i, over_[i], highest_[i], layers_[i]); }
-  // Column x of the stretch (0 is its first).
-  bool columnMatches(int x) const {
-    for (int y = 0; y < stretch_.height; ++y)
-      if (!matches(index(x, y))) return false;
-    return true;
-  }
-  // Column x as it would be with one more glyph, which must lie inside the stretch.
-  bool columnMatchesWith(int x, const Placed& p) const {
-    const GreyGlyph& g = p.glyph;
-    const int gx = x - (p.x - stretch_.x0), y0 = p.y - stretch_.y0;
-    for (int y = 0; y < stretch_.height; ++y) {
-      const std::size_t i = index(x, y);
-      const int gy = y - y0;
-      if (gx < 0 || gx >= g.width || gy < 0 || gy >= g.height) {
-        if (!matches(i)) return false;
-        continue;
-      }
-      const std::uint8_t coverage = g.coverage[std::size_t(gy) * g.width + std::size_t(gx)];
-      if (!matches(i, coverage ? blendTowards(over_[i], text_, coverage) : over_[i],
-                   std::max(highest_[i], coverage), coverage ? layers_[i] + 1 : layers_[i]))
-        return false;
-    }
-    return true;
-  }
-  bool allMatch() const {
-    for (std::size_t i = 0; i < over_.size(); ++i)
-      if (!matches(i)) return false;
-    return true;
-  }
-
- private:
-  std::size_t index(int x, int y) const {
-    return std::size_t(y) * std::size_t(stretch_.width) + std::size_t(x);
-  }
-  bool matches(std::size_t i, std::uint32_t over, std::uint8_t highest, int layers) const {
-    const std::uint32_t seen = stretch_.seen[i];
-    if (!blend_) return near(over, seen) || near(blendTowards(background_, text_, highest), seen);
-    // The platform's own blend is known for one glyph's edge only: where two meet, the pixel
-    // lies between the stronger edge's colour and the text colour.
-    const std::optional<std::uint32_t> single = highest ? blend_->colourOf(highest) : background_;
-    if (!single) return false;
-    if (near(*single, seen)) return true;
-    if (layers < 2) return false;
-    for (int shift : {16, 8, 0}) {
-      const int a = colourChannel(*single, shift), b = colourChannel(text_, shift),
-                c = colourChannel(seen, shift);
-      if (c < std::min(a, b) - kTolerance || c > std::max(a, b) + kTolerance) return false;
-    }
-    return true;
-  }
-  const Stretch& stretch_;
-  std::uint32_t background_;
-  std::uint32_t text_;
-  const SmoothBlend* blend_;
-  std::vector<std::uint32_t> over_;
-  std::vector<std::uint8_t> highest_;
-  std::vector<std::uint8_t> layers_;  // glyphs over each pixel, up to 2
-};
-
 // Where a face's cells stand on the line being read, once one glyph of it was read.
 constexpr int kUnknownRow = INT_MIN;
 struct FaceRow {
   std::uint16_t font;
   std::uint8_t size;
-  int cellTop;  // kUnknownRow: any row that puts the glyph inside the stretch
+  int cellTop;          // kUnknownRow: any row that puts the glyph inside the stretch
+  std::size_t set = 0;  // the side set the face was read with
 };
 
 // A glyph that explains a stretch alone, in the text colour it needs there: a thin glyph
 // drawn strongly and a bolder one drawn faintly can look alike, the line's colour decides.
 struct LoneReading {
-  GreyGlyph glyph;
+  SmoothGlyph glyph;
   std::uint32_t text;
   int peak;               // its highest coverage: the higher, the more precise the colour
   bool measured = false;  // read through the platform's measured blend
 };
 
+// The units of a placed glyph: one, or for a ligature one a character, each with its share of
+// the glyph's box and of its advance (the cell of character i begins i/n of the advance in).
+void appendUnits(const Placed& p, std::uint32_t colour, std::vector<PlacedUnit>& units) {
+  const SmoothGlyph& g = p.glyph;
+  const int n = int(g.length());
+  const int cellX = p.x - g.left;
+  for (int i = 0; i < n; ++i) {
+    const int cellFrom = cellX + i * g.advance / n, cellTo = cellX + (i + 1) * g.advance / n;
+    const int boxFrom = p.x + i * g.width / n;
+    PlacedUnit u;
+    u.unit.font = g.font;
+    u.unit.character = g.characterAt(std::size_t(i));
+    u.unit.size = g.size;
+    u.unit.offsetX = std::int8_t(boxFrom - cellFrom);
+    u.unit.offsetY = g.top;
+    u.unit.sizeX = std::uint8_t(std::max(cellTo - cellFrom, 1));
+    u.unit.sizeY = g.textHeight;
+    u.x = boxFrom;
+    u.y = p.y;
+    u.colour = std::int32_t(colour);
+    u.viewEnd = std::uint32_t(g.coverage.size() / std::size_t(n));
+    units.push_back(u);
+  }
+}
+
 class BandReader {
  public:
   // `pictureBudget` counts the glyphs tried in the whole picture.
   // `blends` gives the platform's blend for a colour pair where it is not linear.
-  BandReader(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs, std::uint32_t background,
+  BandReader(const QBitmap& bitmap, std::span<const SidePatternSet* const> sets, std::uint32_t background,
              long& pictureBudget, const BlendLookup& blends)
       : bitmap_(bitmap),
-        glyphs_(glyphs),
+        sets_(sets),
         background_(background),
         pictureBudget_(pictureBudget),
         blends_(blends) {}
@@ -244,14 +151,18 @@ class BandReader {
   // The glyphs that explain the whole stretch alone, each with the text colour it needs.
   // `lineText` is the farthest colour of the line, the text colour where the platform's own
   // blend is tried.
-  std::vector<LoneReading> loneGlyphs(const Stretch& s, std::uint32_t lineText) const;
+  std::vector<LoneReading> loneGlyphs(const Stretch& s, std::uint32_t lineText, std::size_t set) const;
+  // The platform's blend for a colour pair in the model of a set, where it is not linear.
+  const SmoothBlend* measuredBlend(std::size_t set, std::uint32_t text, std::uint32_t background) const {
+    return blends_ ? blends_(sets_[set]->smoothing().model, text, background) : nullptr;
+  }
   // Whether the glyphs drawn in `text` predict every pixel of the stretch.
   bool predictsAll(const Stretch& s, std::uint32_t text, std::span<const Placed> placed) const;
   bool explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
                int& budget) const;
 
   const QBitmap& bitmap_;
-  const SmoothGlyphIndex& glyphs_;
+  std::span<const SidePatternSet* const> sets_;
   std::uint32_t background_;
   long& pictureBudget_;
   const BlendLookup& blends_;
@@ -279,7 +190,7 @@ Stretch BandReader::stretchAt(int x0, int x1, int y0, int y1) const {
     for (int x = x0; x < x1; ++x) {
       const std::uint32_t c = bitmap_.colour(x, y);
       s.seen.push_back(c);
-      if (const int d = distance(c, background_); d > farthest) farthest = d, s.text = c;
+      if (const int d = colourDistance(c, background_); d > farthest) farthest = d, s.text = c;
     }
   return s;
 }
@@ -292,73 +203,34 @@ bool BandReader::predictsAll(const Stretch& s, std::uint32_t text, std::span<con
   return prediction.allMatch();
 }
 
-// The text colour that draws the stretch's farthest colour `seen` where a glyph's coverage is
-// at its highest (`peak`): thin glyphs of small sizes nowhere reach full coverage.
-std::uint32_t textColourFor(std::uint32_t background, std::uint32_t seen, int peak) {
-  std::uint32_t text = 0;
-  for (int shift : {16, 8, 0}) {
-    const int from = colourChannel(background, shift), moved = colourChannel(seen, shift) - from;
-    const int to = from + (moved * 255 + (moved >= 0 ? peak / 2 : -peak / 2)) / peak;
-    text |= std::uint32_t(std::clamp(to, 0, 255)) << shift;
-  }
-  return text;
-}
-
-// The text colour, channel by channel, under which the glyph at the stretch's top-left
-// predicts the most pixels exactly, near the estimate `text`.
-std::uint32_t refinedTextColour(const Stretch& s, const GreyGlyph& g, std::uint32_t background,
-                                std::uint32_t text) {
-  std::uint32_t refined = 0;
-  for (int shift : {16, 8, 0}) {
-    const int estimate = colourChannel(text, shift);
-    int best = estimate, bestHits = -1;
-    for (int to = std::max(0, estimate - 3); to <= std::min(255, estimate + 3); ++to) {
-      const std::uint32_t candidate = std::uint32_t(to) << shift;
-      int hits = 0;
-      for (std::size_t i = 0; i < s.seen.size(); ++i)
-        hits += colourChannel(blendTowards(background, candidate, g.coverage[i]), shift) ==
-                colourChannel(s.seen[i], shift);
-      if (hits > bestHits || (hits == bestHits && std::abs(to - estimate) < std::abs(best - estimate)))
-        best = to, bestHits = hits;
-    }
-    refined |= std::uint32_t(best) << shift;
-  }
-  return refined;
-}
-
-std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t lineText) const {
+std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t lineText, std::size_t set) const {
+  const SmoothGlyphIndex& glyphs = sets_[set]->glyphs();
   std::vector<LoneReading> found;
-  const auto verify = [&](const GreyGlyph& g) {
-    const int peak = *std::max_element(g.coverage.begin(), g.coverage.end());
+  const auto verify = [&](const SmoothGlyph& g) {
+    const int peak = peakCoverage(g);
     if (peak == 0) return;
-    std::uint32_t text = peak == 255 ? s.text : textColourFor(background_, s.text, peak);
+    std::uint32_t text = estimatedTextColour(s, g, background_);
     const Placed p{g, s.x0, s.y0};
     if (!predictsAll(s, text, {&p, 1})) return;
-    if (peak < 255) text = refinedTextColour(s, g, background_, text);
+    if (peak < 255 || g.channels > 1) text = refinedTextColour(s, g, background_, text);
     found.push_back({g, text, peak});
   };
   // Black on white and other pairs of full contrast give the coverage back exactly: one probe.
-  int shift = 16;
-  while (shift >= 0 && std::abs(colourChannel(s.text, shift) - colourChannel(background_, shift)) != 255)
-    shift -= 8;
-  if (shift >= 0) {
-    std::vector<std::uint8_t> coverage;
-    coverage.reserve(s.seen.size());
-    for (std::uint32_t c : s.seen)
-      coverage.push_back(std::uint8_t(std::abs(colourChannel(c, shift) - colourChannel(background_, shift))));
-    for (const GreyGlyph& g : glyphs_.withKey(greyKey(s.width, s.height, coverage)))
+  if (const std::vector<std::uint8_t> coverage = exactCoverage(s, background_, glyphs.channels());
+      !coverage.empty()) {
+    for (const SmoothGlyph& g : glyphs.withKey(coverageKey(s.width, s.height, glyphs.channels(), coverage)))
       if (g.width == s.width && g.height == s.height) verify(g);
     if (!found.empty()) return found;
   }
-  for (const GreyGlyph& g : glyphs_.withBox(s.width, s.height)) verify(g);
-  if (!found.empty() || !blends_) return found;
+  for (const SmoothGlyph& g : glyphs.withBox(s.width, s.height)) verify(g);
+  if (!found.empty()) return found;
   // A platform that blends through its own gamma (GDI on a coloured background): its measured
   // blend for the line's colour pair.
-  if (const SmoothBlend* blend = blends_(lineText, background_))
-    for (const GreyGlyph& g : glyphs_.withBox(s.width, s.height)) {
+  if (const SmoothBlend* blend = measuredBlend(set, lineText, background_))
+    for (const SmoothGlyph& g : glyphs.withBox(s.width, s.height)) {
       Prediction prediction(s, background_, lineText, blend);
       if (prediction.add({g, s.x0, s.y0}) && prediction.allMatch())
-        found.push_back({g, lineText, *std::max_element(g.coverage.begin(), g.coverage.end()), true});
+        found.push_back({g, lineText, peakCoverage(g), true});
     }
   return found;
 }
@@ -386,7 +258,7 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
     for (const Placed& p : placed)
       if (face.cellTop == kUnknownRow && p.glyph.font == face.font && p.glyph.size == face.size)
         face.cellTop = p.y - p.glyph.top;
-    for (const GreyGlyph& g : glyphs_.ofFace(face.font, face.size)) {
+    for (const SmoothGlyph& g : sets_[face.set]->glyphs().ofFace(face.font, face.size)) {
       int yFrom = s.y0, yTo = s.y0 + s.height - g.height;
       if (face.cellTop != kUnknownRow) yFrom = yTo = face.cellTop + g.top;
       for (int y = std::max(yFrom, s.y0); y <= std::min(yTo, s.y0 + s.height - g.height); ++y)
@@ -518,26 +390,36 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
   if (std::find(blended.begin(), blended.end(), true) == blended.end()) return;
   std::vector<std::vector<Placed>> read(stretches.size());
   std::vector<FaceRow> faces;
-  const auto noteFace = [](std::vector<FaceRow>& list, const Placed& p) {
-    const FaceRow row{p.glyph.font, p.glyph.size, p.y - p.glyph.top};
-    for (const FaceRow& f : list)
-      if (f.font == row.font && f.size == row.size && f.cellTop == row.cellTop) return;
-    list.push_back(row);
-  };
-  // Glyphs that stand alone first: they tell the colour, the faces and the rows of the line.
-  std::vector<std::vector<LoneReading>> lone(stretches.size());
+  // Glyphs that stand alone first: they tell the set, the colour, the faces and the rows of the
+  // line. The set whose glyphs explain the most stretches alone reads the band (the first of
+  // equals, in the engine's order of sets).
   std::uint32_t bandText = background_;
   for (const Stretch& s : stretches)
-    if (distance(s.text, background_) > distance(bandText, background_)) bandText = s.text;
+    if (colourDistance(s.text, background_) > colourDistance(bandText, background_)) bandText = s.text;
+  std::vector<std::vector<LoneReading>> lone(stretches.size());
+  std::size_t set = 0, bestExplained = 0;
+  for (std::size_t k = 0; k < sets_.size(); ++k) {
+    std::vector<std::vector<LoneReading>> tried(stretches.size());
+    std::size_t explained = 0;
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+      tried[i] = loneGlyphs(stretches[i], bandText, k);
+      explained += !tried[i].empty();
+    }
+    if (explained > bestExplained) bestExplained = explained, set = k, lone = std::move(tried);
+  }
+  const auto noteFace = [set](std::vector<FaceRow>& list, const Placed& p) {
+    const FaceRow row{p.glyph.font, p.glyph.size, p.y - p.glyph.top, set};
+    for (const FaceRow& f : list)
+      if (f.font == row.font && f.size == row.size && f.cellTop == row.cellTop && f.set == row.set) return;
+    list.push_back(row);
+  };
   std::uint32_t lineText = background_;
   int bestPeak = -1;
   bool measured = false;
-  for (std::size_t i = 0; i < stretches.size(); ++i) {
-    lone[i] = loneGlyphs(stretches[i], bandText);
-    // The reading of the highest coverage tells the colour most precisely.
+  // The reading of the highest coverage tells the colour most precisely.
+  for (std::size_t i = 0; i < stretches.size(); ++i)
     for (const LoneReading& r : lone[i])
       if (r.peak > bestPeak) bestPeak = r.peak, lineText = r.text, measured = r.measured;
-  }
   const auto nearLine = [&](std::uint32_t c) {
     for (int shift : {16, 8, 0})
       if (std::abs(colourChannel(c, shift) - colourChannel(lineText, shift)) > 2) return false;
@@ -564,8 +446,8 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
   }
   if (bestPeak < 0)
     for (const Stretch& s : stretches)
-      if (distance(s.text, background_) > distance(lineText, background_)) lineText = s.text;
-  lineBlend_ = measured ? blends_(lineText, background_) : nullptr;
+      if (colourDistance(s.text, background_) > colourDistance(lineText, background_)) lineText = s.text;
+  lineBlend_ = measured ? measuredBlend(set, lineText, background_) : nullptr;
   // A stretch whose farthest colour lies between the background and the line's text colour
   // is drawn in the line's colour.
   for (std::size_t i = 0; i < stretches.size(); ++i) {
@@ -584,7 +466,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     const int moved = std::abs(colourChannel(s.text, shift) - colourChannel(background_, shift));
     const int darkness = spread == 0 ? 0 : (moved * 255 + spread / 2) / spread;
     for (int d = std::max(0, darkness - 2); d <= std::min(255, darkness + 2); ++d)
-      if (near(blendTowards(background_, lineText, d), s.text)) {
+      if (nearColour(blendTowards(background_, lineText, d), s.text)) {
         s.text = lineText;
         break;
       }
@@ -620,7 +502,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     if (local == background_ ||
         3 * std::count(s.seen.begin(), s.seen.end(), local) < std::ptrdiff_t(s.seen.size()))
       continue;
-    BandReader box(bitmap_, glyphs_, local, pictureBudget_, blends_);
+    BandReader box(bitmap_, sets_, local, pictureBudget_, blends_);
     box.readRegion(s.x0, s.x0 + s.width, s.y0, s.y0 + s.height, pictureFaces, out, depth + 1);
   }
 
@@ -656,93 +538,24 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const Placed& a, const Placed& b) {
       return a.x - a.glyph.left < b.x - b.glyph.left;
     });
-    for (const Placed& p : glyphs) {
-      const GreyGlyph& g = p.glyph;
-      PlacedUnit u;
-      u.unit.font = g.font;
-      u.unit.character = g.character;
-      u.unit.size = g.size;
-      u.unit.offsetX = g.left;
-      u.unit.offsetY = g.top;
-      u.unit.sizeX = g.advance;
-      u.unit.sizeY = g.textHeight;
-      u.x = p.x;
-      u.y = p.y;
-      u.colour = std::int32_t(s.text);
-      u.viewEnd = std::uint32_t(g.coverage.size());
-      line.units.push_back(u);
-    }
+    for (const Placed& p : glyphs) appendUnits(p, s.text, line.units);
   }
   for (const FaceRow& f : faces)
     if (std::none_of(pictureFaces.begin(), pictureFaces.end(),
-                     [&](const FaceRow& p) { return p.font == f.font && p.size == f.size; }))
-      pictureFaces.push_back({f.font, f.size, kUnknownRow});
+                     [&](const FaceRow& p) { return p.font == f.font && p.size == f.size && p.set == f.set; }))
+      pictureFaces.push_back({f.font, f.size, kUnknownRow, f.set});
   if (!line.units.empty()) out.push_back(std::move(line));
 }
 
 }  // namespace
 
-SmoothGlyphIndex::SmoothGlyphIndex(const GreyPatterns& patterns) : patterns_(patterns) {
-  byBox_.reserve(patterns.count());
-  for (std::size_t i = 0; i < patterns.count(); ++i) {
-    const GreyGlyph g = patterns.glyph(i);
-    if (std::any_of(g.coverage.begin(), g.coverage.end(), [](std::uint8_t v) { return v != 0 && v != 255; }))
-      smoothFaces_.emplace_back(g.font, g.size);
-  }
-  std::sort(smoothFaces_.begin(), smoothFaces_.end());
-  smoothFaces_.erase(std::unique(smoothFaces_.begin(), smoothFaces_.end()), smoothFaces_.end());
-  for (std::size_t i = 0; i < patterns.count(); ++i) {
-    const GreyGlyph g = patterns.glyph(i);
-    if (std::binary_search(smoothFaces_.begin(), smoothFaces_.end(), std::pair{g.font, g.size}))
-      byBox_.push_back(g);
-  }
-  byFace_ = byBox_;
-  std::stable_sort(byBox_.begin(), byBox_.end(), [](const GreyGlyph& a, const GreyGlyph& b) {
-    return std::tie(a.width, a.height, a.font, a.size, a.character) <
-           std::tie(b.width, b.height, b.font, b.size, b.character);
-  });
-  std::stable_sort(byFace_.begin(), byFace_.end(), [](const GreyGlyph& a, const GreyGlyph& b) {
-    return std::tie(a.font, a.size, a.character) < std::tie(b.font, b.size, b.character);
-  });
-}
-
-std::vector<GreyGlyph> SmoothGlyphIndex::withKey(std::uint32_t key) const {
-  std::vector<GreyGlyph> glyphs = patterns_.lookup(key);
-  std::erase_if(glyphs, [&](const GreyGlyph& g) {
-    return !std::binary_search(smoothFaces_.begin(), smoothFaces_.end(), std::pair{g.font, g.size});
-  });
-  return glyphs;
-}
-
-std::span<const GreyGlyph> SmoothGlyphIndex::withBox(int width, int height) const {
-  const auto [from, to] = std::equal_range(
-      byBox_.begin(), byBox_.end(), std::pair{width, height}, [](const auto& a, const auto& b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, GreyGlyph>)
-          return std::pair{int(a.width), int(a.height)} < b;
-        else
-          return a < std::pair{int(b.width), int(b.height)};
-      });
-  return {from, to};
-}
-
-std::span<const GreyGlyph> SmoothGlyphIndex::ofFace(std::uint16_t font, std::uint8_t size) const {
-  const auto key = [](const GreyGlyph& g) { return std::pair{g.font, g.size}; };
-  const auto from = std::partition_point(byFace_.begin(), byFace_.end(), [&](const GreyGlyph& g) {
-    return key(g) < std::pair{font, size};
-  });
-  const auto to = std::partition_point(from, byFace_.end(), [&](const GreyGlyph& g) {
-    return key(g) == std::pair{font, size};
-  });
-  return {from, to};
-}
-
-std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, const SmoothGlyphIndex& glyphs,
+std::vector<SmoothLine> readSmoothText(const QBitmap& bitmap, std::span<const SidePatternSet* const> sets,
                                        const BlendLookup& blends) {
   std::vector<SmoothLine> lines;
-  if (glyphs.empty() || bitmap.width() <= 0 || bitmap.height() <= 0) return lines;
+  if (sets.empty() || bitmap.width() <= 0 || bitmap.height() <= 0) return lines;
   const std::uint32_t background = mostFrequentColour(bitmap);
   long budget = kPictureBudget;
-  BandReader reader(bitmap, glyphs, background, budget, blends);
+  BandReader reader(bitmap, sets, background, budget, blends);
   std::vector<FaceRow> pictureFaces;
   reader.readRegion(0, bitmap.width(), 0, bitmap.height(), pictureFaces, lines, 0);
   // Lines read on boxes come after the band around them.

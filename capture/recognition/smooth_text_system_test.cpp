@@ -1,5 +1,5 @@
 // Smoothed text end to end on this platform's font system (FreeType natively, GDI under Wine):
-// a database and its greyscale patterns built from real fonts, text drawn antialiased with
+// a database and its greyscale side patterns built from real fonts, text drawn antialiased with
 // their glyphs in several colour pairs, read back with font, size and colour.
 #ifdef _WIN32
 #include <windows.h>
@@ -19,11 +19,12 @@
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_table.h"
-#include "capture/patterns/grey_file.h"
+#include "capture/patterns/side_patterns.h"
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/smooth_drawing.h"
 #include "capture/recognition/out_text.h"
 #include "capture/recognition/recognize.h"
+#include "capture/recognition/side_pattern_set.h"
 #include "capture/recognition/smooth_text.h"
 
 namespace {
@@ -44,7 +45,7 @@ class SmoothEngine {
   const QFontTable& table() const { return database_.fontTable(); }
   GlyphSource& smooth() { return *smooth_; }
   GlyphSource& monochrome() { return *monochrome_; }
-  std::size_t greyCount() const { return grey_.count(); }
+  std::size_t greyCount() const { return set_->patterns().count(); }
   // The font number of the regular style of a face.
   std::uint16_t font(const std::string& name) const {
     for (std::size_t n = 0; n < table().count(); ++n)
@@ -64,26 +65,28 @@ class SmoothEngine {
     filter.include[0] = parseFaceList("DejaVu Sans,Liberation Sans,Liberation Serif");
     const QFontTable built = QFontTable::build(*fonts_, filter);
     QFlex flex;
-    GreyPatternBuild grey(255);
+    SidePatternBuild grey[1] = {SidePatternBuild(Smoothing{})};
     for (std::size_t n = 0; n < built.count(); ++n) {
       if (n > 0 && built.offsetOf(n) == built.offsetOf(n - 1)) continue;
-      addFont(flex, *fonts_, built, built.record(n), {}, &grey);
+      addFont(flex, *fonts_, built, built.record(n), {}, grey);
     }
     QPatBuild writer;
     flex.writeTo(writer, path_, built);
     database_.load(path_, true);
-    EXPECT_EQ(grey_.loadImage(grey.fileImage(fontTableTag(built)), fontTableTag(database_.fontTable())),
-              GreyPatterns::Status::kLoaded);
-    index_ = std::make_unique<SmoothGlyphIndex>(grey_);
-    smooth_ = std::make_unique<DatabaseGlyphSource>(database_, *fonts_, index_.get());
+    SidePatterns patterns;
+    EXPECT_EQ(patterns.loadImage(grey[0].fileImage(fontTableTag(built)), fontTableTag(database_.fontTable())),
+              SidePatterns::Status::kLoaded);
+    set_ = std::make_unique<SidePatternSet>(std::move(patterns));
+    setList_.push_back(set_.get());
+    smooth_ = std::make_unique<DatabaseGlyphSource>(database_, *fonts_, setList_);
     monochrome_ = std::make_unique<DatabaseGlyphSource>(database_, *fonts_);
   }
 
   std::string path_;
   std::unique_ptr<FontSystem> fonts_;
   QPatBase database_;
-  GreyPatterns grey_;
-  std::unique_ptr<SmoothGlyphIndex> index_;
+  std::unique_ptr<SidePatternSet> set_;
+  std::vector<const SidePatternSet*> setList_;
   std::unique_ptr<DatabaseGlyphSource> smooth_, monochrome_;
 };
 
@@ -401,7 +404,7 @@ TEST(SmoothTextSystem, BiLevelPatternsAreNoSmoothedPatterns) {
   SmoothEngine& engine = SmoothEngine::get();
   const std::uint16_t font = engine.font("DejaVu Sans");
   selectFontAt(engine.fonts(), engine.table().record(font).desc, 10);
-  GreyPatternBuild flat(255), smooth(255);
+  SidePatternBuild flat(Smoothing{}), smooth(Smoothing{});
   for (unsigned char c : std::string("Plain")) {
     CoverageGlyph glyph = engine.fonts().coverageGlyph(c);
     smooth.add(font, c, 10, glyph);
@@ -409,9 +412,9 @@ TEST(SmoothTextSystem, BiLevelPatternsAreNoSmoothedPatterns) {
     flat.add(font, c, 10, glyph);
   }
   const std::uint32_t tag = fontTableTag(engine.table());
-  GreyPatterns flatPatterns, smoothPatterns;
-  ASSERT_EQ(flatPatterns.loadImage(flat.fileImage(tag), tag), GreyPatterns::Status::kLoaded);
-  ASSERT_EQ(smoothPatterns.loadImage(smooth.fileImage(tag), tag), GreyPatterns::Status::kLoaded);
+  SidePatterns flatPatterns, smoothPatterns;
+  ASSERT_EQ(flatPatterns.loadImage(flat.fileImage(tag), tag), SidePatterns::Status::kLoaded);
+  ASSERT_EQ(smoothPatterns.loadImage(smooth.fileImage(tag), tag), SidePatterns::Status::kLoaded);
   EXPECT_TRUE(SmoothGlyphIndex(flatPatterns).empty());
   EXPECT_FALSE(SmoothGlyphIndex(smoothPatterns).empty());
 }

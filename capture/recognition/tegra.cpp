@@ -64,12 +64,13 @@ std::span<const QUnit> QTegraFly::wholeUnits() const {
   return {units.data(), std::size_t(end - units.begin())};
 }
 
-const SmoothBlend* DatabaseGlyphSource::smoothBlend(std::uint32_t text, std::uint32_t background) {
-  const std::uint64_t pair = std::uint64_t(text) << 32 | background;
+const SmoothBlend* DatabaseGlyphSource::smoothBlend(PixelModel model, std::uint32_t text,
+                                                    std::uint32_t background) {
+  const auto pair = std::tuple{model, text, background};
   auto found = blends_.find(pair);
   if (found == blends_.end()) {
     const std::vector<std::pair<std::uint8_t, std::uint32_t>> samples =
-        fonts_.smoothBlendSamples(text, background);
+        fonts_.smoothBlendSamples(text, background, {model, Hinting::kDesktop});
     std::optional<SmoothBlend> blend;
     if (!samples.empty()) blend = SmoothBlend::measured(text, background, samples);
     found = blends_.emplace(pair, std::move(blend)).first;

@@ -18,17 +18,19 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture/patterns/arle.h"
 #include "capture/patterns/pat_file.h"
 #include "capture/patterns/qsize.h"
 #include "capture/patterns/qunit.h"
+#include "capture/patterns/pixel_model.h"
 #include "capture/patterns/smooth_blend.h"
 #include "capture/recognition/fly.h"
 
 class FontSystem;
-class SmoothGlyphIndex;
+class SidePatternSet;
 class QFontTable;
 
 // A character of a font at a size as the database build draws it: the unit (tail 0, offsets,
@@ -57,12 +59,13 @@ class GlyphSource {
     return {};
   }
   virtual const QFontTable& fontTable() const = 0;
-  // The greyscale glyphs for reading smoothed text; none when the source has no greyscale
-  // patterns (smoothed text then goes unread).
-  virtual const SmoothGlyphIndex* smoothGlyphs() const { return nullptr; }
-  // The platform's blend of smoothed text in a pair of colours where it is not linear; null
-  // where it is.
-  virtual const SmoothBlend* smoothBlend(std::uint32_t text, std::uint32_t background) {
+  // The side pattern sets for reading smoothed text, in the engine's order; none when the
+  // source has none (smoothed text then goes unread).
+  virtual std::span<const SidePatternSet* const> sidePatternSets() const { return {}; }
+  // The platform's blend of smoothed text of a pixel model in a pair of colours where it is not
+  // linear; null where it is.
+  virtual const SmoothBlend* smoothBlend(PixelModel model, std::uint32_t text, std::uint32_t background) {
+    (void)model;
     (void)text;
     (void)background;
     return nullptr;
@@ -100,23 +103,24 @@ class RenderedFontCache {
 // outlive the source, and so must the cache of drawn fonts when one is given.
 class DatabaseGlyphSource : public GlyphSource {
  public:
-  DatabaseGlyphSource(const QPatBase& database, FontSystem& fonts, const SmoothGlyphIndex* smooth = nullptr,
+  DatabaseGlyphSource(const QPatBase& database, FontSystem& fonts,
+                      std::span<const SidePatternSet* const> sidePatternSets = {},
                       RenderedFontCache* renderedFonts = nullptr)
-      : database_(database), fonts_(fonts), smooth_(smooth), renderedFonts_(renderedFonts) {}
+      : database_(database), fonts_(fonts), sidePatternSets_(sidePatternSets), renderedFonts_(renderedFonts) {}
   QPatLookup lookup(std::uint32_t crc) override { return database_.lookup(crc); }
   QArle render(const QUnit& unit) override;
   std::vector<RenderedGlyph> renderFont(std::uint16_t font, QSize size) override;
   const QFontTable& fontTable() const override { return database_.fontTable(); }
-  const SmoothGlyphIndex* smoothGlyphs() const override { return smooth_; }
-  const SmoothBlend* smoothBlend(std::uint32_t text, std::uint32_t background) override;
+  std::span<const SidePatternSet* const> sidePatternSets() const override { return sidePatternSets_; }
+  const SmoothBlend* smoothBlend(PixelModel model, std::uint32_t text, std::uint32_t background) override;
 
  private:
   const QPatBase& database_;
   FontSystem& fonts_;
-  const SmoothGlyphIndex* smooth_;
+  std::span<const SidePatternSet* const> sidePatternSets_;
   RenderedFontCache* renderedFonts_;
-  // Blends measured through the font system, by pair (none: linear).
-  std::map<std::uint64_t, std::optional<SmoothBlend>> blends_;
+  // Blends measured through the font system, by model and pair (none: linear).
+  std::map<std::tuple<PixelModel, std::uint32_t, std::uint32_t>, std::optional<SmoothBlend>> blends_;
 };
 
 // Kinds of glyph fly records.

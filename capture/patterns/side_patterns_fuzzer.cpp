@@ -1,4 +1,4 @@
-// libFuzzer target: a greyscale pattern file from outside, in two forms.
+// libFuzzer target: a side pattern file from outside, in two forms.
 //
 // An input that starts like the file ("Q") is a file image: its own tag is taken as the
 // expected one, so every input reaches the checks past it; a loaded file is read glyph by glyph
@@ -17,18 +17,20 @@
 #include <vector>
 
 #include "capture/patterns/font_system.h"
-#include "capture/patterns/grey_file.h"
+#include "capture/patterns/side_patterns.h"
 
 namespace {
 
 // Every glyph of a loaded file must be found by its own key, by no other.
-void readBack(const GreyPatterns& patterns) {
+void readBack(const SidePatterns& patterns) {
+  const int channels = patterns.channels();
   for (std::size_t i = 0; i < patterns.count() && i < 4096; ++i) {
-    const GreyGlyph g = patterns.glyph(i);
-    if (g.coverage.size() != std::size_t(g.width) * std::size_t(g.height)) __builtin_trap();
-    const std::uint32_t key = greyKey(g.width, g.height, g.coverage);
-    for (const GreyGlyph& found : patterns.lookup(key))
-      if (greyKey(found.width, found.height, found.coverage) != key) __builtin_trap();
+    const SmoothGlyph g = patterns.glyph(i);
+    if (g.coverage.size() != std::size_t(g.width) * std::size_t(g.height) * std::size_t(channels)) __builtin_trap();
+    if (g.length() < 1 || g.length() > kMaxLigatureLength) __builtin_trap();
+    const std::uint32_t key = coverageKey(g.width, g.height, channels, g.coverage);
+    for (const SmoothGlyph& found : patterns.lookup(key))
+      if (coverageKey(found.width, found.height, channels, found.coverage) != key) __builtin_trap();
   }
   for (std::uint32_t key : {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) (void)patterns.lookup(key);
 }
@@ -55,7 +57,11 @@ void buildAndLoad(std::span<const std::uint8_t> input) {
     input = input.first(input.size() - 3);
   }
   const int levels = input.empty() ? 64 : 1 + input[0] % 255;
-  GreyPatternBuild build(levels);
+  // The first byte's low bit chooses the model too: one coverage a pixel, or three.
+  const Smoothing smoothing{input.empty() || input[0] % 2 == 0 ? PixelModel::kGreyscale : PixelModel::kSubpixelRgb,
+                            Hinting::kFull};
+  const int channels = coverageChannels(smoothing.model);
+  SidePatternBuild build(smoothing, levels);
   std::vector<Added> added;
   for (std::size_t at = input.empty() ? 0 : 1; at + 8 <= input.size();) {
     Added a{std::uint16_t(input[at]), input[at + 1], input[at + 2], {}};
@@ -65,8 +71,9 @@ void buildAndLoad(std::span<const std::uint8_t> input) {
     a.glyph.height = 1 + input[at + 6] % 16;
     a.glyph.advance = input[at + 7];
     a.glyph.levels = levels;
+    a.glyph.channels = channels;
     at += 8;
-    const std::size_t pixels = std::size_t(a.glyph.width) * std::size_t(a.glyph.height);
+    const std::size_t pixels = std::size_t(a.glyph.width) * std::size_t(a.glyph.height) * std::size_t(channels);
     const std::size_t take = std::min(pixels, input.size() - at);
     a.glyph.coverage.assign(input.begin() + std::ptrdiff_t(at), input.begin() + std::ptrdiff_t(at + take));
     a.glyph.coverage.resize(pixels, 0);
@@ -76,13 +83,14 @@ void buildAndLoad(std::span<const std::uint8_t> input) {
   constexpr std::uint32_t kTag = 0x5EED1234;
   std::vector<std::uint8_t> image = build.fileImage(kTag);
 
-  GreyPatterns patterns;
-  if (patterns.loadImage(image, kTag) != GreyPatterns::Status::kLoaded) __builtin_trap();
-  if (patterns.count() != added.size() || patterns.levels() != levels) __builtin_trap();
+  SidePatterns patterns;
+  if (patterns.loadImage(image, kTag) != SidePatterns::Status::kLoaded) __builtin_trap();
+  if (patterns.count() != added.size() || patterns.levels() != levels || patterns.smoothing() != smoothing)
+    __builtin_trap();
   for (const Added& a : added) {
-    const std::vector<GreyGlyph> found =
-        patterns.lookup(greyKey(a.glyph.width, a.glyph.height, a.glyph.coverage));
-    const bool back = std::any_of(found.begin(), found.end(), [&](const GreyGlyph& g) {
+    const std::vector<SmoothGlyph> found =
+        patterns.lookup(coverageKey(a.glyph.width, a.glyph.height, channels, a.glyph.coverage));
+    const bool back = std::any_of(found.begin(), found.end(), [&](const SmoothGlyph& g) {
       return g.font == a.font && g.character == a.character && g.size == a.size && g.left == a.glyph.left &&
              g.top == a.glyph.top && g.width == a.glyph.width && g.height == a.glyph.height &&
              g.advance == a.glyph.advance && g.textHeight == a.glyph.height &&
@@ -94,8 +102,8 @@ void buildAndLoad(std::span<const std::uint8_t> input) {
 
   if (image.empty() || flipBy == 0) return;
   image[flipAt % image.size()] ^= flipBy;
-  GreyPatterns changed;
-  if (changed.loadImage(std::move(image), kTag) == GreyPatterns::Status::kLoaded) readBack(changed);
+  SidePatterns changed;
+  if (changed.loadImage(std::move(image), kTag) == SidePatterns::Status::kLoaded) readBack(changed);
 }
 
 }  // namespace
@@ -107,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::vector<std::uint8_t> image(data, data + size);
-  GreyPatterns patterns;
-  if (patterns.loadImage(std::move(image), tagOf(input)) != GreyPatterns::Status::kLoaded) return 0;
+  SidePatterns patterns;
+  if (patterns.loadImage(std::move(image), tagOf(input)) != SidePatterns::Status::kLoaded) return 0;
   readBack(patterns);
   return 0;
 }

@@ -1,0 +1,86 @@
+#pragma once
+
+// What smoothed glyphs placed in a stretch of a picture predict for its pixels, in any pixel
+// model: a glyph's coverage (one byte a pixel for greyscale, one a colour channel for subpixel
+// drawing) moves each channel of the background towards the text colour, linearly as
+// FreeType-based toolkits blend, or through the platform's measured blend (GDI's gamma). The
+// band and stretch reader (smooth_text.cpp) asks these questions and knows nothing of the models.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "capture/patterns/side_patterns.h"
+#include "capture/patterns/smooth_blend.h"
+
+// A toolkit may round a blend either way: a channel may be this far from the prediction.
+inline constexpr int kSmoothTolerance = 1;
+
+// Every channel of `a` within kSmoothTolerance of `b`'s.
+bool nearColour(std::uint32_t a, std::uint32_t b);
+// The sum of the channels' differences.
+int colourDistance(std::uint32_t a, std::uint32_t b);
+
+// A stretch of ink between empty columns: its box, its pixels row by row, and its text colour
+// (first the colour farthest from the background, then the line's).
+struct Stretch {
+  int x0 = 0, y0 = 0, width = 0, height = 0;
+  std::uint32_t text = 0;
+  std::vector<std::uint32_t> seen;
+};
+
+struct Placed {
+  SmoothGlyph glyph;
+  int x, y;  // top-left of its box
+};
+
+// What placed glyphs predict for the pixels of a stretch. Where two glyphs' edges meet,
+// toolkits combine them in one of two ways: the second blended over the first (GDI, cairo),
+// or the higher coverage of the two blended once (toolkits that draw a line's glyphs into one
+// mask first, such as Pillow). A pixel matches when either prediction does. Every pixel is
+// worked in three channels: a greyscale coverage moves them alike.
+class Prediction {
+ public:
+  // `blend`: the platform's measured blend for the pair, or null for the linear one.
+  Prediction(const Stretch& s, std::uint32_t background, std::uint32_t text, const SmoothBlend* blend = nullptr);
+
+  // False when the glyph reaches outside the stretch.
+  bool add(const Placed& p);
+  bool matches(std::size_t i) const { return matches(i, over_[i], &highest_[3 * i], layers_[i]); }
+  // Column x of the stretch (0 is its first).
+  bool columnMatches(int x) const;
+  // Column x as it would be with one more glyph, which must lie inside the stretch.
+  bool columnMatchesWith(int x, const Placed& p) const;
+  bool allMatch() const;
+
+ private:
+  std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(stretch_.width) + std::size_t(x); }
+  bool matches(std::size_t i, std::uint32_t over, const std::uint8_t* highest, int layers) const;
+
+  const Stretch& stretch_;
+  std::uint32_t background_;
+  std::uint32_t text_;
+  const SmoothBlend* blend_;
+  std::vector<std::uint32_t> over_;
+  std::vector<std::uint8_t> highest_;  // three a pixel
+  std::vector<std::uint8_t> layers_;   // glyphs over each pixel, up to 2
+};
+
+// The coverage of a glyph's pixel in three channels.
+std::array<std::uint8_t, 3> coverageOf(const SmoothGlyph& g, std::size_t pixel);
+
+// The highest coverage of any pixel of the glyph, over its channels.
+int peakCoverage(const SmoothGlyph& g);
+
+// The text colour under which the glyph at the stretch's top-left draws what was seen, first
+// estimated (thin glyphs of small sizes nowhere reach full coverage: the colour lies beyond
+// what the strongest pixel shows), then refined channel by channel to the colour that predicts
+// the most pixels exactly.
+std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background);
+std::uint32_t refinedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background,
+                                std::uint32_t text);
+
+// The coverage a stretch shows when its text and background differ fully (255) in every
+// channel that `channels` coverages need (one: any channel; three: all of them), for a key
+// look-up; empty otherwise.
+std::vector<std::uint8_t> exactCoverage(const Stretch& s, std::uint32_t background, int channels);

@@ -1,10 +1,13 @@
 #pragma once
 
 // Smoothed text as FreeType-based toolkits draw it: each character's coverage (the font
-// system's smoothed glyph) placed at its whole-pixel pen position and blended into the
-// picture towards the text colour, the next glyph's edge over the previous one's.
+// system's smoothed glyph, greyscale or subpixel) placed at its whole-pixel pen position and
+// blended into the picture towards the text colour channel by channel, the next glyph's edge
+// over the previous one's.
 #include <cstdint>
 #include <string_view>
+
+#include "capture/patterns/pixel_model.h"
 
 class FontSystem;
 class QBitmap;
@@ -13,4 +16,4 @@ class QBitmap;
 // into a 3-bytes-per-pixel bitmap; pixels outside the bitmap are clipped. Returns the pen
 // position after the text.
 int drawSmoothText(FontSystem& fonts, std::string_view text, int x, int y, std::uint32_t colour,
-                   QBitmap& picture);
+                   QBitmap& picture, Smoothing smoothing = {});

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace {
 int usage(const char* why) {
   std::fprintf(stderr,
                "qlet render: %s\n"
-               "usage: qlet render --font FACE --size CODE [--bold] [--italic] [--underline] [--smooth]\n"
+               "usage: qlet render --font FACE --size CODE [--bold] [--italic] [--underline]\n"
+               "                   [--smooth[=grey|rgb|bgr]] [--hinting desktop|none|slight|full]\n"
                "                   [--color RRGGBB] [--background RRGGBB] TEXT... -o OUT.bmp\n",
                why);
   return 2;
@@ -88,6 +90,7 @@ int runRender(CommandArgs args) {
   std::string face, output;
   int size = 0;
   bool bold = false, italic = false, underline = false, smooth = false;
+  Smoothing smoothing;
   std::uint32_t ink = 0x000000, paper = 0xFFFFFF;
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -104,8 +107,17 @@ int runRender(CommandArgs args) {
       italic = true;
     } else if (arg == "--underline") {
       underline = true;
-    } else if (arg == "--smooth") {
+    } else if (arg == "--smooth" || arg == "--smooth=grey") {
       smooth = true;
+    } else if (arg.starts_with("--smooth=")) {
+      const std::optional<PixelModel> order = subpixelOrderNamed(arg.substr(9));
+      if (!order) return usage("the kind of smoothing is grey, rgb or bgr");
+      smooth = true;
+      smoothing.model = *order;
+    } else if (arg == "--hinting" && hasValue) {
+      const std::optional<Hinting> hinting = hintingNamed(args[++i]);
+      if (!hinting) return usage("the hinting is desktop, none, slight or full");
+      smoothing.hinting = *hinting;
     } else if (arg == "--color" && hasValue) {
       if (!parseColour(args[++i], ink)) return usage("a colour is six hexadecimal digits RRGGBB");
     } else if (arg == "--background" && hasValue) {
@@ -150,14 +162,15 @@ int runRender(CommandArgs args) {
     }
     std::vector<std::uint8_t> image;
     if (smooth) {
-      // Antialiased, as FreeType-based toolkits draw: glyph coverage blended into the paper.
+      // Antialiased, as FreeType-based toolkits draw: glyph coverage blended into the paper, one
+      // coverage a pixel or, in subpixel drawing, one a colour channel.
       QBitmap picture;
       picture.create(3, width, height);
       for (int py = 0; py < height; ++py)
         for (int px = 0; px < width; ++px) picture.setColour(px, py, paper);
       int y = 0;
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        drawSmoothText(*fonts, lines[i], 2, y, ink, picture);
+        drawSmoothText(*fonts, lines[i], 2, y, ink, picture, smoothing);
         y += heights[i];
       }
       image.assign(picture.fileImage().begin(), picture.fileImage().end());

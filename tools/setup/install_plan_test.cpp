@@ -100,6 +100,8 @@ TEST(InstallLogWriter, WritesTheLinesTheUninstallerReads) {
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.html\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Pat\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Grey\r\n"
+            "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Rgb\r\n"
+            "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Bgr\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Log\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.0\r\n"
             "Shell Link: C:\\\\ProgramData\\\\Microsoft\\\\Windows\\\\Start Menu\\\\Programs\\\\Q-Let.lnk\r\n"
@@ -127,7 +129,8 @@ TEST(InstallLogWriter, ReadsBackAsExactlyTheInstallation) {
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.exe", "D:\\Apps\\Bright Fold\\Q-Let\\Q-LHook.dll",
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-LDel.exe", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.dat",
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.html", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Pat",
-                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Grey", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Log", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.0",
+                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Grey",
+                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Rgb", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Bgr", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Log", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.0",
                        "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Q-Let.lnk"}));
   // Removed last-first: the program directory before its parent.
   EXPECT_EQ(read.directories, record.madeDirectories);

@@ -31,7 +31,8 @@ struct Stretch {
 
 struct Placed {
   SmoothGlyph glyph;
-  int x, y;  // top-left of its box
+  int x, y;             // top-left of its box
+  std::size_t set = 0;  // the side set it was read with
 };
 
 // What placed glyphs predict for the pixels of a stretch. Where two glyphs' edges meet,

@@ -30,6 +30,15 @@ constexpr int kStretchBudget = 4000;
 constexpr long kPictureBudget = 400000;
 // Candidates tried at each step of a stretch of touching glyphs.
 constexpr std::size_t kStepCandidates = 4;
+// How far a glyph's box may begin left of the first column its neighbours leave unexplained:
+// a kerned pair shares a column; the LCD filter spreads each glyph a pixel or more into its
+// neighbours, so subpixel glyphs share up to three.
+constexpr int kGreyOverlap = 1;
+constexpr int kSubpixelOverlap = 3;
+// First glyphs tried for a stretch on a line where no face is known yet, and the tries that
+// finding them may cost.
+constexpr std::size_t kFirstGlyphCandidates = 6;
+constexpr int kDiscoveryBudget = 60000;
 
 std::uint32_t mostFrequentIn(std::span<const std::uint32_t> colours) {
   // Mostly one colour holds more than half: a majority vote, confirmed by a count.
@@ -160,6 +169,11 @@ class BandReader {
   bool predictsAll(const Stretch& s, std::uint32_t text, std::span<const Placed> placed) const;
   bool explain(const Stretch& s, std::span<const FaceRow> faces, std::vector<Placed>& placed,
                int& budget) const;
+  // Explains a stretch of touching glyphs on a line where no face is known yet: the glyphs of
+  // every set that predict the most of its leading columns begin it, and each is followed with
+  // its own face. Only an explanation of two glyphs or more counts (one alone would have been a
+  // lone glyph).
+  bool discover(const Stretch& s, std::vector<Placed>& placed, int& budget) const;
 
   const QBitmap& bitmap_;
   std::span<const SidePatternSet* const> sets_;
@@ -261,12 +275,13 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
     for (const SmoothGlyph& g : sets_[face.set]->glyphs().ofFace(face.font, face.size)) {
       int yFrom = s.y0, yTo = s.y0 + s.height - g.height;
       if (face.cellTop != kUnknownRow) yFrom = yTo = face.cellTop + g.top;
+      const int overlap = g.channels > 1 ? kSubpixelOverlap : kGreyOverlap;
       for (int y = std::max(yFrom, s.y0); y <= std::min(yTo, s.y0 + s.height - g.height); ++y)
-        for (int x : {first, first - 1}) {
+        for (int x = first; x >= first - overlap; --x) {
           if (--budget < 0) return false;
           if (x < 0 || x + g.width > s.width) continue;
-          if (x == first - 1 && placed.empty()) continue;
-          const Placed candidate{g, s.x0 + x, y};
+          if (x < first && placed.empty()) continue;
+          const Placed candidate{g, s.x0 + x, y, face.set};
           int exact = 0;
           while (exact < g.width && predicted.columnMatchesWith(x + exact, candidate)) ++exact;
           // A neighbour may share the last columns of a glyph (kerned pairs up to half of it),
@@ -291,6 +306,43 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
     placed.pop_back();
     if (budget < 0) return false;
   }
+  return false;
+}
+
+bool BandReader::discover(const Stretch& s, std::vector<Placed>& placed, int& budget) const {
+  struct Try {
+    Placed placed;
+    int exactColumns;
+    int ink;
+  };
+  std::vector<Try> tries;
+  const Prediction nothing(s, background_, s.text);
+  for (std::size_t k = 0; k < sets_.size() && budget >= 0; ++k)
+    for (const SmoothGlyph& g : sets_[k]->glyphs().all()) {
+      if (g.width > s.width || g.height > s.height) continue;
+      for (int y = s.y0; y + g.height <= s.y0 + s.height; ++y) {
+        if (--budget < 0) break;
+        const Placed candidate{g, s.x0, y, k};
+        int exact = 0;
+        while (exact < g.width && nothing.columnMatchesWith(exact, candidate)) ++exact;
+        if (exact == 0 || 2 * exact < g.width) continue;
+        int ink = 0;
+        for (std::uint8_t v : g.coverage) ink += v;
+        tries.push_back({candidate, exact, ink});
+      }
+    }
+  if (budget < 0) return false;
+  std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) {
+    return std::tie(a.exactColumns, a.ink) > std::tie(b.exactColumns, b.ink);
+  });
+  if (tries.size() > kFirstGlyphCandidates) tries.resize(kFirstGlyphCandidates);
+  for (const Try& t : tries) {
+    const FaceRow face{t.placed.glyph.font, t.placed.glyph.size, t.placed.y - t.placed.glyph.top, t.placed.set};
+    placed.assign(1, t.placed);
+    if (explain(s, {&face, 1}, placed, budget) && placed.size() >= 2) return true;
+    if (budget < 0) break;
+  }
+  placed.clear();
   return false;
 }
 
@@ -407,8 +459,8 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     }
     if (explained > bestExplained) bestExplained = explained, set = k, lone = std::move(tried);
   }
-  const auto noteFace = [set](std::vector<FaceRow>& list, const Placed& p) {
-    const FaceRow row{p.glyph.font, p.glyph.size, p.y - p.glyph.top, set};
+  const auto noteFace = [](std::vector<FaceRow>& list, const Placed& p) {
+    const FaceRow row{p.glyph.font, p.glyph.size, p.y - p.glyph.top, p.set};
     for (const FaceRow& f : list)
       if (f.font == row.font && f.size == row.size && f.cellTop == row.cellTop && f.set == row.set) return;
     list.push_back(row);
@@ -441,7 +493,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
         break;
       }
     stretches[i].text = lineText;
-    read[i].push_back({chosen->glyph, stretches[i].x0, stretches[i].y0});
+    read[i].push_back({chosen->glyph, stretches[i].x0, stretches[i].y0, set});
     noteFace(faces, read[i].back());
   }
   if (bestPeak < 0)
@@ -484,9 +536,16 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     int budget = int(std::min<long>(kStretchBudget, pictureBudget_));
     // On a line without a lone glyph, the faces of the lines read before, on any row.
     const int before = budget;
-    const bool explained =
+    bool explained =
         explain(s, tryFaces.empty() ? std::span<const FaceRow>(pictureFaces) : tryFaces, placed, budget);
     pictureBudget_ -= before - std::max(budget, 0);
+    if (!explained && tryFaces.empty() && blended[i] && pictureBudget_ > 0) {
+      // No face of this line is known, and none of the lines before explains it.
+      int discovery = int(std::min<long>(kDiscoveryBudget, pictureBudget_));
+      const int given = discovery;
+      explained = discover(s, placed, discovery);
+      pictureBudget_ -= given - std::max(discovery, 0);
+    }
     if (!explained) continue;
     read[i] = std::move(placed);
     for (const Placed& p : read[i]) noteFace(faces, p);

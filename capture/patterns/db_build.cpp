@@ -11,6 +11,7 @@
 #include "capture/general/format.h"
 #include "capture/patterns/arle_crc.h"
 #include "capture/patterns/cut_processor.h"
+#include "capture/patterns/font_ligatures.h"
 #include "capture/patterns/glyph_renderer.h"
 #include "capture/patterns/patterns_channels.h"
 #include "capture/patterns/patterns_error.h"
@@ -150,6 +151,21 @@ void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit) {
   flex.add(arle.bytes(), unit);
 }
 
+std::vector<FaceLigature> faceLigatures(FontSystem& fonts, const QByteSet& chars) {
+  std::vector<FaceLigature> found;
+  const std::vector<std::uint8_t> cmap = fonts.fontTable(sfntTag("cmap"));
+  const std::vector<std::uint8_t> gsub = cmap.empty() ? cmap : fonts.fontTable(sfntTag("GSUB"));
+  if (gsub.empty()) return found;
+  for (const FontLigature& ligature : fontLigatures(cmap, gsub)) {
+    if (ligature.characters.size() > kMaxLigatureLength) continue;
+    std::string text;
+    for (const char32_t c : ligature.characters)
+      if (c > 0 && c < 0x80 && chars.has(unsigned(c))) text.push_back(char(c));
+    if (text.size() == ligature.characters.size()) found.push_back({ligature.glyph, text});
+  }
+  return found;
+}
+
 bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
              const BuildProgress& progress, std::span<SidePatternBuild> sides) {
   using qlet::channels::databaseBuild;
@@ -157,6 +173,7 @@ bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFon
   if (level >= qlet::kLogSummary)
     qlet::WriteLog(databaseBuild, qlet::Format("AddCube for %s\n", record.desc.longName()));
   QGlyphRenderer renderer(fonts, record);
+  std::optional<std::vector<FaceLigature>> ligatures;  // read with the face's first size
   for (unsigned s = 1; s < 256; ++s) {
     if (!record.sizes.has(s)) continue;
     char text[256];
@@ -181,6 +198,14 @@ bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFon
         side.add(record.number, unit.character, unit.size, fonts.coverageGlyph(unit.character, side.smoothing()),
                  renderer.textHeight());
     }
+    // The face's ligature glyphs, drawn only smoothed: programs that shape text lay out with the
+    // face's own advances, as smoothing programs do; a monochrome screen shows separate glyphs.
+    if (sides.empty()) continue;
+    if (!ligatures) ligatures = faceLigatures(fonts, record.chars);
+    for (const FaceLigature& ligature : *ligatures)
+      for (SidePatternBuild& side : sides)
+        side.add(record.number, ligature.characters, QSize(s), fonts.glyphCoverage(ligature.glyph, side.smoothing()),
+                 renderer.textHeight());
   }
   if (level >= qlet::kLogFast) databaseBuild.Put("AddCube done\n");
   return true;

@@ -73,8 +73,19 @@ class QFlex {
 // character, size and metrics filled in. A kernel is dumped on DEARLE at Fast.
 void addGlyph(QFlex& flex, const QBitmap& glyph, QUnit unit);
 
-// Adds every character of a record at every size of its size set, and its smoothed coverage
-// to each side set in `sides`. Returns false when the progress callback cancelled. Traced on
+// A ligature glyph of the selected face and the characters it stands for, as the database holds
+// them (two to four).
+struct FaceLigature {
+  std::uint16_t glyph = 0;
+  std::string characters;
+};
+// The ligature glyphs of the selected face (its 'liga' and 'clig' substitutions) whose every
+// character is in `chars`; characters outside ASCII are passed over (the ligatures of Latin
+// text, fi, fl, ff, ffi, ffl, are ASCII, and the code page of a byte above 127 is the record's).
+std::vector<FaceLigature> faceLigatures(FontSystem& fonts, const QByteSet& chars);
+
+// Adds every character of a record at every size of its size set, and its smoothed coverage,
+// and that of the face's ligature glyphs, to each side set in `sides`. Returns false when the progress callback cancelled. Traced on
 // DBUILD: the record at Summary, each character at Fast.
 bool addFont(QFlex& flex, FontSystem& fonts, const QFontTable& table, const QFontRecord& record,
              const BuildProgress& progress, std::span<SidePatternBuild> sides = {});

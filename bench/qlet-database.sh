@@ -5,7 +5,8 @@
 #
 # qlet_database QLET WORK: copies tools/qlet/qlet.Ini (or the file QLET_INI names: pictures in
 # faces that the defaults leave out, such as Wine's Tahoma) to WORK/qlet.Ini (the tool writes the
-# defaults of the settings it reads into its settings file) and makes WORK/qlet.Pat; prints
+# defaults of the settings it reads into its settings file), sets the settings of QLET_EXTRA_INI
+# in it (qlet_extra_settings) and makes WORK/qlet.Pat; prints
 # whether it reused or built it and why. Returns non-zero, with the build's output, when the
 # build fails.
 
@@ -14,6 +15,7 @@
 # lists (as the tool's font system sees them) with its size and modification time.
 qlet_database_fingerprint() {
   echo "settings $(sha256sum <"${QLET_INI:-tools/qlet/qlet.Ini}" | cut -d ' ' -f 1)"
+  echo "extra settings $(printf '%s' "${QLET_EXTRA_INI:-}" | sha256sum | cut -d ' ' -f 1)"
   # Rendering settings decide the greyscale patterns.
   echo "fontconfig $(sha256sum <"${FONTCONFIG_FILE:-/dev/null}" | cut -d ' ' -f 1)"
   local file
@@ -22,11 +24,34 @@ qlet_database_fingerprint() {
   done
 }
 
+# qlet_extra_settings QLET INI: sets each entry of QLET_EXTRA_INI in the settings file INI
+# through the tool's settings store. Entries are SECTION|NAME=VALUE (the path and value of
+# 'qlet config set'), one per line or separated by ";":
+#   QLET_EXTRA_INI="Recognition|Greyscale=0" bench/other-drawn.sh
+# Returns non-zero, with the tool's output, for an entry without "=" or one the tool refuses.
+qlet_extra_settings() {
+  local qlet=$1 ini=$2 entry log
+  local -a entries=()
+  IFS=$'\n;' read -r -d '' -a entries <<<"${QLET_EXTRA_INI:-}" || true
+  for entry in ${entries[@]+"${entries[@]}"}; do
+    [ -n "${entry//[[:space:]]/}" ] || continue
+    if [[ $entry != *=* ]]; then
+      echo "QLET_EXTRA_INI: '$entry' is not SECTION|NAME=VALUE" >&2
+      return 1
+    fi
+    if ! log=$("$qlet" config --ini "$ini" set "${entry%%=*}" "${entry#*=}" 2>&1); then
+      echo "QLET_EXTRA_INI: the tool refused '$entry': $log" >&2
+      return 1
+    fi
+  done
+}
+
 qlet_database() {
   local qlet=$1 work=$2
   local ini=$work/qlet.Ini db=$work/qlet.Pat
   local stamp=$db.fingerprint why
   cp "${QLET_INI:-tools/qlet/qlet.Ini}" "$ini"
+  qlet_extra_settings "$qlet" "$ini" || return 1
   qlet_database_fingerprint >"$stamp.new"
   if [ -f "$db" ] && [ -f "$stamp" ] && cmp -s "$stamp" "$stamp.new"; then
     echo "=== reusing the pattern database $db (fonts and settings as when it was built)"

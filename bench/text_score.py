@@ -49,7 +49,7 @@ def print_scores(readings):
         total[4] += made_up
         if edits:
             misses.append(f"  {name}: expected {want!r}, read {got!r}")
-    print(f"{'class':<10} {'pictures':>8} {'exact':>6} {'edits':>11} {'CER':>8} {'invented':>8}")
+    print(f"{'class':<12} {'pictures':>8} {'exact':>6} {'edits':>11} {'CER':>8} {'invented':>8}")
     sums = [0, 0, 0, 0, 0]
     for cls, total in sorted(classes.items()):
         print(score_line(cls, *total))
@@ -61,4 +61,4 @@ def print_scores(readings):
 def score_line(cls, edits, chars, pictures, exact, made_up):
     # A class of pictures without text has no error rate, only what was invented.
     rate = f"{100 * edits / chars:>7.2f}%" if chars else f"{'-':>8}"
-    return f"{cls:<10} {pictures:>8} {exact:>6} {f'{edits}/{chars}':>11} {rate} {made_up:>8}"
+    return f"{cls:<12} {pictures:>8} {exact:>6} {f'{edits}/{chars}':>11} {rate} {made_up:>8}"

@@ -50,35 +50,15 @@ blank=(
   none-gradient-caption none-icons-16-classic none-icons-24-classic none-icons-24-modern none-photo-hills
 )
 
-printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\n%s\n%s\n' \
-  'Include1=DejaVu Sans,DejaVu Sans Mono,DejaVu Serif,Liberation Sans,Liberation Serif,Liberation Mono' \
-  'Sizes=8,10' >"$work/test.Ini"
-
-source "$tests/../scripts/fontconfig-file.sh"
-
-# read_folder NAME HINTSTYLE FOLDER...: builds the database NAME and reads every picture of the
-# folders into $work/NAME.out ("== PATH ==" before each picture's text).
-read_folder() {
-  local name=$1 hintstyle=$2
-  shift 2
-  # the system's fonts drawn antialiased with that hinting and no subpixel order
-  fontconfig_file "font: antialias=true hinting=true hintstyle=$hintstyle rgba=none" >"$work/$name.conf"
-  FONTCONFIG_FILE=$work/$name.conf "$qlet" build --ini "$work/test.Ini" --db "$work/$name.Pat" \
-    >"$work/$name-build.log" 2>&1 || { cat "$work/$name-build.log"; exit 1; }
-  FONTCONFIG_FILE=$work/$name.conf "$qlet" recognize "$@" --ini "$work/test.Ini" --db "$work/$name.Pat" \
-    >"$work/$name.out"
-}
-read_folder full hintfull "$tests/evidence_drawn" "$tests/smooth_drawn"
-read_folder slight hintslight "$tests/unread_drawn" "$tests/no_text"
-
-# reading OUT PICTURE: the text read from PICTURE in the batch output OUT.
-reading() {
-  awk -v header="== $2 ==" '$0 == header { on = 1; next } /^== .* ==$/ { on = 0 } on' "$1"
-}
+QLET_EXTRA_INI=  # the settings of the tool's defaults, whatever the caller's environment says
+source "$tests/replay.sh"
+# The evidence pictures with full hinting, the others with the desktop's slight hinting.
+replay_read "$qlet" "$work" full hintfull "$tests/evidence_drawn" "$tests/smooth_drawn"
+replay_read "$qlet" "$work" slight hintslight "$tests/unread_drawn" "$tests/no_text"
 
 failed=0
 for name in "${exact[@]}"; do
-  got=$(reading "$work/full.out" "$tests/evidence_drawn/$name.png")
+  got=$(replay_reading "$work/full.out" "$tests/evidence_drawn/$name.png")
   want=$(cat "$tests/evidence_drawn/$name.txt")
   if [ "$got" != "$want" ]; then
     echo "FAIL: $name.png read '$got', drawn '$want'"
@@ -87,7 +67,7 @@ for name in "${exact[@]}"; do
 done
 # Pillow's smoothed text in three colour pairs (bench/smooth-drawn.sh): every picture exactly.
 for picture in "$tests"/smooth_drawn/*.png; do
-  got=$(reading "$work/full.out" "$picture")
+  got=$(replay_reading "$work/full.out" "$picture")
   want=$(cat "${picture%.png}.txt")
   if [ "$got" != "$want" ]; then
     echo "FAIL: $(basename "$picture") read '$got', drawn '$want'"
@@ -97,14 +77,14 @@ done
 for picture in "$tests"/evidence_drawn/*.png; do
   name=$(basename "$picture" .png)
   [[ " ${exact[*]} " == *" $name "* ]] && continue
-  got=$(reading "$work/full.out" "$picture")
+  got=$(replay_reading "$work/full.out" "$picture")
   [ "$got" = "$(cat "${picture%.png}.txt")" ] && echo "reads now, list it: $name" ||
     echo "not read exactly (not listed): $name read '${got//$'\n'/ / }'"
 done
 
 for picture in "$tests"/no_text/*.png; do
   name=$(basename "$picture" .png)
-  got=$(reading "$work/slight.out" "$picture")
+  got=$(replay_reading "$work/slight.out" "$picture")
   if [[ " ${blank[*]} " == *" $name "* ]]; then
     [ -z "${got//[[:space:]]/}" ] || { echo "FAIL: $name.png holds no text, read '$got'"; failed=1; }
   elif [ -z "${got//[[:space:]]/}" ]; then
@@ -112,32 +92,10 @@ for picture in "$tests"/no_text/*.png; do
   fi
 done
 
-# invented OUT FOLDER: the invented characters of the readings of FOLDER's pictures in OUT.
-invented() {
-  local picture
-  for picture in "$2"/*.png; do
-    reading "$1" "$picture" >"$work/$(basename "$picture" .png).read"
-  done
-  python3 - "$tests/../bench" "$2" "$work" <<'PY'
-import os, sys
-sys.path.insert(0, sys.argv[1])
-from text_score import invented
-total = 0
-for name in sorted(os.listdir(sys.argv[2])):
-    if name.endswith(".png"):
-        stem = name[:-4]
-        with open(os.path.join(sys.argv[2], stem + ".txt"), encoding="latin-1") as f:
-            want = f.read()
-        with open(os.path.join(sys.argv[3], stem + ".read"), encoding="latin-1") as f:
-            got = f.read()
-        total += invented(want, got)
-print(total)
-PY
-}
 for class in unread none; do
   if [ "$class" = unread ]; then folder=$tests/unread_drawn; else folder=$tests/no_text; fi
   bound_name=max_invented_$class
-  count=$(invented "$work/slight.out" "$folder")
+  count=$(replay_invented "$work/slight.out" "$folder"/*.png)
   echo "$class: $count characters invented (at most ${!bound_name})"
   if [ "$count" -gt "${!bound_name}" ]; then
     echo "FAIL: the $class pictures gave $count invented characters, more than ${!bound_name}"

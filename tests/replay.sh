@@ -1,0 +1,59 @@
+# Sourced by the replay tests of the drawn corpora (tests/*/read_test.sh): a database of the
+# corpus faces built with a given hinting, the readings of whole folders, and the characters
+# invented in them (bench/text_score.py).
+#
+# No 'set -euo pipefail' here: the file runs in the caller's shell.
+
+REPLAY_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$REPLAY_TESTS/../scripts/fontconfig-file.sh"
+source "$REPLAY_TESTS/../bench/qlet-database.sh"
+
+# replay_read QLET WORK NAME HINTSTYLE FOLDER...: builds the database WORK/NAME.Pat of the six
+# corpus faces at the size codes 8 and 10 (11 and 13 pixels), the system's fonts drawn
+# antialiased with HINTSTYLE and no subpixel order, and reads every picture of the folders into
+# WORK/NAME.out ("== PATH ==" before each picture's text). The settings of QLET_EXTRA_INI
+# (bench/qlet-database.sh: qlet_extra_settings) are set in the settings file first; a test
+# names its own rather than taking the caller's. Returns non-zero, with the output of the
+# failed step, when a setting or the build fails.
+replay_read() {
+  local qlet=$1 work=$2 name=$3 hintstyle=$4
+  shift 4
+  printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\n%s\n%s\n' \
+    'Include1=DejaVu Sans,DejaVu Sans Mono,DejaVu Serif,Liberation Sans,Liberation Serif,Liberation Mono' \
+    'Sizes=8,10' >"$work/$name.Ini"
+  qlet_extra_settings "$qlet" "$work/$name.Ini" || return 1
+  fontconfig_file "font: antialias=true hinting=true hintstyle=$hintstyle rgba=none" >"$work/$name.conf"
+  FONTCONFIG_FILE=$work/$name.conf "$qlet" build --ini "$work/$name.Ini" --db "$work/$name.Pat" \
+    >"$work/$name-build.log" 2>&1 || { cat "$work/$name-build.log"; return 1; }
+  FONTCONFIG_FILE=$work/$name.conf "$qlet" recognize "$@" --ini "$work/$name.Ini" --db "$work/$name.Pat" \
+    >"$work/$name.out"
+}
+
+# replay_reading OUT PICTURE: the text read from PICTURE in the batch output OUT.
+replay_reading() {
+  awk -v header="== $2 ==" '$0 == header { on = 1; next } /^== .* ==$/ { on = 0 } on' "$1"
+}
+
+# replay_invented OUT PICTURE...: the characters invented in the readings of the pictures in
+# OUT, against each PICTURE's NAME.txt, in total.
+replay_invented() {
+  python3 - "$REPLAY_TESTS/../bench" "$@" <<'PY'
+import re, sys
+sys.path.insert(0, sys.argv[1])
+from text_score import invented
+readings, path = {}, None
+with open(sys.argv[2], encoding="latin-1") as f:
+    for line in f:
+        header = re.fullmatch(r"== (.*) ==\n?", line)
+        if header:
+            path = header.group(1)
+            readings[path] = ""
+        elif path is not None:
+            readings[path] += line
+total = 0
+for picture in sys.argv[3:]:
+    with open(picture[:-4] + ".txt", encoding="latin-1") as f:
+        total += invented(f.read(), readings.get(picture, ""))
+print(total)
+PY
+}

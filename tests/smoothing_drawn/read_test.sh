@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Replays the pictures of tests/smoothing_drawn (smoothed text the tool is learning to read:
+# WordPad's ClearType in RGB and BGR order and its greyscale, Pillow's antialiased text with the
+# basic layout and with raqm's ligatures, FreeType's subpixel, unhinted and light-hinted text)
+# through the native tool, with a database of the six faces drawn with the slight hinting and no
+# subpixel order of the Debian desktop:
+#   - the listed pictures must read exactly (the list holds those that read today; the others
+#     are printed with their reading, without failing);
+#   - the characters invented per class (the insertions and substitutions of the alignment,
+#     bench/text_score.py) stay at or below the bound set here for the class; a class without
+#     a bound fails.
+# bench/evidence-drawn.sh scores the folder beside Tesseract.
+# Usage: read_test.sh QLET
+set -euo pipefail
+
+# The settings the database is built with, beyond the six faces at the size codes 8 and 10:
+# SECTION|NAME=VALUE entries separated by ";" (bench/qlet-database.sh: qlet_extra_settings),
+# such as the pattern sets a build writes.
+settings=""
+
+# Characters invented per class, at most: today's figures, none. Raise one only with the
+# reading that earns it; lower the bounds of the classes it reads as well.
+max_invented_cleartype=0
+max_invented_cleartypebgr=0
+max_invented_wordsmooth=0
+max_invented_pillowaa=0
+max_invented_ligature=0
+max_invented_lcd=0
+max_invented_nohint=0
+max_invented_slight=0
+
+exact=(
+  # FreeType's light hinting is the database's own: the faces drawn alike
+  slight-dejavu-mono-11-black slight-dejavu-sans-11-cream slight-dejavu-sans-13-black
+  slight-dejavu-serif-13-black slight-liberation-mono-13-red slight-liberation-sans-13-blue
+  # WordPad draws the Liberation faces bi-level at these sizes, even with smoothing on
+  wordsmooth-liberation-mono-13 wordsmooth-liberation-sans-11-navy wordsmooth-liberation-sans-13-blue
+  wordsmooth-liberation-serif-13
+)
+
+qlet=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+QLET_EXTRA_INI=$settings
+source "$here/../replay.sh"
+replay_read "$qlet" "$work" slight hintslight "$here"
+
+failed=0
+classes=()
+for picture in "$here"/*.png; do
+  name=$(basename "$picture" .png)
+  [[ " ${classes[*]} " == *" ${name%%-*} "* ]] || classes+=("${name%%-*}")
+  got=$(replay_reading "$work/slight.out" "$picture")
+  want=$(cat "${picture%.png}.txt")
+  if [[ " ${exact[*]} " == *" $name "* ]]; then
+    if [ "$got" != "$want" ]; then
+      echo "FAIL: $name.png read '${got//$'\n'/ / }', drawn '${want//$'\n'/ / }'"
+      failed=1
+    fi
+  elif [ "$got" = "$want" ]; then
+    echo "reads now, list it: $name"
+  else
+    echo "not read exactly (not listed): $name read '${got//$'\n'/ / }'"
+  fi
+done
+
+for class in "${classes[@]}"; do
+  bound_name=max_invented_$class
+  if [ -z "${!bound_name:-}" ]; then
+    echo "FAIL: the class $class has no bound of invented characters ($bound_name)"
+    failed=1
+    continue
+  fi
+  count=$(replay_invented "$work/slight.out" "$here/$class"-*.png)
+  echo "$class: $count characters invented (at most ${!bound_name})"
+  if [ "$count" -gt "${!bound_name}" ]; then
+    echo "FAIL: the $class pictures gave $count invented characters, more than ${!bound_name}"
+    failed=1
+  fi
+done
+exit "$failed"

@@ -963,15 +963,16 @@ constexpr const char* kShownLines[] = {"Hello from the test window", "Second lin
 constexpr int kTextLeft = 120, kTextTop = 140, kTextWidth = 420, kTextHeight = 120;
 
 // Tahoma at `height` pixels: 8 points are 11 pixels on a 96 dpi screen, 13 at 120 dpi. A
-// program that keeps its text smooth gets DejaVu Sans in antialiased quality instead (under
-// Wine, fontconfig's faces are drawn antialiased whatever the system's setting).
-HFONT testFont(int height = 11, bool smooth = false) {
-  static std::map<std::pair<int, bool>, HFONT> fonts;
-  HFONT& font = fonts[{height, smooth}];
+// program that keeps its text smooth gets DejaVu Sans in antialiased or ClearType quality instead
+// (under Wine, fontconfig's faces are drawn antialiased whatever the system's setting, and in
+// ClearType where fontconfig assigns a subpixel order).
+HFONT testFont(int height = 11, BYTE quality = NONANTIALIASED_QUALITY) {
+  static std::map<std::pair<int, BYTE>, HFONT> fonts;
+  HFONT& font = fonts[{height, quality}];
   if (!font)
     font = CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, smooth ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY, DEFAULT_PITCH,
-                       smooth ? "DejaVu Sans" : "Tahoma");
+                       CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH,
+                       quality == NONANTIALIASED_QUALITY ? "Tahoma" : "DejaVu Sans");
   return font;
 }
 
@@ -987,7 +988,8 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     GetClientRect(window, &client);
     FillRect(dc, &client, HBRUSH(GetStockObject(WHITE_BRUSH)));
     const int height = int(GetWindowLongPtrA(window, GWLP_USERDATA));
-    HGDIOBJ previous = SelectObject(dc, testFont(height > 0 ? height : 11, GetPropA(window, kSmoothText) != nullptr));
+    HGDIOBJ previous = SelectObject(
+        dc, testFont(height > 0 ? height : 11, BYTE(reinterpret_cast<std::uintptr_t>(GetPropA(window, kSmoothText)))));
     SetBkMode(dc, TRANSPARENT);
     int y = 20;
     for (const char* line : kShownLines) {
@@ -1006,7 +1008,7 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // A window of known text on the screen for as long as it lives.
 class TextWindow {
  public:
-  explicit TextWindow(int fontHeight = 11, COLORREF secondLine = RGB(0, 0, 0), bool smooth = false) {
+  explicit TextWindow(int fontHeight = 11, COLORREF secondLine = RGB(0, 0, 0), BYTE quality = NONANTIALIASED_QUALITY) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = textWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -1016,7 +1018,7 @@ class TextWindow {
                                   kTextWidth, kTextHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
     SetWindowLongPtrA(window_.get(), GWLP_USERDATA, fontHeight);
     SetPropA(window_.get(), kSecondLineColour, reinterpret_cast<HANDLE>(std::uintptr_t{secondLine}));
-    SetPropA(window_.get(), kSmoothText, smooth ? HANDLE(1) : nullptr);
+    SetPropA(window_.get(), kSmoothText, reinterpret_cast<HANDLE>(std::uintptr_t{quality}));
     InvalidateRect(window_.get(), nullptr, TRUE);
     UpdateWindow(window_.get());
     PumpFor(300);
@@ -1393,10 +1395,43 @@ TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
 // A program that draws its text smoothed whatever the system says: the capture reads it with
 // the greyscale patterns that the build wrote beside the database.
 TEST_F(QLetCapture, SmoothedTextOfAProgramThatKeepsItIsRead) {
-  TextWindow window(11, RGB(0x10, 0x40, 0xC0), true);
+  TextWindow window(11, RGB(0x10, 0x40, 0xC0), ANTIALIASED_QUALITY);
   setSetting("Recognition", "Include1", "DejaVu Sans");
   ASSERT_NO_FATAL_FAILURE(buildDatabaseAt(folder() + "q_let_exe_test_smooth.Pat"));
   EXPECT_TRUE(fileExists(folder() + "q_let_exe_test_smooth.Grey"));
+  emulationScript("Copy", {{"Active", "POPUP", "1"}});
+  startFirst();
+  EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),
+            shownText());
+  exitFirst();
+}
+
+// Whether a screen rectangle holds a pixel whose channels differ: in black text on white, the
+// coloured fringes of subpixel drawing (greyscale smoothing keeps them equal).
+bool holdsColouredFringes(int left, int top, int width, int height) {
+  HDC screen = GetDC(nullptr);
+  bool found = false;
+  for (int y = top; y < top + height && !found; ++y)
+    for (int x = left; x < left + width && !found; ++x) {
+      const COLORREF c = GetPixel(screen, x, y);
+      found = GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c);
+    }
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+// A program that draws ClearType whatever the system says (as DirectWrite programs do): the
+// capture reads it with the subpixel patterns the build wrote, or, where the platform draws
+// its ClearType quality in greyscale after all, with the greyscale ones. With
+// QLET_EXPECT_SUBPIXEL set, the window must really hold subpixel text.
+TEST_F(QLetCapture, ClearTypeTextOfAProgramThatKeepsItIsRead) {
+  TextWindow window(11, RGB(0x10, 0x40, 0xC0), CLEARTYPE_QUALITY);
+  if (std::getenv("QLET_EXPECT_SUBPIXEL")) {
+    ASSERT_TRUE(holdsColouredFringes(kTextLeft + 20, kTextTop + 20, kTextWidth - 40, 16))  // the black line
+        << "the window's text holds no subpixel colours";
+  }
+  setSetting("Recognition", "Include1", "DejaVu Sans");
+  ASSERT_NO_FATAL_FAILURE(buildDatabaseAt(folder() + "q_let_exe_test_cleartype.Pat"));
   emulationScript("Copy", {{"Active", "POPUP", "1"}});
   startFirst();
   EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),

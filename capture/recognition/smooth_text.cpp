@@ -285,8 +285,9 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
           int exact = 0;
           while (exact < g.width && predicted.columnMatchesWith(x + exact, candidate)) ++exact;
           // A neighbour may share the last columns of a glyph (kerned pairs up to half of it),
-          // never its first.
-          if (exact == 0 || 2 * exact < g.width) continue;
+          // never its first; and the glyph must explain the first column left unexplained, or
+          // the stretch would never be done.
+          if (exact == 0 || 2 * exact < g.width || x + exact <= first) continue;
           int ink = 0;
           for (std::uint8_t v : g.coverage) ink += v;
           tries.push_back({candidate, exact, ink});

@@ -23,6 +23,7 @@ Needs Debian's python3-pil with raqm: /usr/bin/python3 generate.py [FT_TEXT_SAMP
 pictures are committed; CI does not run this.
 """
 import os
+import re
 import runpy
 import subprocess
 import sys
@@ -141,6 +142,15 @@ def freetype_picture(tool, out, face, ppem, lines, hinting, render, colour, back
         sys.exit(f"generate.py: ft_text_sample failed on {out}:\n{done.stderr}")
 
 
+def draws_ligatures(face, ppem, lines):
+    """Whether raqm joined letters of the lines: a zero-width non-joiner after each f that a
+    ligature may start with keeps the letters apart, and the picture must change."""
+    apart = [re.sub(r"f(?=[fil])", "f\u200c", line) for line in lines]
+    separate = draw_lines(font_path(face), ppem, apart, BLACK, WHITE, MARGIN, ImageFont.Layout.RAQM)
+    joined = draw_lines(font_path(face), ppem, lines, BLACK, WHITE, MARGIN, ImageFont.Layout.RAQM)
+    return separate.size != joined.size or ImageChops.difference(separate, joined).getbbox() is not None
+
+
 def save_text(name, lines):
     with open(os.path.join(HERE, name + ".txt"), "w", encoding="ascii") as f:
         f.write("\n".join(lines) + "\n")
@@ -168,10 +178,8 @@ def main():
                 else:
                     layout = ImageFont.Layout.RAQM if cls == "ligature" else ImageFont.Layout.BASIC
                     image = draw_lines(font_path(face), ppem, lines, colour, background, MARGIN, layout)
-                    if cls == "ligature":
-                        basic = draw_lines(font_path(face), ppem, lines, colour, background, MARGIN)
-                        if basic.size == image.size and ImageChops.difference(basic, image).getbbox() is None:
-                            sys.exit(f"generate.py: raqm drew {name} as the basic layout does")
+                    if cls == "ligature" and not draws_ligatures(face, ppem, lines):
+                        sys.exit(f"generate.py: raqm drew no ligature in {name}")
                     image.save(out, optimize=True)
                 save_text(name, lines)
     print("drew the Pillow and FreeType pictures into", HERE)

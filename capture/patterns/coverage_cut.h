@@ -15,10 +15,10 @@
 template <class Pixel>
 void cutChannelCoverage(CoverageGlyph& glyph, int width, int height, int channels, int cellX, int cellY,
                         Pixel pixel) {
-  std::array<std::uint8_t, 3> value{};
+  std::array<std::uint8_t, 3> value{};  // the bytes past `channels` stay 0
   const auto touched = [&](int x, int y) {
     pixel(x, y, value.data());
-    return std::any_of(value.begin(), value.begin() + channels, [](std::uint8_t v) { return v != 0; });
+    return (value[0] | value[1] | value[2]) != 0;
   };
   int minX = width, maxX = -1, minY = height, maxY = -1;
   for (int y = 0; y < height; ++y)

@@ -271,7 +271,7 @@ class FreeTypeFontSystem final : public FontSystem {
 
   CoverageGlyph coverageGlyph(unsigned char c, Smoothing smoothing = {}) override {
     if (!current_ || !face_) return {};
-    const CoverageKey key{smoothing, false, c};
+    const CoverageKey key = coverageKey(smoothing, false, c);
     auto found = current_->coverage.find(key);
     if (found == current_->coverage.end()) {
       // Measured first: measuring loads the glyph with other settings.
@@ -285,7 +285,7 @@ class FreeTypeFontSystem final : public FontSystem {
 
   CoverageGlyph glyphCoverage(std::uint16_t index, Smoothing smoothing) override {
     if (!current_ || !face_ || index >= face_->num_glyphs) return {};
-    const CoverageKey key{smoothing, true, index};
+    const CoverageKey key = coverageKey(smoothing, true, index);
     auto found = current_->coverage.find(key);
     if (found == current_->coverage.end()) {
       const int advance = glyphAdvance(index, smoothing.hinting);
@@ -568,6 +568,7 @@ class FreeTypeFontSystem final : public FontSystem {
     // strike stays plain in every model.
     const bool subpixels = bitmap.pixel_mode == FT_PIXEL_MODE_LCD;
     const int pixels = subpixels ? int(bitmap.width) / 3 : int(bitmap.width);
+    const bool plainChannels = !subpixels && g.channels == 3;
     auto value = [&](int col, int row, std::uint8_t* out) {
       const unsigned char* line = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
       if (subpixels) {
@@ -579,7 +580,8 @@ class FreeTypeFontSystem final : public FontSystem {
         level = line[col >> 3] & (0x80 >> (col & 7)) ? 255 : 0;
       else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays >= 2)
         level = std::uint8_t(line[col] * 255 / (bitmap.num_grays - 1));
-      std::fill(out, out + g.channels, level);
+      out[0] = level;
+      if (plainChannels) out[1] = out[2] = level;
     };
     // Rows below the cell are not drawn (as drawText leaves them); the box shrinks to the
     // pixels with coverage, which the LCD filter spreads about a pixel each side of the ink.
@@ -677,13 +679,13 @@ class FreeTypeFontSystem final : public FontSystem {
     UniqueFace face;
     std::uint64_t lastUse = 0;
   };
-  // A smoothed glyph drawn so far: a character's, or a glyph's by its index.
-  struct CoverageKey {
-    Smoothing smoothing;
-    bool byIndex = false;
-    std::uint16_t code = 0;
-    auto operator<=>(const CoverageKey&) const = default;
-  };
+  // A smoothed glyph drawn so far: a character's, or a glyph's by its index, in a smoothing;
+  // packed into one number, since recognition asks for glyphs far more often than it draws.
+  using CoverageKey = std::uint32_t;
+  static CoverageKey coverageKey(Smoothing smoothing, bool byIndex, std::uint16_t code) {
+    return CoverageKey(smoothing.model) << 24 | CoverageKey(smoothing.hinting) << 17 |
+           CoverageKey(byIndex) << 16 | code;
+  }
   // A face at one height with its synthetic styles, with the glyphs drawn so far. The size
   // belongs to its face and goes with it.
   struct Selection {

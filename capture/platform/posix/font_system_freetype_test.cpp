@@ -73,16 +73,18 @@ class FontconfigEdit {
 class DirectFace {
  public:
   DirectFace() {
+    FcConfig* config = FcInitLoadConfigAndFonts();
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:pixelsize=13"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* font = FcFontMatch(config, pattern, &result);
     FcChar8* file = nullptr;
     if (font && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
       file_ = reinterpret_cast<const char*>(file);
     if (font) FcPatternDestroy(font);
     FcPatternDestroy(pattern);
+    if (config) FcConfigDestroy(config);
     if (FT_Init_FreeType(&library_) || FT_New_Face(library_, file_.c_str(), 0, &face_) ||
         FT_Set_Pixel_Sizes(face_, 0, kPixels))
       ADD_FAILURE() << "cannot open DejaVu Sans (" << file_ << ")";

@@ -3,15 +3,18 @@
 // Metrics follow GDI's meaning at 96 dpi: a negative LOGFONT height is the em height in
 // pixels; the cell is ascent + descent with both taken from the OS/2 table's Windows
 // metrics, as GDI does for TrueType faces; advances are the hinted advances rounded to
-// whole pixels; the cell's top is the text position, as TextOutA places it. Glyphs are
-// hinted and rendered in monochrome (no smoothing). Bold, italic and underline that the
-// face lacks are made up: outlines are emboldened or slanted, underlines drawn.
+// whole pixels; the cell's top is the text position, as TextOutA places it. Text is hinted
+// and rendered in monochrome; smoothed glyphs (greyscale or LCD rendering at a hinting) are
+// drawn one by one for the side pattern sets. Bold, italic and underline that the face lacks
+// are made up: outlines are emboldened or slanted, underlines drawn.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_LCD_FILTER_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_SIZES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <cmath>
@@ -258,12 +261,48 @@ class FreeTypeFontSystem final : public FontSystem {
     return extent;
   }
 
+  std::vector<Smoothing> smoothings() override {
+    std::vector<Smoothing> offered;
+    for (PixelModel model : {PixelModel::kGreyscale, subpixelOrder()})
+      for (Hinting hinting : {Hinting::kNone, Hinting::kSlight, Hinting::kFull})
+        offered.push_back({model, hinting});
+    return offered;
+  }
+
   CoverageGlyph coverageGlyph(unsigned char c, Smoothing smoothing = {}) override {
-    (void)smoothing;
     if (!current_ || !face_) return {};
-    auto found = current_->coverage.find(c);
-    if (found == current_->coverage.end()) found = current_->coverage.emplace(c, renderCoverage(c)).first;
+    const CoverageKey key = coverageKey(smoothing, false, c);
+    auto found = current_->coverage.find(key);
+    if (found == current_->coverage.end()) {
+      // Measured first: measuring loads the glyph with other settings.
+      const int advance = glyph(c).advance;
+      found = current_->coverage
+                  .emplace(key, renderCoverage(FT_Get_Char_Index(face_, toUnicode(c)), advance, smoothing))
+                  .first;
+    }
     return found->second;
+  }
+
+  CoverageGlyph glyphCoverage(std::uint16_t index, Smoothing smoothing) override {
+    if (!current_ || !face_ || index >= face_->num_glyphs) return {};
+    const CoverageKey key = coverageKey(smoothing, true, index);
+    auto found = current_->coverage.find(key);
+    if (found == current_->coverage.end()) {
+      const int advance = glyphAdvance(index, smoothing.hinting);
+      found = current_->coverage.emplace(key, renderCoverage(index, advance, smoothing)).first;
+    }
+    return found->second;
+  }
+
+  std::vector<std::uint8_t> fontTable(std::uint32_t tag) override {
+    if (!face_ || !FT_IS_SFNT(face_)) return {};
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face_, tag, 0, nullptr, &length) || length == 0) return {};
+    // A damaged directory may claim more than the file holds.
+    if (face_->stream && length > face_->stream->size) return {};
+    std::vector<std::uint8_t> table(length);
+    if (FT_Load_Sfnt_Table(face_, tag, 0, table.data(), &length)) return {};
+    return table;
   }
 
   void drawText(std::string_view text, int x, int y, InkMask& mask) override {
@@ -385,15 +424,17 @@ class FreeTypeFontSystem final : public FontSystem {
     return faces_.empty() ? nullptr : &faces_.front();
   }
 
-  // How this desktop draws the selected face smoothed, from fontconfig's rendering settings
-  // for the face at its pixel size: load flags for FreeType, and whether the face is drawn
-  // without smoothing after all (antialias off).
-  struct SmoothRendering {
-    FT_Int32 loadFlags = FT_LOAD_DEFAULT;
-    bool monochrome = false;
+  // fontconfig's rendering settings for the selected face at its pixel size: how this desktop
+  // draws it smoothed.
+  struct DesktopRendering {
+    bool antialias = true;
+    bool hinting = true;
+    bool autohint = false;
+    int hintStyle = FC_HINT_FULL;
+    FT_LcdFilter lcdFilter = FT_LCD_FILTER_DEFAULT;
   };
-  SmoothRendering smoothRendering() const {
-    SmoothRendering rendering;
+  DesktopRendering desktopRendering() const {
+    DesktopRendering desktop;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(entry_->file.c_str()));
     FcPatternAddInteger(pattern, FC_INDEX, entry_->index);
@@ -405,24 +446,96 @@ class FreeTypeFontSystem final : public FontSystem {
     FcPattern* font = FcFontMatch(config_, pattern, &result);
     const FcPattern* settings = font ? font : pattern;
     FcBool antialias = FcTrue, hinting = FcTrue, autohint = FcFalse;
-    int hintStyle = FC_HINT_FULL;
+    int lcdFilter = FC_LCD_DEFAULT;
     FcPatternGetBool(settings, FC_ANTIALIAS, 0, &antialias);
     FcPatternGetBool(settings, FC_HINTING, 0, &hinting);
     FcPatternGetBool(settings, FC_AUTOHINT, 0, &autohint);
-    FcPatternGetInteger(settings, FC_HINT_STYLE, 0, &hintStyle);
+    FcPatternGetInteger(settings, FC_HINT_STYLE, 0, &desktop.hintStyle);
+    FcPatternGetInteger(settings, FC_LCD_FILTER, 0, &lcdFilter);
     if (font) FcPatternDestroy(font);
     FcPatternDestroy(pattern);
-    rendering.monochrome = !antialias;
-    if (rendering.monochrome)
-      rendering.loadFlags |= FT_LOAD_TARGET_MONO;
-    else if (!hinting || hintStyle == FC_HINT_NONE)
-      rendering.loadFlags |= FT_LOAD_NO_HINTING;
-    else if (hintStyle == FC_HINT_SLIGHT)
-      rendering.loadFlags |= FT_LOAD_TARGET_LIGHT;
-    else
-      rendering.loadFlags |= FT_LOAD_TARGET_NORMAL;
-    if (autohint) rendering.loadFlags |= FT_LOAD_FORCE_AUTOHINT;
-    if (FT_IS_SCALABLE(face_) && !rendering.monochrome) rendering.loadFlags |= FT_LOAD_NO_BITMAP;
+    desktop.antialias = antialias;
+    desktop.hinting = hinting;
+    desktop.autohint = autohint;
+    switch (lcdFilter) {
+      case FC_LCD_NONE:
+        desktop.lcdFilter = FT_LCD_FILTER_NONE;
+        break;
+      case FC_LCD_LIGHT:
+        desktop.lcdFilter = FT_LCD_FILTER_LIGHT;
+        break;
+      case FC_LCD_LEGACY:
+        desktop.lcdFilter = FT_LCD_FILTER_LEGACY;
+        break;
+      default:
+        desktop.lcdFilter = FT_LCD_FILTER_DEFAULT;
+        break;
+    }
+    return desktop;
+  }
+
+  // The stripe order fontconfig gives a default pattern: the screen's, where it is set.
+  PixelModel subpixelOrder() const {
+    FcPattern* pattern = FcPatternCreate();
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(config_, pattern, &result);
+    int rgba = FC_RGBA_UNKNOWN;
+    if (!font || FcPatternGetInteger(font, FC_RGBA, 0, &rgba) != FcResultMatch)
+      FcPatternGetInteger(pattern, FC_RGBA, 0, &rgba);
+    if (font) FcPatternDestroy(font);
+    FcPatternDestroy(pattern);
+    return rgba == FC_RGBA_BGR ? PixelModel::kSubpixelBgr : PixelModel::kSubpixelRgb;
+  }
+
+  // How FreeType draws the selected face in `smoothing`: the load flags, the render mode and
+  // the LCD filter. The desktop's hinting follows fontconfig as cairo reads it (full hinting
+  // of subpixel text is FreeType's LCD hinting; antialias off draws the face plainly); the
+  // named hintings are FreeType's own modes, as programs that load glyphs themselves ask.
+  struct SmoothRendering {
+    FT_Int32 loadFlags = FT_LOAD_DEFAULT;
+    FT_Render_Mode mode = FT_RENDER_MODE_NORMAL;
+    FT_LcdFilter lcdFilter = FT_LCD_FILTER_DEFAULT;
+  };
+  SmoothRendering smoothRendering(Smoothing smoothing) {
+    if (!current_->desktop) current_->desktop = desktopRendering();
+    const DesktopRendering& desktop = *current_->desktop;
+    const bool lcd = coverageChannels(smoothing.model) == 3;
+    SmoothRendering rendering;
+    rendering.mode = lcd ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL;
+    rendering.lcdFilter = desktop.lcdFilter;
+    Hinting hinting = smoothing.hinting;
+    if (hinting == Hinting::kDesktop) {
+      if (desktop.autohint) rendering.loadFlags |= FT_LOAD_FORCE_AUTOHINT;
+      if (!desktop.antialias) {
+        rendering.loadFlags |= FT_LOAD_TARGET_MONO;
+        rendering.mode = FT_RENDER_MODE_MONO;
+        return rendering;
+      }
+      if (!desktop.hinting || desktop.hintStyle == FC_HINT_NONE)
+        hinting = Hinting::kNone;
+      else if (desktop.hintStyle == FC_HINT_SLIGHT)
+        hinting = Hinting::kSlight;
+      else if (desktop.hintStyle == FC_HINT_FULL && lcd)
+        hinting = Hinting::kFull;
+      else
+        rendering.loadFlags |= FT_LOAD_TARGET_NORMAL;  // medium, and full greyscale
+    }
+    switch (hinting) {
+      case Hinting::kDesktop:
+        break;
+      case Hinting::kNone:
+        rendering.loadFlags |= FT_LOAD_NO_HINTING;
+        break;
+      case Hinting::kSlight:
+        rendering.loadFlags |= FT_LOAD_TARGET_LIGHT;
+        break;
+      case Hinting::kFull:
+        rendering.loadFlags |= lcd ? FT_LOAD_TARGET_LCD : FT_LOAD_TARGET_NORMAL;
+        break;
+    }
+    if (FT_IS_SCALABLE(face_)) rendering.loadFlags |= FT_LOAD_NO_BITMAP;
     return rendering;
   }
 
@@ -436,31 +549,61 @@ class FreeTypeFontSystem final : public FontSystem {
     if (fakeBold_) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
   }
 
-  CoverageGlyph renderCoverage(unsigned char c) {
+  // The coverage of glyph `index` of the selected font drawn in `smoothing`, with `advance`.
+  CoverageGlyph renderCoverage(FT_UInt index, int advance, Smoothing smoothing) {
     CoverageGlyph g;
     g.levels = 255;
-    g.advance = glyph(c).advance;
-    if (!current_->smooth) current_->smooth = smoothRendering();
-    const FT_UInt index = FT_Get_Char_Index(face_, toUnicode(c));
+    g.advance = advance;
+    g.channels = coverageChannels(smoothing.model);
+    const SmoothRendering rendering = smoothRendering(smoothing);
     FT_GlyphSlot slot = face_->glyph;
-    if (FT_Load_Glyph(face_, index, current_->smooth->loadFlags)) return g;
+    if (FT_Load_Glyph(face_, index, rendering.loadFlags)) return g;
     applySyntheticStyle(slot);
-    if (FT_Render_Glyph(slot, current_->smooth->monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
-      return g;
+    // The filter belongs to the library; a FreeType built without filters refuses it and
+    // draws LCD bitmaps its own way, as it does for every program.
+    if (rendering.mode == FT_RENDER_MODE_LCD) FT_Library_SetLcdFilter(ft_.library, rendering.lcdFilter);
+    if (FT_Render_Glyph(slot, rendering.mode)) return g;
     const FT_Bitmap& bitmap = slot->bitmap;
-    auto value = [&](int col, int row) -> std::uint8_t {
+    // An LCD bitmap holds three values a pixel, left to right over its subpixels; a bitmap
+    // strike stays plain in every model.
+    const bool subpixels = bitmap.pixel_mode == FT_PIXEL_MODE_LCD;
+    const int pixels = subpixels ? int(bitmap.width) / 3 : int(bitmap.width);
+    const bool plainChannels = !subpixels && g.channels == 3;
+    auto value = [&](int col, int row, std::uint8_t* out) {
       const unsigned char* line = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
-      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) return line[col >> 3] & (0x80 >> (col & 7)) ? 255 : 0;
-      if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays < 2) return 0;
-      return std::uint8_t(line[col] * 255 / (bitmap.num_grays - 1));
+      if (subpixels) {
+        coverageOfLcdTriplet(smoothing.model, line + std::ptrdiff_t(col) * 3, out);
+        return;
+      }
+      std::uint8_t level = 0;
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+        level = line[col >> 3] & (0x80 >> (col & 7)) ? 255 : 0;
+      else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays >= 2)
+        level = std::uint8_t(line[col] * 255 / (bitmap.num_grays - 1));
+      out[0] = level;
+      if (plainChannels) out[1] = out[2] = level;
     };
     // Rows below the cell are not drawn (as drawText leaves them); the box shrinks to the
-    // pixels with coverage.
+    // pixels with coverage, which the LCD filter spreads about a pixel each side of the ink.
     const int cellRows = current_->ascent + current_->descent;
     const int top = current_->ascent - slot->bitmap_top;
     const int rows = std::clamp(cellRows - top, 0, int(bitmap.rows));
-    cutCoverage(g, int(bitmap.width), rows, -slot->bitmap_left, -top, value);
+    cutChannelCoverage(g, pixels, rows, g.channels, -slot->bitmap_left, -top, value);
     return g;
+  }
+
+  // The advance of a glyph by its index, as measuring a character gives it (the outline's
+  // hinted advance); unhinted drawing advances by the unhinted width instead, rounded.
+  int glyphAdvance(FT_UInt index, Hinting hinting) {
+    FT_GlyphSlot slot = face_->glyph;
+    const bool scalable = FT_IS_SCALABLE(face_);
+    const FT_Int32 flags = scalable
+                               ? FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH
+                               : FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO;
+    if (FT_Load_Glyph(face_, index, flags)) return 0;
+    const int advance = scalable && hinting == Hinting::kNone ? int((slot->linearHoriAdvance + 0x8000) >> 16)
+                                                              : int((slot->advance.x + 32) >> 6);
+    return advance + (fakeBold_ && scalable ? 1 : 0);
   }
 
   const Glyph& glyph(unsigned char c) {
@@ -536,14 +679,21 @@ class FreeTypeFontSystem final : public FontSystem {
     UniqueFace face;
     std::uint64_t lastUse = 0;
   };
+  // A smoothed glyph drawn so far: a character's, or a glyph's by its index, in a smoothing;
+  // packed into one number, since recognition asks for glyphs far more often than it draws.
+  using CoverageKey = std::uint32_t;
+  static CoverageKey coverageKey(Smoothing smoothing, bool byIndex, std::uint16_t code) {
+    return CoverageKey(smoothing.model) << 24 | CoverageKey(smoothing.hinting) << 17 |
+           CoverageKey(byIndex) << 16 | code;
+  }
   // A face at one height with its synthetic styles, with the glyphs drawn so far. The size
   // belongs to its face and goes with it.
   struct Selection {
     FT_Size size = nullptr;
     int ascent = 0, descent = 0, underlinePosition = 1, underlineThickness = 1;
     std::map<unsigned char, Glyph> glyphs;
-    std::optional<SmoothRendering> smooth;
-    std::map<unsigned char, CoverageGlyph> coverage;
+    std::optional<DesktopRendering> desktop;
+    std::map<CoverageKey, CoverageGlyph> coverage;
     std::uint64_t lastUse = 0;
   };
   using SelKey =

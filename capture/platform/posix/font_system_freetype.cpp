@@ -14,7 +14,6 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_SIZES_H
-#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <cmath>
@@ -263,7 +262,8 @@ class FreeTypeFontSystem final : public FontSystem {
 
   std::vector<Smoothing> smoothings() override {
     std::vector<Smoothing> offered;
-    for (PixelModel model : {PixelModel::kGreyscale, subpixelOrder()})
+    if (!subpixelOrder_) subpixelOrder_ = subpixelOrder();
+    for (PixelModel model : {PixelModel::kGreyscale, *subpixelOrder_})
       for (Hinting hinting : {Hinting::kNone, Hinting::kSlight, Hinting::kFull})
         offered.push_back({model, hinting});
     return offered;
@@ -668,6 +668,7 @@ class FreeTypeFontSystem final : public FontSystem {
   FcConfig* config_ = nullptr;
   FcFontSet* fontSet_ = nullptr;
   std::vector<FaceEntry> faces_;
+  std::optional<PixelModel> subpixelOrder_;  // asked of fontconfig once
   // Opened faces and prepared sizes are kept for reuse: preparing a size reruns the font's
   // hinting program, by far the dearest step of drawing a glyph. Recognition switches between
   // a few fonts all the time; the bounds keep a database build over many fonts from holding

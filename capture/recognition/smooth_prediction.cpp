@@ -128,8 +128,13 @@ int textChannelFor(int background, int seen, int peak) {
 
 }  // namespace
 
-std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background) {
-  if (g.channels == 1) {
+std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, int x,
+                                  int y) {
+  const auto seenAt = [&](std::size_t pixel) {
+    const int gx = int(pixel % g.width), gy = int(pixel / g.width);
+    return s.seen[std::size_t(y + gy) * std::size_t(s.width) + std::size_t(x + gx)];
+  };
+  if (g.channels == 1 && x == 0 && y == 0) {
     // The stretch's farthest colour lies where the glyph's coverage is at its highest.
     const int peak = peakCoverage(g);
     if (peak == 255) return s.text;
@@ -149,14 +154,14 @@ std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::u
     const int peak = g.coverageAt(strongest, c), shift = kShifts[c];
     const int value = peak == 0 ? colourChannel(background, shift)
                                 : textChannelFor(colourChannel(background, shift),
-                                                 colourChannel(s.seen[strongest], shift), peak);
+                                                 colourChannel(seenAt(strongest), shift), peak);
     text |= std::uint32_t(value) << shift;
   }
   return text;
 }
 
 std::uint32_t refinedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background,
-                                std::uint32_t text) {
+                                std::uint32_t text, int x, int y) {
   std::uint32_t refined = 0;
   for (int c = 0; c < 3; ++c) {
     const int shift = kShifts[c];
@@ -165,15 +170,36 @@ std::uint32_t refinedTextColour(const Stretch& s, const SmoothGlyph& g, std::uin
     for (int to = std::max(0, estimate - 3); to <= std::min(255, estimate + 3); ++to) {
       const std::uint32_t candidate = std::uint32_t(to) << shift;
       int hits = 0;
-      for (std::size_t i = 0; i < s.seen.size(); ++i)
-        hits += colourChannel(blendTowards(background, candidate, g.coverageAt(i, c)), shift) ==
-                colourChannel(s.seen[i], shift);
+      for (int gy = 0; gy < g.height; ++gy)
+        for (int gx = 0; gx < g.width; ++gx) {
+          const std::size_t i = std::size_t(gy) * g.width + std::size_t(gx);
+          const std::uint32_t seen = s.seen[std::size_t(y + gy) * std::size_t(s.width) + std::size_t(x + gx)];
+          hits += colourChannel(blendTowards(background, candidate, g.coverageAt(i, c)), shift) ==
+                  colourChannel(seen, shift);
+        }
       if (hits > bestHits || (hits == bestHits && std::abs(to - estimate) < std::abs(best - estimate)))
         best = to, bestHits = hits;
     }
     refined |= std::uint32_t(best) << shift;
   }
   return refined;
+}
+
+int leadingColumnsPredicted(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, std::uint32_t text,
+                            int x, int y) {
+  int columns = 0;
+  for (int gx = 0; gx < g.width && x + gx < s.width; ++gx, ++columns)
+    for (int row = 0; row < s.height; ++row) {
+      const int gy = row - y;
+      std::uint32_t predicted = background;
+      if (gy >= 0 && gy < g.height) {
+        const std::array<std::uint8_t, 3> coverage = coverageOf(g, std::size_t(gy) * g.width + std::size_t(gx));
+        predicted = blendCoverage(background, text, coverage.data(), 3);
+      }
+      if (!nearColour(predicted, s.seen[std::size_t(row) * std::size_t(s.width) + std::size_t(x + gx)]))
+        return columns;
+    }
+  return columns;
 }
 
 std::vector<std::uint8_t> exactCoverage(const Stretch& s, std::uint32_t background, int channels) {

@@ -77,9 +77,16 @@ int peakCoverage(const SmoothGlyph& g);
 // estimated (thin glyphs of small sizes nowhere reach full coverage: the colour lies beyond
 // what the strongest pixel shows), then refined channel by channel to the colour that predicts
 // the most pixels exactly.
-std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background);
+// The glyph's box lies (x, y) into the stretch: at its top-left unless given.
+std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, int x = 0,
+                                  int y = 0);
 std::uint32_t refinedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background,
-                                std::uint32_t text);
+                                std::uint32_t text, int x = 0, int y = 0);
+
+// The leading columns of the stretch that the glyph alone, its box (x, y) into the stretch and
+// drawn in `text`, predicts exactly (the rest of each column being background).
+int leadingColumnsPredicted(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, std::uint32_t text,
+                            int x, int y);
 
 // The coverage a stretch shows when its text and background differ fully (255) in every
 // channel that `channels` coverages need (one: any channel; three: all of them), for a key

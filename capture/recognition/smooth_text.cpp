@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 #include <cstdlib>
+#include <cstdio>
 #include <tuple>
 
 #include "capture/patterns/bitmap.h"
@@ -26,8 +27,11 @@ constexpr int kMaxBoxDepth = 2;
 // Glyphs found while explaining a stretch of touching glyphs, at most (a stretch that needs
 // more tries is left unread).
 constexpr int kStretchBudget = 4000;
+// And this many more for each column of the stretch: a word of touching glyphs takes a step a
+// glyph, and each step tries every glyph of the line's faces at each column it may begin at.
+constexpr int kColumnBudget = 1500;
 // And in a whole picture (a picture that is not text must not cost much more than one that is).
-constexpr long kPictureBudget = 400000;
+constexpr long kPictureBudget = 2000000;
 // Candidates tried at each step of a stretch of touching glyphs.
 constexpr std::size_t kStepCandidates = 4;
 // How far a glyph's box may begin left of the first column its neighbours leave unexplained:
@@ -173,7 +177,8 @@ class BandReader {
   // every set that predict the most of its leading columns begin it, and each is followed with
   // its own face. Only an explanation of two glyphs or more counts (one alone would have been a
   // lone glyph).
-  bool discover(const Stretch& s, std::vector<Placed>& placed, int& budget) const;
+  // The stretch's text colour becomes the one its glyphs are drawn in.
+  bool discover(Stretch& s, std::vector<Placed>& placed, int& budget) const;
 
   const QBitmap& bitmap_;
   std::span<const SidePatternSet* const> sets_;
@@ -294,6 +299,11 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
         }
     }
   }
+  if (std::getenv("QDBG")) {
+    std::fprintf(stderr, "explain x0=%d y0=%d w=%d h=%d placed=%zu first=%d tries=%zu budget=%d text=%06x\n", s.x0, s.y0, s.width, s.height, placed.size(), first, tries.size(), budget, s.text);
+    for (const FaceRow& f : faces) std::fprintf(stderr, "  face f%d s%d top=%d set=%zu\n", f.font, f.size, f.cellTop, f.set);
+    for (const Try& t : tries) std::fprintf(stderr, "   '%c' f%d s%d x=%d y=%d exact=%d/%d set=%zu\n", t.placed.glyph.character, t.placed.glyph.font, t.placed.glyph.size, t.placed.x - s.x0, t.placed.y, t.exactColumns, t.placed.glyph.width, t.placed.set);
+  }
   std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) {
     const bool aWhole = a.exactColumns == a.placed.glyph.width,
                bWhole = b.exactColumns == b.placed.glyph.width;
@@ -310,26 +320,26 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
   return false;
 }
 
-bool BandReader::discover(const Stretch& s, std::vector<Placed>& placed, int& budget) const {
+bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget) const {
   struct Try {
     Placed placed;
+    std::uint32_t text;
     int exactColumns;
     int ink;
   };
   std::vector<Try> tries;
-  const Prediction nothing(s, background_, s.text);
   for (std::size_t k = 0; k < sets_.size() && budget >= 0; ++k)
     for (const SmoothGlyph& g : sets_[k]->glyphs().all()) {
       if (g.width > s.width || g.height > s.height) continue;
-      for (int y = s.y0; y + g.height <= s.y0 + s.height; ++y) {
+      for (int y = 0; y + g.height <= s.height; ++y) {
         if (--budget < 0) break;
-        const Placed candidate{g, s.x0, y, k};
-        int exact = 0;
-        while (exact < g.width && nothing.columnMatchesWith(exact, candidate)) ++exact;
+        // The colour the glyph needs where it stands: the line's colour is not known yet.
+        const std::uint32_t text = estimatedTextColour(s, g, background_, 0, y);
+        const int exact = leadingColumnsPredicted(s, g, background_, text, 0, y);
         if (exact == 0 || 2 * exact < g.width) continue;
         int ink = 0;
         for (std::uint8_t v : g.coverage) ink += v;
-        tries.push_back({candidate, exact, ink});
+        tries.push_back({{g, s.x0, s.y0 + y, k}, text, exact, ink});
       }
     }
   if (budget < 0) return false;
@@ -337,12 +347,15 @@ bool BandReader::discover(const Stretch& s, std::vector<Placed>& placed, int& bu
     return std::tie(a.exactColumns, a.ink) > std::tie(b.exactColumns, b.ink);
   });
   if (tries.size() > kFirstGlyphCandidates) tries.resize(kFirstGlyphCandidates);
+  const std::uint32_t farthest = s.text;
   for (const Try& t : tries) {
     const FaceRow face{t.placed.glyph.font, t.placed.glyph.size, t.placed.y - t.placed.glyph.top, t.placed.set};
+    s.text = refinedTextColour(s, t.placed.glyph, background_, t.text, 0, t.placed.y - s.y0);
     placed.assign(1, t.placed);
     if (explain(s, {&face, 1}, placed, budget) && placed.size() >= 2) return true;
     if (budget < 0) break;
   }
+  s.text = farthest;
   placed.clear();
   return false;
 }
@@ -503,38 +516,51 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
   lineBlend_ = measured ? measuredBlend(set, lineText, background_) : nullptr;
   // A stretch whose farthest colour lies between the background and the line's text colour
   // is drawn in the line's colour.
-  for (std::size_t i = 0; i < stretches.size(); ++i) {
-    Stretch& s = stretches[i];
-    if (!read[i].empty()) continue;
-    if (lineBlend_) {
-      if (lineBlend_->darknessOf(s.text)) s.text = lineText;
-      continue;
-    }
-    int shift = 16;
-    for (int k : {8, 0})
-      if (std::abs(colourChannel(lineText, k) - colourChannel(background_, k)) >
-          std::abs(colourChannel(lineText, shift) - colourChannel(background_, shift)))
-        shift = k;
-    const int spread = std::abs(colourChannel(lineText, shift) - colourChannel(background_, shift));
-    const int moved = std::abs(colourChannel(s.text, shift) - colourChannel(background_, shift));
-    const int darkness = spread == 0 ? 0 : (moved * 255 + spread / 2) / spread;
-    for (int d = std::max(0, darkness - 2); d <= std::min(255, darkness + 2); ++d)
-      if (nearColour(blendTowards(background_, lineText, d), s.text)) {
-        s.text = lineText;
-        break;
+  const auto adoptLineColour = [&](std::uint32_t colour, int channels) {
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+      Stretch& s = stretches[i];
+      if (!read[i].empty()) continue;
+      if (lineBlend_) {
+        if (lineBlend_->darknessOf(s.text)) s.text = colour;
+        continue;
       }
-  }
+      if (channels == 3) {
+        // Subpixel drawing moves each channel by its own coverage: every channel lies between.
+        bool between = true;
+        for (int k : {16, 8, 0}) {
+          const int from = colourChannel(background_, k), to = colourChannel(colour, k), c = colourChannel(s.text, k);
+          between = between && c >= std::min(from, to) - 1 && c <= std::max(from, to) + 1;
+        }
+        if (between) s.text = colour;
+        continue;
+      }
+      int shift = 16;
+      for (int k : {8, 0})
+        if (std::abs(colourChannel(colour, k) - colourChannel(background_, k)) >
+            std::abs(colourChannel(colour, shift) - colourChannel(background_, shift)))
+          shift = k;
+      const int spread = std::abs(colourChannel(colour, shift) - colourChannel(background_, shift));
+      const int moved = std::abs(colourChannel(s.text, shift) - colourChannel(background_, shift));
+      const int darkness = spread == 0 ? 0 : (moved * 255 + spread / 2) / spread;
+      for (int d = std::max(0, darkness - 2); d <= std::min(255, darkness + 2); ++d)
+        if (nearColour(blendTowards(background_, colour, d), s.text)) {
+          s.text = colour;
+          break;
+        }
+    }
+  };
+  adoptLineColour(lineText, sets_[set]->glyphs().channels());
 
   // Then the touching ones, with the faces of the line (or, on a line without a lone glyph,
   // those of the picture's lines read before, placed on this line's rows).
   std::vector<FaceRow> tryFaces = faces;
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     if (!read[i].empty()) continue;
-    const Stretch& s = stretches[i];
+    Stretch& s = stretches[i];
     // A glyph whose coverage a key look-up would not give back (low contrast) still has a box.
     std::vector<Placed> placed;
     if (pictureBudget_ <= 0) break;
-    int budget = int(std::min<long>(kStretchBudget, pictureBudget_));
+    int budget = int(std::min<long>(kStretchBudget + long(kColumnBudget) * s.width, pictureBudget_));
     // On a line without a lone glyph, the faces of the lines read before, on any row.
     const int before = budget;
     bool explained =
@@ -546,6 +572,8 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
       const int given = discovery;
       explained = discover(s, placed, discovery);
       pictureBudget_ -= given - std::max(discovery, 0);
+      // The colour it found is the line's.
+      if (explained) adoptLineColour(s.text, sets_[placed.front().set]->glyphs().channels());
     }
     if (!explained) continue;
     read[i] = std::move(placed);

@@ -26,9 +26,9 @@ constexpr std::size_t kGlyphIds = 0x10000;
 // For every glyph index, the lowest character that the subtable maps to it.
 using GlyphCharacters = std::vector<char32_t>;
 
-// Format 4: segments of 16-bit codes, looked up as a reader does (the first segment whose end
-// is at or past the code), so unsorted segments of a damaged table cost no more than sorted
-// ones: one pass over the codes.
+// Format 4: segments of 16-bit codes. A reader looks a code up in the first segment whose end
+// is at or past it, so each segment holds the codes past the ends before it: unsorted segments
+// of a damaged table cost no more than sorted ones, one pass over the codes.
 bool readFormat4(std::span<const std::uint8_t> cmap, std::uint64_t at, GlyphCharacters& out) {
   const auto segCountX2 = read16(cmap, at + 6);
   if (!segCountX2) return false;
@@ -38,24 +38,25 @@ bool readFormat4(std::span<const std::uint8_t> cmap, std::uint64_t at, GlyphChar
   const std::uint64_t deltas = starts + 2 * segments;
   const std::uint64_t rangeOffsets = deltas + 2 * segments;
   if (segments == 0 || !read16(cmap, rangeOffsets + 2 * segments - 2)) return false;
-  std::uint64_t segment = 0;
-  for (std::uint32_t code = 0; code < 0xFFFF; ++code) {
-    while (segment < segments && *read16(cmap, ends + 2 * segment) < code) ++segment;
-    if (segment == segments) break;
+  std::uint32_t firstFree = 0;  // codes below belong to an earlier segment
+  for (std::uint64_t segment = 0; segment < segments && firstFree < 0xFFFF; ++segment) {
+    const std::uint32_t end = std::min<std::uint32_t>(*read16(cmap, ends + 2 * segment), 0xFFFE);
     const std::uint32_t start = *read16(cmap, starts + 2 * segment);
-    if (code < start) continue;
     const std::uint32_t delta = *read16(cmap, deltas + 2 * segment);
     const std::uint64_t rangeOffsetAt = rangeOffsets + 2 * segment;
     const std::uint32_t rangeOffset = *read16(cmap, rangeOffsetAt);
-    std::uint32_t glyph = 0;
-    if (rangeOffset == 0) {
-      glyph = (code + delta) & 0xFFFF;
-    } else {
-      const auto indexed = read16(cmap, rangeOffsetAt + rangeOffset + 2 * std::uint64_t(code - start));
-      if (!indexed || *indexed == 0) continue;
-      glyph = (*indexed + delta) & 0xFFFF;
+    for (std::uint32_t code = std::max(start, firstFree); code <= end; ++code) {
+      std::uint32_t glyph = 0;
+      if (rangeOffset == 0) {
+        glyph = (code + delta) & 0xFFFF;
+      } else {
+        const auto indexed = read16(cmap, rangeOffsetAt + rangeOffset + 2 * std::uint64_t(code - start));
+        if (!indexed) break;
+        if (*indexed != 0) glyph = (*indexed + delta) & 0xFFFF;
+      }
+      if (glyph != 0) out[glyph] = std::min(out[glyph], char32_t(code));
     }
-    if (glyph != 0 && out[glyph] == kNoCharacter) out[glyph] = code;
+    firstFree = std::max(firstFree, end + 1);
   }
   return true;
 }
@@ -77,7 +78,7 @@ bool readFormat12(std::span<const std::uint8_t> cmap, std::uint64_t at, GlyphCha
     for (std::uint64_t code = *start; code <= *end; ++code) {
       const std::uint64_t glyph = *startGlyph + (code - *start);
       if (glyph >= kGlyphIds) break;
-      if (glyph != 0 && out[glyph] == kNoCharacter) out[glyph] = char32_t(code);
+      if (glyph != 0) out[glyph] = std::min(out[glyph], char32_t(code));
     }
   }
   return true;
@@ -125,9 +126,10 @@ GlyphCharacters glyphCharacters(std::span<const std::uint8_t> cmap) {
 
 constexpr std::uint32_t kLigatureSubstitution = 4;
 constexpr std::uint32_t kExtension = 7;
-// A real face's walk takes a few ten thousand reads; offsets of a damaged table that point at
-// the same long arrays again and again could take billions.
-constexpr std::uint64_t kReadBudget = std::uint64_t(1) << 24;
+// A real face's walk takes some hundreds of reads (DejaVu Sans: 541), one with many scripts and
+// ligatures some ten thousand; offsets of a damaged table that point at the same long arrays
+// again and again could take billions.
+constexpr std::uint64_t kReadBudget = std::uint64_t(1) << 20;
 
 // One walk over a GSUB table: the ligature lookups that liga and clig reach, and their
 // ligatures whose components all stand for characters.

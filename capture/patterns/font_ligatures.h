@@ -33,8 +33,8 @@ struct FontLigature {
 // other than liga/clig reach (dlig, hlig, rlig…) is left out, and so are contextual lookups.
 //
 // The reading work is bounded: offsets of a damaged table may share the same arrays over and
-// over, so after some millions of reads the walk stops with what it found (a real face needs a
-// few ten thousand).
+// over, so after a million reads of GSUB the walk stops with what it found (a real face needs
+// some hundreds, or thousands).
 std::vector<FontLigature> fontLigatures(std::span<const std::uint8_t> cmap, std::span<const std::uint8_t> gsub);
 
 // The table `tag` ('cmap' is 0x636D6170) of a TrueType or OpenType font file, or of the first

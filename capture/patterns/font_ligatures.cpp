@@ -149,8 +149,12 @@ class LigatureWalk {
     for (std::size_t index = 0; index < wanted.size(); ++index) {
       if (!wanted[index]) continue;
       const auto offset = at16(*lookups + 2 + 2 * std::uint64_t(index));
-      if (offset) readLookup(*lookups + *offset);
+      if (!offset) continue;
+      lookups_.emplace_back();
+      readLookup(*lookups + *offset);
+      indexByFirstGlyph(lookups_.back());
     }
+    keepFormedLigatures();
     std::vector<FontLigature> ligatures;
     ligatures.reserve(found_.size());
     for (auto& [characters, glyph] : found_) ligatures.push_back({glyph, characters});
@@ -295,24 +299,82 @@ class LigatureWalk {
     }
   }
 
+  // Only ligatures of glyphs that characters map to are kept: the others can neither be
+  // reported nor take a sequence of such glyphs away from a later ligature.
   void readLigature(std::uint64_t ligature, std::uint32_t firstGlyph) {
     const auto glyph = at16(ligature);
     const auto components = at16(ligature + 2);
     if (!glyph || !components || *components < 2) return;
-    std::u32string characters;
+    Ligature read{std::uint16_t(*glyph), {}};
     for (std::uint32_t c = 0; c < *components; ++c) {
       const auto component = c == 0 ? std::optional(firstGlyph) : at16(ligature + 4 + 2 * std::uint64_t(c - 1));
-      if (!component) return;
-      const char32_t character = characters_[*component];
-      if (character == kNoCharacter) return;
-      characters.push_back(character);
+      if (!component || characters_[*component] == kNoCharacter) return;
+      read.components.push_back(std::uint16_t(*component));
     }
-    found_.emplace(std::move(characters), std::uint16_t(*glyph));
+    lookups_.back().ligatures.push_back(std::move(read));
+  }
+
+  // A lookup's ligatures in the order a shaper tries them, with their first glyphs sorted.
+  struct Ligature {
+    std::uint16_t glyph;
+    std::vector<std::uint16_t> components;  // the first one included
+  };
+  struct Lookup {
+    std::vector<Ligature> ligatures;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> byFirstGlyph;  // (glyph, ligature)
+  };
+  static constexpr std::uint32_t kNoLigature = 0xFFFFFFFF;
+
+  static void indexByFirstGlyph(Lookup& lookup) {
+    for (std::uint32_t i = 0; i < lookup.ligatures.size(); ++i)
+      lookup.byFirstGlyph.emplace_back(lookup.ligatures[i].components[0], i);
+    std::sort(lookup.byFirstGlyph.begin(), lookup.byFirstGlyph.end());
+  }
+
+  // The ligature that `lookup` forms at `position` of `glyphs`: its first that matches there.
+  std::uint32_t formedAt(const Lookup& lookup, const std::vector<std::uint16_t>& glyphs, std::size_t position) {
+    const auto first = std::equal_range(lookup.byFirstGlyph.begin(), lookup.byFirstGlyph.end(),
+                                        std::pair(glyphs[position], std::uint32_t(0)),
+                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = first.first; it != first.second; ++it) {
+      const std::vector<std::uint16_t>& components = lookup.ligatures[it->second].components;
+      if (budget_ < components.size()) {
+        budget_ = 0;
+        return kNoLigature;
+      }
+      budget_ -= components.size();
+      if (components.size() <= glyphs.size() - position &&
+          std::equal(components.begin(), components.end(), glyphs.begin() + std::ptrdiff_t(position)))
+        return it->second;
+    }
+    return kNoLigature;
+  }
+
+  // A shaper applies the lookups in order, each from left to right, taking the first ligature
+  // that matches: a ligature is drawn for its own characters only if no earlier lookup changes
+  // any of its glyphs and its own lookup forms it rather than a shorter one (DejaVu Serif's ffi
+  // never is: its ff comes first). Each sequence is kept once, with the first glyph that forms it.
+  void keepFormedLigatures() {
+    for (std::size_t j = 0; j < lookups_.size(); ++j) {
+      for (std::uint32_t l = 0; l < lookups_[j].ligatures.size(); ++l) {
+        const Ligature& ligature = lookups_[j].ligatures[l];
+        bool changedBefore = false;
+        for (std::size_t i = 0; i < j && !changedBefore; ++i)
+          for (std::size_t position = 0; position < ligature.components.size() && !changedBefore; ++position)
+            changedBefore = formedAt(lookups_[i], ligature.components, position) != kNoLigature;
+        if (budget_ == 0) return;
+        if (changedBefore || formedAt(lookups_[j], ligature.components, 0) != l) continue;
+        std::u32string characters;
+        for (std::uint16_t component : ligature.components) characters.push_back(characters_[component]);
+        found_.emplace(std::move(characters), ligature.glyph);
+      }
+    }
   }
 
   std::span<const std::uint8_t> gsub_;
   const GlyphCharacters& characters_;
   std::uint64_t budget_ = kReadBudget;
+  std::vector<Lookup> lookups_;  // the wanted ones, in lookup order
   std::map<std::u32string, std::uint16_t> found_;  // emplace keeps the first glyph
 };
 

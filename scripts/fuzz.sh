@@ -7,6 +7,7 @@
 #   bmp    BMP loading
 #   patdb  loading and look-ups of pattern database files
 #   side_patterns  loading and look-ups of side pattern files
+#   font_ligatures  the ligatures of a font file's cmap and GSUB tables
 #   install_log  the uninstaller's reading of installation logs
 #   launch_list  Hopline's list files: entries, start requests, edits
 #   hopline_settings  Hopline's settings file: values read, keys set and read back
@@ -34,6 +35,7 @@ Usage: scripts/fuzz.sh TARGET [SECONDS]
   TARGET   bmp    BMP loading
            patdb  pattern database files: loading and look-ups
            side_patterns  side pattern files: loading and look-ups
+           font_ligatures  font files: the ligatures of cmap and GSUB
            install_log  installation logs: what the uninstaller would remove
            launch_list  Hopline's list files: entries, start requests, edits
            hopline_settings  Hopline's settings file: keys read and set
@@ -66,6 +68,10 @@ case $target in
   side_patterns)
     folder=capture/patterns
     max_len=4096
+    ;;
+  font_ligatures)
+    folder=capture/patterns
+    max_len=16384
     ;;
   install_log)
     folder=capture/app

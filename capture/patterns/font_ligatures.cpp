@@ -26,9 +26,9 @@ constexpr std::size_t kGlyphIds = 0x10000;
 // For every glyph index, the lowest character that the subtable maps to it.
 using GlyphCharacters = std::vector<char32_t>;
 
-// Format 4: segments of 16-bit codes, looked up as a reader does (the first segment whose end
-// is at or past the code), so unsorted segments of a damaged table cost no more than sorted
-// ones: one pass over the codes.
+// Format 4: segments of 16-bit codes. A reader looks a code up in the first segment whose end
+// is at or past it, so each segment holds the codes past the ends before it: unsorted segments
+// of a damaged table cost no more than sorted ones, one pass over the codes.
 bool readFormat4(std::span<const std::uint8_t> cmap, std::uint64_t at, GlyphCharacters& out) {
   const auto segCountX2 = read16(cmap, at + 6);
   if (!segCountX2) return false;
@@ -38,24 +38,25 @@ bool readFormat4(std::span<const std::uint8_t> cmap, std::uint64_t at, GlyphChar
   const std::uint64_t deltas = starts + 2 * segments;
   const std::uint64_t rangeOffsets = deltas + 2 * segments;
   if (segments == 0 || !read16(cmap, rangeOffsets + 2 * segments - 2)) return false;
-  std::uint64_t segment = 0;
-  for (std::uint32_t code = 0; code < 0xFFFF; ++code) {
-    while (segment < segments && *read16(cmap, ends + 2 * segment) < code) ++segment;
-    if (segment == segments) break;
+  std::uint32_t firstFree = 0;  // codes below belong to an earlier segment
+  for (std::uint64_t segment = 0; segment < segments && firstFree < 0xFFFF; ++segment) {
+    const std::uint32_t end = std::min<std::uint32_t>(*read16(cmap, ends + 2 * segment), 0xFFFE);
     const std::uint32_t start = *read16(cmap, starts + 2 * segment);
-    if (code < start) continue;
     const std::uint32_t delta = *read16(cmap, deltas + 2 * segment);
     const std::uint64_t rangeOffsetAt = rangeOffsets + 2 * segment;
     const std::uint32_t rangeOffset = *read16(cmap, rangeOffsetAt);
-    std::uint32_t glyph = 0;
-    if (rangeOffset == 0) {
-      glyph = (code + delta) & 0xFFFF;
-    } else {
-      const auto indexed = read16(cmap, rangeOffsetAt + rangeOffset + 2 * std::uint64_t(code - start));
-      if (!indexed || *indexed == 0) continue;
-      glyph = (*indexed + delta) & 0xFFFF;
+    for (std::uint32_t code = std::max(start, firstFree); code <= end; ++code) {
+      std::uint32_t glyph = 0;
+      if (rangeOffset == 0) {
+        glyph = (code + delta) & 0xFFFF;
+      } else {
+        const auto indexed = read16(cmap, rangeOffsetAt + rangeOffset + 2 * std::uint64_t(code - start));
+        if (!indexed) break;
+        if (*indexed != 0) glyph = (*indexed + delta) & 0xFFFF;
+      }
+      if (glyph != 0) out[glyph] = std::min(out[glyph], char32_t(code));
     }
-    if (glyph != 0 && out[glyph] == kNoCharacter) out[glyph] = code;
+    firstFree = std::max(firstFree, end + 1);
   }
   return true;
 }
@@ -77,7 +78,7 @@ bool readFormat12(std::span<const std::uint8_t> cmap, std::uint64_t at, GlyphCha
     for (std::uint64_t code = *start; code <= *end; ++code) {
       const std::uint64_t glyph = *startGlyph + (code - *start);
       if (glyph >= kGlyphIds) break;
-      if (glyph != 0 && out[glyph] == kNoCharacter) out[glyph] = char32_t(code);
+      if (glyph != 0) out[glyph] = std::min(out[glyph], char32_t(code));
     }
   }
   return true;
@@ -125,9 +126,10 @@ GlyphCharacters glyphCharacters(std::span<const std::uint8_t> cmap) {
 
 constexpr std::uint32_t kLigatureSubstitution = 4;
 constexpr std::uint32_t kExtension = 7;
-// A real face's walk takes a few ten thousand reads; offsets of a damaged table that point at
-// the same long arrays again and again could take billions.
-constexpr std::uint64_t kReadBudget = std::uint64_t(1) << 24;
+// A real face's walk takes some hundreds of reads (DejaVu Sans: 541), one with many scripts and
+// ligatures some ten thousand; offsets of a damaged table that point at the same long arrays
+// again and again could take billions.
+constexpr std::uint64_t kReadBudget = std::uint64_t(1) << 20;
 
 // One walk over a GSUB table: the ligature lookups that liga and clig reach, and their
 // ligatures whose components all stand for characters.
@@ -147,8 +149,12 @@ class LigatureWalk {
     for (std::size_t index = 0; index < wanted.size(); ++index) {
       if (!wanted[index]) continue;
       const auto offset = at16(*lookups + 2 + 2 * std::uint64_t(index));
-      if (offset) readLookup(*lookups + *offset);
+      if (!offset) continue;
+      lookups_.emplace_back();
+      readLookup(*lookups + *offset);
+      indexByFirstGlyph(lookups_.back());
     }
+    keepFormedLigatures();
     std::vector<FontLigature> ligatures;
     ligatures.reserve(found_.size());
     for (auto& [characters, glyph] : found_) ligatures.push_back({glyph, characters});
@@ -293,24 +299,82 @@ class LigatureWalk {
     }
   }
 
+  // Only ligatures of glyphs that characters map to are kept: the others can neither be
+  // reported nor take a sequence of such glyphs away from a later ligature.
   void readLigature(std::uint64_t ligature, std::uint32_t firstGlyph) {
     const auto glyph = at16(ligature);
     const auto components = at16(ligature + 2);
     if (!glyph || !components || *components < 2) return;
-    std::u32string characters;
+    Ligature read{std::uint16_t(*glyph), {}};
     for (std::uint32_t c = 0; c < *components; ++c) {
       const auto component = c == 0 ? std::optional(firstGlyph) : at16(ligature + 4 + 2 * std::uint64_t(c - 1));
-      if (!component) return;
-      const char32_t character = characters_[*component];
-      if (character == kNoCharacter) return;
-      characters.push_back(character);
+      if (!component || characters_[*component] == kNoCharacter) return;
+      read.components.push_back(std::uint16_t(*component));
     }
-    found_.emplace(std::move(characters), std::uint16_t(*glyph));
+    lookups_.back().ligatures.push_back(std::move(read));
+  }
+
+  // A lookup's ligatures in the order a shaper tries them, with their first glyphs sorted.
+  struct Ligature {
+    std::uint16_t glyph;
+    std::vector<std::uint16_t> components;  // the first one included
+  };
+  struct Lookup {
+    std::vector<Ligature> ligatures;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> byFirstGlyph;  // (glyph, ligature)
+  };
+  static constexpr std::uint32_t kNoLigature = 0xFFFFFFFF;
+
+  static void indexByFirstGlyph(Lookup& lookup) {
+    for (std::uint32_t i = 0; i < lookup.ligatures.size(); ++i)
+      lookup.byFirstGlyph.emplace_back(lookup.ligatures[i].components[0], i);
+    std::sort(lookup.byFirstGlyph.begin(), lookup.byFirstGlyph.end());
+  }
+
+  // The ligature that `lookup` forms at `position` of `glyphs`: its first that matches there.
+  std::uint32_t formedAt(const Lookup& lookup, const std::vector<std::uint16_t>& glyphs, std::size_t position) {
+    const auto first = std::equal_range(lookup.byFirstGlyph.begin(), lookup.byFirstGlyph.end(),
+                                        std::pair(glyphs[position], std::uint32_t(0)),
+                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = first.first; it != first.second; ++it) {
+      const std::vector<std::uint16_t>& components = lookup.ligatures[it->second].components;
+      if (budget_ < components.size()) {
+        budget_ = 0;
+        return kNoLigature;
+      }
+      budget_ -= components.size();
+      if (components.size() <= glyphs.size() - position &&
+          std::equal(components.begin(), components.end(), glyphs.begin() + std::ptrdiff_t(position)))
+        return it->second;
+    }
+    return kNoLigature;
+  }
+
+  // A shaper applies the lookups in order, each from left to right, taking the first ligature
+  // that matches: a ligature is drawn for its own characters only if no earlier lookup changes
+  // any of its glyphs and its own lookup forms it rather than a shorter one (DejaVu Serif's ffi
+  // never is: its ff comes first). Each sequence is kept once, with the first glyph that forms it.
+  void keepFormedLigatures() {
+    for (std::size_t j = 0; j < lookups_.size(); ++j) {
+      for (std::uint32_t l = 0; l < lookups_[j].ligatures.size(); ++l) {
+        const Ligature& ligature = lookups_[j].ligatures[l];
+        bool changedBefore = false;
+        for (std::size_t i = 0; i < j && !changedBefore; ++i)
+          for (std::size_t position = 0; position < ligature.components.size() && !changedBefore; ++position)
+            changedBefore = formedAt(lookups_[i], ligature.components, position) != kNoLigature;
+        if (budget_ == 0) return;
+        if (changedBefore || formedAt(lookups_[j], ligature.components, 0) != l) continue;
+        std::u32string characters;
+        for (std::uint16_t component : ligature.components) characters.push_back(characters_[component]);
+        found_.emplace(std::move(characters), ligature.glyph);
+      }
+    }
   }
 
   std::span<const std::uint8_t> gsub_;
   const GlyphCharacters& characters_;
   std::uint64_t budget_ = kReadBudget;
+  std::vector<Lookup> lookups_;  // the wanted ones, in lookup order
   std::map<std::u32string, std::uint16_t> found_;  // emplace keeps the first glyph
 };
 

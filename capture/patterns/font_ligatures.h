@@ -28,13 +28,17 @@ struct FontLigature {
 // 0 format 12, platform 3 encoding 1, platform 0 format 4; a glyph that several characters map
 // to stands for the lowest of them (U+0066 rather than a compatibility form).
 //
-// Ordered by characters, each sequence once: the first lookup (in lookup order, the order a
-// shaper applies them) that forms a sequence gives its glyph. A lookup that only features
-// other than liga/clig reach (dlig, hlig, rlig…) is left out, and so are contextual lookups.
+// A ligature is reported when a shaper forms it from its own characters: it applies the lookups
+// in lookup order, each from left to right taking the first ligature that matches, so a glyph
+// whose sequence an earlier lookup or an earlier ligature of its own lookup takes is never
+// drawn and left out (DejaVu Serif's ffi, behind its ff). Ordered by characters, each sequence
+// once, with the glyph that forms it first. A lookup that only features other than liga/clig
+// reach (dlig, hlig, rlig…) is left out, and so are contextual lookups and what lookup flags
+// would skip (marks between the components).
 //
 // The reading work is bounded: offsets of a damaged table may share the same arrays over and
-// over, so after some millions of reads the walk stops with what it found (a real face needs a
-// few ten thousand).
+// over, so after a million reads of GSUB the walk stops with what it found (a real face needs
+// some hundreds, or thousands).
 std::vector<FontLigature> fontLigatures(std::span<const std::uint8_t> cmap, std::span<const std::uint8_t> gsub);
 
 // The table `tag` ('cmap' is 0x636D6170) of a TrueType or OpenType font file, or of the first

@@ -164,9 +164,12 @@ struct Gsub {
   std::size_t ligatureCount = 0;     // component count of lookup 0's first ligature (ffi)
 };
 
+const std::vector<Ligature> kLiga = {{12, {kF, kF, kI}}, {10, {kF, kI}}, {11, {kF, kL}}, {16, {kF, kUnmapped}}};
+const std::vector<Ligature> kClig = {{14, {kF, kI}}, {15, {kI, kL}}};
+
 // Script DFLT (default language system: liga and dlig) and script latn (language system TRK:
-// clig only). liga is lookup 0 (type 4), dlig lookup 1, clig lookup 2 (type 7 leading to 4).
-Gsub fixtureGsub() {
+// clig only). liga is lookup 0 (type 4), dlig lookup 1 (ff), clig lookup 2 (type 7 leading to 4).
+Gsub fixtureGsub(const std::vector<Ligature>& liga = kLiga, const std::vector<Ligature>& clig = kClig) {
   Gsub g;
   Writer w;
   w.u16(1);
@@ -231,15 +234,14 @@ Gsub fixtureGsub() {
   };
   lookupHeader(0, 4);
   g.ligaSetOffset = w.here() + 6;
-  g.ligatureCount =
-      writeLigatureSubstitution(w, {{12, {kF, kF, kI}}, {10, {kF, kI}}, {11, {kF, kL}}, {16, {kF, kUnmapped}}});
+  g.ligatureCount = writeLigatureSubstitution(w, liga);
   lookupHeader(1, 4);
   writeLigatureSubstitution(w, {{13, {kF, kF}}});
   lookupHeader(2, 7);
   w.u16(1);
   g.extensionType = w.u16(4);
   g.extensionOffset = w.u32(8);
-  writeLigatureSubstitution(w, {{14, {kF, kI}}, {15, {kI, kL}}});
+  writeLigatureSubstitution(w, clig);
   g.bytes = std::move(w.bytes);
   return g;
 }
@@ -275,11 +277,23 @@ std::vector<FontLigature> ligaturesOf(std::span<const std::uint8_t> font) {
   return fontLigatures(sfntTable(font, sfntTag("cmap")), sfntTable(font, sfntTag("GSUB")));
 }
 
-TEST(FontLigatures, LigaAndCligUnderEveryScriptFirstGlyphWins) {
-  const Gsub gsub = fixtureGsub();
-  // fi from the clig extension (14) is the sequence liga gave first; ff is only dlig's; f with an
-  // unmapped glyph is left out.
-  EXPECT_EQ(describe(fontLigatures(format4Cmap(), gsub.bytes)), "ffi=12 fi=10 fl=11 il=15");
+TEST(FontLigatures, LigaAndCligUnderEveryScriptAsAShaperFormsThem) {
+  const Bytes cmap = format4Cmap();
+  struct Case {
+    const char* name;
+    std::vector<Ligature> liga, clig;
+    const char* expected;
+  } cases[] = {
+      // fi from the clig extension (14) is the sequence liga formed first; ff is only dlig's; f
+      // with an unmapped glyph is left out.
+      {"both features", kLiga, kClig, "ffi=12 fi=10 fl=11 il=15"},
+      {"fi of the first lookup takes ffi's i", {{10, {kF, kI}}}, {{12, {kF, kF, kI}}, {15, {kI, kL}}}, "fi=10 il=15"},
+      {"ff before ffi in one set", {{13, {kF, kF}}, {12, {kF, kF, kI}}}, kClig, "ff=13 fi=14 il=15"},
+      {"ffi before ff in one set", {{12, {kF, kF, kI}}, {13, {kF, kF}}}, {}, "ff=13 ffi=12"},
+      {"the same sequence twice in one set", {{10, {kF, kI}}, {17, {kF, kI}}}, {}, "fi=10"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(describe(fontLigatures(cmap, fixtureGsub(c.liga, c.clig).bytes)), c.expected) << c.name;
 }
 
 TEST(FontLigatures, CharactersComeFromThePreferredUnicodeSubtable) {
@@ -337,8 +351,9 @@ TEST(FontLigatures, DamagedTablesGiveWhatCouldBeRead) {
   }
 }
 
-// Each cut of a table gives only sequences that the whole table gives (the sanitizers of the
-// native-asan build see any read past the cut).
+// Each cut of these tables gives only sequences that the whole table gives: their lookups lie in
+// the order they apply, so no cut keeps a ligature while dropping an earlier one that takes its
+// glyphs. The sanitizers of the native-asan build see any read past the cut.
 void expectCutsGiveSubsets(std::span<const std::uint8_t> cmap, std::span<const std::uint8_t> gsub) {
   std::set<std::u32string> whole;
   for (const FontLigature& l : fontLigatures(cmap, gsub)) whole.insert(l.characters);
@@ -364,8 +379,8 @@ TEST(FontLigatures, EveryCutOfATableIsReadSafely) {
 }
 
 // The ligatures of installed faces (Debian 12's), the Latin ones as HarfBuzz's hb-shape draws
-// "ff ffi ffl fi fl" with them. DejaVu Serif's ffi is never drawn there, since its ff lookup
-// comes first, but the face defines it. DejaVu's Arabic script has liga lookups of its own:
+// "ff ffi ffl fi fl" with them: DejaVu Serif has an ffi glyph that it never draws, since the
+// ff of its first liga lookup takes the two f first. DejaVu's Arabic script has liga lookups:
 // lam with alef (from the presentation forms that init and fina give) and marks over a space or
 // tatweel.
 struct InstalledFace {
@@ -397,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         InstalledFace{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "ff=5041 ffi=5044 ffl=5045 fi=5042 fl=5043",
                       nullptr},
-        InstalledFace{"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "ff=3314 ffi=3317 ffl=3318 fi=3315 fl=3316",
+        InstalledFace{"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "ff=3314 ffl=3318 fi=3315 fl=3316",
                       ""},
         InstalledFace{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "", kLamAlef},
         InstalledFace{"/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf", "", ""},

@@ -190,12 +190,13 @@ TEST(FontSmoothingGdi, DrawnTextIsTheCoverageOfItsGlyphsAtAnyPosition) {
       }
 }
 
-// A word drawn in one call is its glyphs' coverages placed at their advances.
+// A word drawn in one call is its glyphs' coverages placed at their advances, at large sizes
+// too (whose glyphs reach past a small drawing picture).
 TEST(FontSmoothingGdi, AWordIsItsGlyphsAtTheirAdvances) {
   auto fonts = openFontSystem();
   const std::string word = "Lettering";
   for (const Smoothing smoothing : {kGreyscale, desktopSubpixel()})
-    for (int height : {-11, -13}) {
+    for (int height : {-11, -13, -120}) {
       SCOPED_TRACE(smoothingName(smoothing) + " " + std::to_string(height));
       const LogFont lf = logFontOf("DejaVu Sans", height);
       fonts->selectFont(lf);
@@ -207,7 +208,7 @@ TEST(FontSmoothingGdi, AWordIsItsGlyphsAtTheirAdvances) {
         pens.push_back(pen);
         pen += glyphs.back().advance;
       }
-      TextPicture picture(lf, qualityOf(smoothing), pen + 8, 32);
+      TextPicture picture(lf, qualityOf(smoothing), pen + 8, 8 - 2 * height);
       ASSERT_TRUE(picture.dc());
       TextOutA(picture.dc(), 4, 4, word.data(), int(word.size()));
       const DrawnText drawn = picture.pixels();

@@ -1,11 +1,14 @@
 // The Win32 font system: GDI on the display context and a memory context compatible with
 // it. A bitmap made compatible with the memory context is monochrome, so text is drawn
-// without smoothing whatever the user's settings.
+// without smoothing whatever the user's settings. Smoothed glyphs are drawn one at a time into
+// a 32-bit DIB section, in antialiased quality (greyscale) or ClearType quality (subpixel).
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,7 +86,8 @@ class GdiFontSystem final : public FontSystem {
   std::string selectFont(const LogFont& logFont) override {
     SelectObject(memory_.get(), originalFont_);
     font_.reset();
-    smoothFont_.reset();
+    antialiasedFont_.reset();
+    clearTypeFont_.reset();
     const LOGFONTA lf = toWin(logFont);
     font_.reset(CreateFontIndirectA(&lf));
     if (!font_) throw FontSystemError{"the font " + logFont.face() + " cannot be created"};
@@ -105,57 +109,52 @@ class GdiFontSystem final : public FontSystem {
     return {int(size.cx), int(size.cy)};
   }
 
+  std::vector<Smoothing> smoothings() override {
+    // Programs that ask for antialiased quality get greyscale whatever the desktop says; the
+    // desktop's ClearType is what every other program draws with.
+    std::vector<Smoothing> out{{PixelModel::kGreyscale, Hinting::kDesktop}};
+    BOOL on = FALSE;
+    UINT type = 0;
+    if (SystemParametersInfoW(SPI_GETFONTSMOOTHING, 0, &on, 0) && on &&
+        SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0) && type == FE_FONTSMOOTHINGCLEARTYPE)
+      out.push_back({desktopSubpixelOrder(), Hinting::kDesktop});
+    return out;
+  }
+
   CoverageGlyph coverageGlyph(unsigned char c, Smoothing smoothing = {}) override {
-    (void)smoothing;
-    CoverageGlyph g;
-    g.levels = 255;
-    const char text = char(c);
-    g.advance = textExtent(std::string_view(&text, 1)).cx;
-    if (!smoothFont_) {
-      LOGFONTA lf{};
-      if (!font_ || GetObjectA(font_.get(), sizeof lf, &lf) != sizeof lf) return g;
-      lf.lfQuality = ANTIALIASED_QUALITY;
-      smoothFont_.reset(CreateFontIndirectA(&lf));
-      if (!smoothFont_)
-        throw FontSystemError{std::string("the smoothed font ") + lf.lfFaceName + " cannot be created"};
-    }
-    // The character drawn alone, black on white, as GDI smooths it on the screen (which
-    // may be not at all: a face's own table can ask for plain glyphs at small sizes); its
-    // coverage is how dark each pixel came out.
-    const int side = kSmoothSide, originX = kSmoothSide / 4;
-    makeSmoothPicture();
-    {
-      win32::SelectedObject picture(memory_.get(), smoothBitmap_.get());
-      win32::SelectedObject font(memory_.get(), smoothFont_.get());
-      RECT all{0, 0, side, side};
-      FillRect(memory_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      const int oldMode = SetBkMode(memory_.get(), TRANSPARENT);
-      TextOutA(memory_.get(), originX, 0, &text, 1);
-      SetBkMode(memory_.get(), oldMode);
-      GdiFlush();
-    }
-    auto darkness = [&](int x, int y) {
-      const std::uint32_t pixel = smoothPixels_[std::size_t(y) * side + std::size_t(x)];
-      const int darkest = std::min({int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)});
-      return std::uint8_t(255 - darkest);
-    };
-    cutCoverage(g, side, side, originX, 0, darkness);
-    return g;
+    return drawCoverage(GlyphToDraw{false, WORD(c)}, smoothing);
+  }
+
+  CoverageGlyph glyphCoverage(std::uint16_t glyph, Smoothing smoothing) override {
+    return drawCoverage(GlyphToDraw{true, WORD(glyph)}, smoothing);
+  }
+
+  std::vector<std::uint8_t> fontTable(std::uint32_t tag) override {
+    if (!font_) return {};
+    // GetFontData takes the tag's first character in the low byte.
+    const DWORD gdiTag = (tag >> 24 & 0xFF) | (tag >> 8 & 0xFF00) | (tag << 8 & 0xFF0000) | (tag << 24);
+    const DWORD size = GetFontData(memory_.get(), gdiTag, 0, nullptr, 0);
+    if (size == GDI_ERROR || size == 0) return {};
+    std::vector<std::uint8_t> table(size);
+    if (GetFontData(memory_.get(), gdiTag, 0, table.data(), size) != size) return {};
+    return table;
   }
 
   std::vector<std::pair<std::uint8_t, std::uint32_t>> smoothBlendSamples(std::uint32_t text,
                                                                          std::uint32_t background,
                                                                          Smoothing smoothing = {}) override {
-    (void)smoothing;
+    const std::optional<BYTE> quality = qualityFor(smoothing);
+    if (!quality) return {};
+    const int channels = coverageChannels(smoothing.model);
     // Large glyphs of a smoothed face show every level GDI draws: drawn black on white they
     // give the darknesses, drawn in the pair the colours.
-    makeSmoothPicture();
+    makeSmoothPicture(kSmoothSide);
     const auto draw = [&](HFONT font, std::uint32_t ink, std::uint32_t paper) {
       const auto colourRef = [](std::uint32_t c) { return RGB(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF); };
       win32::SelectedObject picture(memory_.get(), smoothBitmap_.get());
       win32::SelectedObject selected(memory_.get(), font);
       win32::UniqueBrush brush(CreateSolidBrush(colourRef(paper)));
-      RECT all{0, 0, kSmoothSide, kSmoothSide};
+      RECT all{0, 0, smoothSide_, smoothSide_};
       FillRect(memory_.get(), &all, brush.get());
       const int oldMode = SetBkMode(memory_.get(), TRANSPARENT);
       const COLORREF oldColour = SetTextColor(memory_.get(), colourRef(ink));
@@ -164,28 +163,48 @@ class GdiFontSystem final : public FontSystem {
       SetTextColor(memory_.get(), oldColour);
       SetBkMode(memory_.get(), oldMode);
       GdiFlush();
-      return std::vector<std::uint32_t>(smoothPixels_, smoothPixels_ + kSmoothSide * kSmoothSide);
+      return std::vector<std::uint32_t>(smoothPixels_, smoothPixels_ + std::size_t(smoothSide_) * smoothSide_);
     };
     for (const char* face : {"Arial", "DejaVu Sans", "Liberation Sans", "Tahoma"}) {
       LOGFONTA lf{};
       lf.lfHeight = -kSmoothSide / 3;
       lf.lfWeight = FW_NORMAL;
       lf.lfCharSet = DEFAULT_CHARSET;
-      lf.lfQuality = ANTIALIASED_QUALITY;
+      lf.lfQuality = *quality;
       std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
       win32::UniqueFont font(CreateFontIndirectA(&lf));
       if (!font) continue;
       const std::vector<std::uint32_t> plain = draw(font.get(), 0x000000, 0xFFFFFF);
       const std::vector<std::uint32_t> paired = draw(font.get(), text, background);
-      std::vector<std::pair<std::uint8_t, std::uint32_t>> samples;
-      std::vector<bool> seen(256, false);
+      // Each channel follows its own darkness: per channel, the value the first pixel of each
+      // darkness came out as.
+      std::array<int, 256> unseen;
+      unseen.fill(-1);
+      std::vector<std::array<int, 256>> valueOf(std::size_t(channels), unseen);
       for (std::size_t i = 0; i < plain.size(); ++i) {
-        const std::uint32_t p = plain[i] & 0xFFFFFF;
-        const int darkest = std::min({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
-        const std::uint8_t darkness = std::uint8_t(255 - darkest);
-        if (seen[darkness]) continue;
-        seen[darkness] = true;
-        samples.emplace_back(darkness, paired[i] & 0xFFFFFF);
+        std::uint8_t darkness[3] = {};
+        coverageOfBlackOnWhite(smoothing.model, plain[i] & 0xFFFFFF, darkness);
+        for (int ch = 0; ch < channels; ++ch) {
+          int& value = valueOf[std::size_t(ch)][darkness[ch]];
+          if (value < 0) value = channels == 1 ? int(paired[i] & 0xFFFFFF) : int(paired[i] >> (16 - 8 * ch) & 0xFF);
+        }
+      }
+      std::vector<std::pair<std::uint8_t, std::uint32_t>> samples;
+      for (int darkness = 0; darkness < 256; ++darkness) {
+        if (channels == 1) {
+          if (valueOf[0][std::size_t(darkness)] >= 0)
+            samples.emplace_back(std::uint8_t(darkness), std::uint32_t(valueOf[0][std::size_t(darkness)]));
+          continue;
+        }
+        // A darkness that some channel never shows has no colour of its own.
+        std::uint32_t colour = 0;
+        bool everyChannel = true;
+        for (int ch = 0; ch < 3; ++ch) {
+          const int value = valueOf[std::size_t(ch)][std::size_t(darkness)];
+          everyChannel &= value >= 0;
+          colour = colour << 8 | std::uint32_t(std::max(value, 0));
+        }
+        if (everyChannel) samples.emplace_back(std::uint8_t(darkness), colour);
       }
       // A face drawn plainly shows two levels only: another face is tried.
       if (samples.size() > 8) return samples;
@@ -244,32 +263,128 @@ class GdiFontSystem final : public FontSystem {
   }
 
  private:
-  // The 32-bit picture that smoothed glyphs are drawn into.
-  void makeSmoothPicture() {
-    if (smoothPixels_) return;
+  // What one smoothed drawing shows: a character of the font's code page, or a glyph by its
+  // index in the font.
+  struct GlyphToDraw {
+    bool byIndex = false;
+    WORD code = 0;
+  };
+
+  // The stripe order GDI draws ClearType in: the desktop's.
+  static PixelModel desktopSubpixelOrder() {
+    UINT orientation = FE_FONTSMOOTHINGORIENTATIONRGB;
+    if (!SystemParametersInfoW(SPI_GETFONTSMOOTHINGORIENTATION, 0, &orientation, 0))
+      orientation = FE_FONTSMOOTHINGORIENTATIONRGB;
+    return orientation == FE_FONTSMOOTHINGORIENTATIONRGB ? PixelModel::kSubpixelRgb : PixelModel::kSubpixelBgr;
+  }
+
+  // The font quality that draws `smoothing`, or nothing when GDI cannot draw it: GDI hints
+  // its own way only, and draws ClearType in the desktop's stripe order only.
+  static std::optional<BYTE> qualityFor(Smoothing smoothing) {
+    if (smoothing.hinting != Hinting::kDesktop) return std::nullopt;
+    if (smoothing.model == PixelModel::kGreyscale) return BYTE(ANTIALIASED_QUALITY);
+    if (smoothing.model == desktopSubpixelOrder()) return BYTE(CLEARTYPE_QUALITY);
+    return std::nullopt;
+  }
+
+  // The selected font in `quality`, made at its first use.
+  HFONT smoothFont(BYTE quality) {
+    win32::UniqueFont& font = quality == CLEARTYPE_QUALITY ? clearTypeFont_ : antialiasedFont_;
+    if (!font) {
+      LOGFONTA lf{};
+      if (!font_ || GetObjectA(font_.get(), sizeof lf, &lf) != sizeof lf) return nullptr;
+      lf.lfQuality = quality;
+      font.reset(CreateFontIndirectA(&lf));
+      if (!font) throw FontSystemError{std::string("the smoothed font ") + lf.lfFaceName + " cannot be created"};
+    }
+    return font.get();
+  }
+
+  // The advance of what is drawn, measured in the selected font as textExtent measures.
+  int advanceOf(GlyphToDraw what) {
+    if (!what.byIndex) {
+      const char text = char(what.code);
+      return textExtent(std::string_view(&text, 1)).cx;
+    }
+    ABC abc{};
+    if (GetCharABCWidthsI(memory_.get(), what.code, 1, nullptr, &abc)) return abc.abcA + int(abc.abcB) + abc.abcC;
+    SIZE size{};
+    WORD index = what.code;
+    return GetTextExtentPointI(memory_.get(), &index, 1, &size) ? int(size.cx) : 0;
+  }
+
+  CoverageGlyph drawCoverage(GlyphToDraw what, Smoothing smoothing) {
+    CoverageGlyph g;
+    g.advance = advanceOf(what);
+    const std::optional<BYTE> quality = qualityFor(smoothing);
+    if (!quality) return g;
+    const HFONT font = smoothFont(*quality);
+    if (!font) return g;
+    g.levels = 255;
+    // Drawn alone, black on white, as GDI smooths it on the screen (which may be not at all: a
+    // face's own table can ask for plain glyphs at small sizes); its coverage is how dark each
+    // pixel (each channel, in ClearType) came out. The cell sits a margin in from the picture's
+    // top-left, for overhangs, italics and the pixel or so that ClearType's filter adds each side.
+    TEXTMETRICA metric{};
+    GetTextMetricsA(memory_.get(), &metric);
+    const int margin = int(metric.tmHeight) / 2 + 4;
+    makeSmoothPicture(2 * margin + std::max(int(metric.tmHeight), int(metric.tmMaxCharWidth)));
+    {
+      win32::SelectedObject picture(memory_.get(), smoothBitmap_.get());
+      win32::SelectedObject selected(memory_.get(), font);
+      RECT all{0, 0, smoothSide_, smoothSide_};
+      FillRect(memory_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      const int oldMode = SetBkMode(memory_.get(), TRANSPARENT);
+      if (what.byIndex) {
+        ExtTextOutW(memory_.get(), margin, margin, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(&what.code),
+                    1, nullptr);
+      } else {
+        const char text = char(what.code);
+        TextOutA(memory_.get(), margin, margin, &text, 1);
+      }
+      SetBkMode(memory_.get(), oldMode);
+      GdiFlush();
+    }
+    const auto coverage = [&](int x, int y, std::uint8_t* out) {
+      coverageOfBlackOnWhite(smoothing.model, smoothPixels_[std::size_t(y) * std::size_t(smoothSide_) + std::size_t(x)],
+                             out);
+    };
+    cutCoverageChannels(g, smoothSide_, smoothSide_, margin, margin, coverageChannels(smoothing.model), coverage);
+    return g;
+  }
+
+  // The 32-bit picture that smoothed glyphs are drawn into, at least `side` pixels square.
+  void makeSmoothPicture(int side) {
+    side = std::max(side, kSmoothSide);
+    if (smoothPixels_ && smoothSide_ >= side) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSmoothSide;
-    info.bmiHeader.biHeight = -kSmoothSide;  // top-down rows
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;  // top-down rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
+    smoothPixels_ = nullptr;
+    smoothSide_ = 0;
     smoothBitmap_.reset(CreateDIBSection(memory_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!smoothBitmap_ || !bits) throw FontSystemError{"a picture for smoothed text cannot be created"};
     smoothPixels_ = static_cast<const std::uint32_t*>(bits);
+    smoothSide_ = side;
   }
 
   win32::UniqueMemoryDc display_;
   win32::UniqueMemoryDc memory_;
   HGDIOBJ originalFont_ = nullptr;
   win32::UniqueFont font_;
-  // Smoothed glyphs: the selected font in antialiased quality, made at the first use, and a
-  // 32-bit picture to draw one character into.
+  // Smoothed glyphs: the selected font in each smoothed quality, made at the first use, and a
+  // 32-bit picture to draw one glyph into (at least kSmoothSide square, larger for large fonts).
   static constexpr int kSmoothSide = 128;
-  win32::UniqueFont smoothFont_;
+  win32::UniqueFont antialiasedFont_;
+  win32::UniqueFont clearTypeFont_;
   win32::UniqueBitmap smoothBitmap_;
   const std::uint32_t* smoothPixels_ = nullptr;
+  int smoothSide_ = 0;
   win32::UniqueBitmap bitmap_;
   int bitmapWidth_ = 0;
   int bitmapHeight_ = 0;

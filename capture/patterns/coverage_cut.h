@@ -53,26 +53,3 @@ void cutCoverage(CoverageGlyph& glyph, int width, int height, int cellX, int cel
   cutChannelCoverage(glyph, width, height, 1, cellX, cellY,
                      [&](int x, int y, std::uint8_t* out) { out[0] = darkness(x, y); });
 }
-
-// The same for a picture of `channels` coverage bytes a pixel (see pixel_model.h):
-// `coverage(x, y, out)` writes a pixel's `channels` bytes, and a pixel is touched when any of
-// them is. The glyph's `channels` is set too.
-template <class Coverage>
-void cutCoverageChannels(CoverageGlyph& glyph, int width, int height, int cellX, int cellY, int channels,
-                         Coverage coverage) {
-  std::uint8_t pixel[3] = {};
-  const auto touched = [&](int x, int y) {
-    coverage(x, y, pixel);
-    return std::uint8_t(*std::max_element(pixel, pixel + channels));
-  };
-  cutCoverage(glyph, width, height, cellX, cellY, touched);
-  glyph.channels = channels;
-  if (channels == 1 || glyph.coverage.empty()) return;
-  glyph.coverage.clear();
-  glyph.coverage.reserve(std::size_t(glyph.width) * std::size_t(glyph.height) * std::size_t(channels));
-  for (int y = cellY + glyph.top; y < cellY + glyph.top + glyph.height; ++y)
-    for (int x = cellX + glyph.left; x < cellX + glyph.left + glyph.width; ++x) {
-      coverage(x, y, pixel);
-      glyph.coverage.insert(glyph.coverage.end(), pixel, pixel + channels);
-    }
-}

@@ -12,9 +12,9 @@ constexpr int kShifts[3] = {16, 8, 0};  // red, green, blue
 
 }  // namespace
 
-bool nearColour(std::uint32_t a, std::uint32_t b) {
+bool nearColour(std::uint32_t a, std::uint32_t b, int tolerance) {
   for (int shift : kShifts)
-    if (std::abs(colourChannel(a, shift) - colourChannel(b, shift)) > kSmoothTolerance) return false;
+    if (std::abs(colourChannel(a, shift) - colourChannel(b, shift)) > tolerance) return false;
   return true;
 }
 
@@ -94,7 +94,10 @@ bool Prediction::allMatch() const {
 
 bool Prediction::matches(std::size_t i, std::uint32_t over, const std::uint8_t* highest, int layers) const {
   const std::uint32_t seen = stretch_.seen[i];
-  if (!blend_) return nearColour(over, seen) || nearColour(blendCoverage(background_, text_, highest, 3), seen);
+  if (!blend_) {
+    const int tolerance = layers < 2 ? kSmoothTolerance : 2 * kSmoothTolerance;
+    return nearColour(over, seen, tolerance) || nearColour(blendCoverage(background_, text_, highest, 3), seen, tolerance);
+  }
   // The platform's own blend is known for one glyph's edge only: where two meet, the pixel lies
   // between the stronger edge's colour and the text colour. Each channel follows its own
   // coverage through the blend.

@@ -16,8 +16,8 @@
 // A toolkit may round a blend either way: a channel may be this far from the prediction.
 inline constexpr int kSmoothTolerance = 1;
 
-// Every channel of `a` within kSmoothTolerance of `b`'s.
-bool nearColour(std::uint32_t a, std::uint32_t b);
+// Every channel of `a` within `tolerance` of `b`'s.
+bool nearColour(std::uint32_t a, std::uint32_t b, int tolerance = kSmoothTolerance);
 // The sum of the channels' differences.
 int colourDistance(std::uint32_t a, std::uint32_t b);
 
@@ -38,8 +38,9 @@ struct Placed {
 // What placed glyphs predict for the pixels of a stretch. Where two glyphs' edges meet,
 // toolkits combine them in one of two ways: the second blended over the first (GDI, cairo),
 // or the higher coverage of the two blended once (toolkits that draw a line's glyphs into one
-// mask first, such as Pillow). A pixel matches when either prediction does. Every pixel is
-// worked in three channels: a greyscale coverage moves them alike.
+// mask first, such as Pillow). A pixel matches when either prediction does; where two glyphs
+// meet each of the two blends may be rounded either way. Every pixel is worked in three
+// channels: a greyscale coverage moves them alike.
 class Prediction {
  public:
   // `blend`: the platform's measured blend for the pair, or null for the linear one.

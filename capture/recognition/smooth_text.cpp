@@ -4,7 +4,6 @@
 #include <climits>
 #include <optional>
 #include <cstdlib>
-#include <cstdio>
 #include <tuple>
 
 #include "capture/patterns/bitmap.h"
@@ -38,6 +37,9 @@ constexpr std::size_t kStepCandidates = 4;
 // a kerned pair shares a column; the LCD filter spreads each glyph a pixel or more into its
 // neighbours, so subpixel glyphs share up to three.
 constexpr int kGreyOverlap = 1;
+// How much sooner than its left neighbour's advance says a glyph's cell may begin: a kerned
+// pair, a layout that rounds fractional advances, an advance hinted otherwise than the set's.
+constexpr int kAdvanceSlack = 2;
 constexpr int kSubpixelOverlap = 3;
 // First glyphs tried for a stretch on a line where no face is known yet, and the tries that
 // finding them may cost.
@@ -272,6 +274,11 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
     int ink;
   };
   std::vector<Try> tries;
+  // The next glyph's cell begins where the rightmost glyph's advance ends, give or take the
+  // kerning and rounding of a layout: a glyph never hides inside its neighbour.
+  int earliestCell = INT_MIN;
+  for (const Placed& p : placed)
+    earliestCell = std::max(earliestCell, p.x - p.glyph.left + p.glyph.advance - kAdvanceSlack);
   for (FaceRow face : faces) {
     // A face met among the glyphs already placed keeps their row.
     for (const Placed& p : placed)
@@ -286,6 +293,7 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
           if (--budget < 0) return false;
           if (x < 0 || x + g.width > s.width) continue;
           if (x < first && placed.empty()) continue;
+          if (s.x0 + x - g.left < earliestCell) continue;
           const Placed candidate{g, s.x0 + x, y, face.set};
           int exact = 0;
           while (exact < g.width && predicted.columnMatchesWith(x + exact, candidate)) ++exact;
@@ -298,11 +306,6 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
           tries.push_back({candidate, exact, ink});
         }
     }
-  }
-  if (std::getenv("QDBG")) {
-    std::fprintf(stderr, "explain x0=%d y0=%d w=%d h=%d placed=%zu first=%d tries=%zu budget=%d text=%06x\n", s.x0, s.y0, s.width, s.height, placed.size(), first, tries.size(), budget, s.text);
-    for (const FaceRow& f : faces) std::fprintf(stderr, "  face f%d s%d top=%d set=%zu\n", f.font, f.size, f.cellTop, f.set);
-    for (const Try& t : tries) std::fprintf(stderr, "   '%c' f%d s%d x=%d y=%d exact=%d/%d set=%zu\n", t.placed.glyph.character, t.placed.glyph.font, t.placed.glyph.size, t.placed.x - s.x0, t.placed.y, t.exactColumns, t.placed.glyph.width, t.placed.set);
   }
   std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) {
     const bool aWhole = a.exactColumns == a.placed.glyph.width,
@@ -566,8 +569,24 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     bool explained =
         explain(s, tryFaces.empty() ? std::span<const FaceRow>(pictureFaces) : tryFaces, placed, budget);
     pictureBudget_ -= before - std::max(budget, 0);
-    if (!explained && tryFaces.empty() && blended[i] && pictureBudget_ > 0) {
-      // No face of this line is known, and none of the lines before explains it.
+    if (!explained && !tryFaces.empty() && pictureBudget_ > 0) {
+      // The line's faces in the sets of the same pixel model hinted otherwise: lone glyphs
+      // often look alike at every hinting and chose the first of them.
+      std::vector<FaceRow> siblings;
+      for (const FaceRow& f : tryFaces)
+        for (std::size_t k = 0; k < sets_.size(); ++k)
+          if (k != f.set && sets_[k]->smoothing().model == sets_[f.set]->smoothing().model)
+            siblings.push_back({f.font, f.size, f.cellTop, k});
+      if (!siblings.empty()) {
+        placed.clear();
+        budget = int(std::min<long>(kStretchBudget + long(kColumnBudget) * s.width, pictureBudget_));
+        const int given = budget;
+        explained = explain(s, siblings, placed, budget);
+        pictureBudget_ -= given - std::max(budget, 0);
+      }
+    }
+    if (!explained && blended[i] && pictureBudget_ > 0) {
+      // No face of this line, or of the lines before, explains it.
       int discovery = int(std::min<long>(kDiscoveryBudget, pictureBudget_));
       const int given = discovery;
       explained = discover(s, placed, discovery);

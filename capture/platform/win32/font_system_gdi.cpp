@@ -349,7 +349,7 @@ class GdiFontSystem final : public FontSystem {
       coverageOfBlackOnWhite(smoothing.model, smoothPixels_[std::size_t(y) * std::size_t(smoothSide_) + std::size_t(x)],
                              out);
     };
-    cutCoverageChannels(g, smoothSide_, smoothSide_, margin, margin, coverageChannels(smoothing.model), coverage);
+    cutChannelCoverage(g, smoothSide_, smoothSide_, coverageChannels(smoothing.model), margin, margin, coverage);
     return g;
   }
 

@@ -29,6 +29,13 @@ std::array<std::uint8_t, 3> coverageOf(const SmoothGlyph& g, std::size_t pixel) 
   return {g.coverage[3 * pixel], g.coverage[3 * pixel + 1], g.coverage[3 * pixel + 2]};
 }
 
+bool clippableColumn(const SmoothGlyph& g, int gx) {
+  if (g.channels != 3 || gx != 0) return false;
+  for (int gy = 0; gy < g.height; ++gy)
+    if (g.peakAt(std::size_t(gy) * g.width + std::size_t(gx)) > kClippedFringe) return false;
+  return true;
+}
+
 int peakCoverage(const SmoothGlyph& g) {
   return g.coverage.empty() ? 0 : *std::max_element(g.coverage.begin(), g.coverage.end());
 }
@@ -45,9 +52,11 @@ Prediction::Prediction(const Stretch& s, std::uint32_t background, std::uint32_t
 bool Prediction::add(const Placed& p) {
   const SmoothGlyph& g = p.glyph;
   const int x0 = p.x - stretch_.x0, y0 = p.y - stretch_.y0;
-  if (x0 < 0 || y0 < 0 || x0 + g.width > stretch_.width || y0 + g.height > stretch_.height) return false;
+  if (x0 < -1 || (x0 == -1 && !clippableColumn(g, 0)) || y0 < 0 || x0 + g.width > stretch_.width ||
+      y0 + g.height > stretch_.height)
+    return false;
   for (int gy = 0; gy < g.height; ++gy)
-    for (int gx = 0; gx < g.width; ++gx) {
+    for (int gx = -std::min(x0, 0); gx < g.width; ++gx) {
       const std::array<std::uint8_t, 3> coverage = coverageOf(g, std::size_t(gy) * g.width + std::size_t(gx));
       if ((coverage[0] | coverage[1] | coverage[2]) == 0) continue;
       const std::size_t i = index(x0 + gx, y0 + gy);
@@ -133,6 +142,7 @@ int textChannelFor(int background, int seen, int peak) {
 
 std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, int x,
                                   int y) {
+  const auto inside = [&](std::size_t pixel) { return x + int(pixel % g.width) >= 0; };
   const auto seenAt = [&](std::size_t pixel) {
     const int gx = int(pixel % g.width), gy = int(pixel / g.width);
     return s.seen[std::size_t(y + gy) * std::size_t(s.width) + std::size_t(x + gx)];
@@ -151,10 +161,10 @@ std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::u
   std::uint32_t text = 0;
   const std::size_t pixels = std::size_t(g.width) * std::size_t(g.height);
   for (int c = 0; c < 3; ++c) {
-    std::size_t strongest = 0;
-    for (std::size_t i = 1; i < pixels; ++i)
-      if (g.coverageAt(i, c) > g.coverageAt(strongest, c)) strongest = i;
-    const int peak = g.coverageAt(strongest, c), shift = kShifts[c];
+    std::size_t strongest = pixels;
+    for (std::size_t i = 0; i < pixels; ++i)
+      if (inside(i) && (strongest == pixels || g.coverageAt(i, c) > g.coverageAt(strongest, c))) strongest = i;
+    const int peak = strongest == pixels ? 0 : g.coverageAt(strongest, c), shift = kShifts[c];
     const int value = peak == 0 ? colourChannel(background, shift)
                                 : textChannelFor(colourChannel(background, shift),
                                                  colourChannel(seenAt(strongest), shift), peak);
@@ -174,7 +184,7 @@ std::uint32_t refinedTextColour(const Stretch& s, const SmoothGlyph& g, std::uin
       const std::uint32_t candidate = std::uint32_t(to) << shift;
       int hits = 0;
       for (int gy = 0; gy < g.height; ++gy)
-        for (int gx = 0; gx < g.width; ++gx) {
+        for (int gx = std::max(0, -x); gx < g.width; ++gx) {
           const std::size_t i = std::size_t(gy) * g.width + std::size_t(gx);
           const std::uint32_t seen = s.seen[std::size_t(y + gy) * std::size_t(s.width) + std::size_t(x + gx)];
           hits += colourChannel(blendTowards(background, candidate, g.coverageAt(i, c)), shift) ==
@@ -191,7 +201,11 @@ std::uint32_t refinedTextColour(const Stretch& s, const SmoothGlyph& g, std::uin
 int leadingColumnsPredicted(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, std::uint32_t text,
                             int x, int y) {
   int columns = 0;
-  for (int gx = 0; gx < g.width && x + gx < s.width; ++gx, ++columns)
+  for (int gx = 0; gx < g.width && x + gx < s.width; ++gx, ++columns) {
+    if (x + gx < 0) {
+      if (!clippableColumn(g, gx)) return columns;
+      continue;
+    }
     for (int row = 0; row < s.height; ++row) {
       const int gy = row - y;
       std::uint32_t predicted = background;
@@ -202,6 +216,7 @@ int leadingColumnsPredicted(const Stretch& s, const SmoothGlyph& g, std::uint32_
       if (!nearColour(predicted, s.seen[std::size_t(row) * std::size_t(s.width) + std::size_t(x + gx)]))
         return columns;
     }
+  }
   return columns;
 }
 

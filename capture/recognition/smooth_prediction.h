@@ -15,6 +15,13 @@
 
 // A toolkit may round a blend either way: a channel may be this far from the prediction.
 inline constexpr int kSmoothTolerance = 1;
+// A program that clips its text to its margin (WordPad's left edge) cuts off the LCD filter's
+// fringe left of a line's first glyph: a subpixel glyph's first column may lie outside the
+// stretch, unseen, when none of its coverage is above this.
+inline constexpr int kClippedFringe = 0x70;
+
+// Whether the glyph's column gx may have been clipped away: subpixel, and faint.
+bool clippableColumn(const SmoothGlyph& g, int gx);
 
 // Every channel of `a` within `tolerance` of `b`'s.
 bool nearColour(std::uint32_t a, std::uint32_t b, int tolerance = kSmoothTolerance);
@@ -46,7 +53,7 @@ class Prediction {
   // `blend`: the platform's measured blend for the pair, or null for the linear one.
   Prediction(const Stretch& s, std::uint32_t background, std::uint32_t text, const SmoothBlend* blend = nullptr);
 
-  // False when the glyph reaches outside the stretch.
+  // False when the glyph reaches outside the stretch (but for a clippable first column).
   bool add(const Placed& p);
   bool matches(std::size_t i) const { return matches(i, over_[i], &highest_[3 * i], layers_[i]); }
   // Column x of the stretch (0 is its first).

@@ -112,6 +112,7 @@ struct LoneReading {
   std::uint32_t text;
   int peak;               // its highest coverage: the higher, the more precise the colour
   bool measured = false;  // read through the platform's measured blend
+  int x = 0;              // where its box begins in the stretch: -1 when its first column was clipped
 };
 
 // The units of a placed glyph: one, or for a ligature one a character, each with its share of
@@ -227,14 +228,15 @@ bool BandReader::predictsAll(const Stretch& s, std::uint32_t text, std::span<con
 std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t lineText, std::size_t set) const {
   const SmoothGlyphIndex& glyphs = sets_[set]->glyphs();
   std::vector<LoneReading> found;
-  const auto verify = [&](const SmoothGlyph& g) {
+  // `x`: -1 for a glyph whose faint first column was clipped away.
+  const auto verify = [&](const SmoothGlyph& g, int x = 0) {
     const int peak = peakCoverage(g);
     if (peak == 0) return;
-    std::uint32_t text = estimatedTextColour(s, g, background_);
-    const Placed p{g, s.x0, s.y0};
+    std::uint32_t text = estimatedTextColour(s, g, background_, x);
+    const Placed p{g, s.x0 + x, s.y0, set};
     if (!predictsAll(s, text, {&p, 1})) return;
-    if (peak < 255 || g.channels > 1) text = refinedTextColour(s, g, background_, text);
-    found.push_back({g, text, peak});
+    if (peak < 255 || g.channels > 1) text = refinedTextColour(s, g, background_, text, x);
+    found.push_back({g, text, peak, false, x});
   };
   // Black on white and other pairs of full contrast give the coverage back exactly: one probe.
   if (const std::vector<std::uint8_t> coverage = exactCoverage(s, background_, glyphs.channels());
@@ -244,6 +246,9 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t 
     if (!found.empty()) return found;
   }
   for (const SmoothGlyph& g : glyphs.withBox(s.width, s.height)) verify(g);
+  if (glyphs.channels() == 3)
+    for (const SmoothGlyph& g : glyphs.withBox(s.width + 1, s.height))
+      if (clippableColumn(g, 0)) verify(g, -1);
   if (!found.empty()) return found;
   // A platform that blends through its own gamma (GDI on a coloured background): its measured
   // blend for the line's colour pair.
@@ -291,8 +296,10 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
       for (int y = std::max(yFrom, s.y0); y <= std::min(yTo, s.y0 + s.height - g.height); ++y)
         for (int x = first; x >= first - overlap; --x) {
           if (--budget < 0) return false;
-          if (x < 0 || x + g.width > s.width) continue;
-          if (x < first && placed.empty()) continue;
+          // A line's first glyph may have lost its faint first column to the program's clip.
+          const bool clipped = x == -1 && placed.empty() && clippableColumn(g, 0);
+          if ((x < 0 && !clipped) || x + g.width > s.width) continue;
+          if (x < first && placed.empty() && !clipped) continue;
           if (s.x0 + x - g.left < earliestCell) continue;
           const Placed candidate{g, s.x0 + x, y, face.set};
           int exact = 0;
@@ -334,16 +341,18 @@ bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget) 
   for (std::size_t k = 0; k < sets_.size() && budget >= 0; ++k)
     for (const SmoothGlyph& g : sets_[k]->glyphs().all()) {
       if (g.width > s.width || g.height > s.height) continue;
-      for (int y = 0; y + g.height <= s.height; ++y) {
-        if (--budget < 0) break;
-        // The colour the glyph needs where it stands: the line's colour is not known yet.
-        const std::uint32_t text = estimatedTextColour(s, g, background_, 0, y);
-        const int exact = leadingColumnsPredicted(s, g, background_, text, 0, y);
-        if (exact == 0 || 2 * exact < g.width) continue;
-        int ink = 0;
-        for (std::uint8_t v : g.coverage) ink += v;
-        tries.push_back({{g, s.x0, s.y0 + y, k}, text, exact, ink});
-      }
+      for (int y = 0; y + g.height <= s.height; ++y)
+        for (int x : {0, -1}) {
+          if (x < 0 && !clippableColumn(g, 0)) continue;
+          if (--budget < 0) break;
+          // The colour the glyph needs where it stands: the line's colour is not known yet.
+          const std::uint32_t text = estimatedTextColour(s, g, background_, x, y);
+          const int exact = leadingColumnsPredicted(s, g, background_, text, x, y);
+          if (exact == 0 || 2 * exact < g.width) continue;
+          int ink = 0;
+          for (std::uint8_t v : g.coverage) ink += v;
+          tries.push_back({{g, s.x0 + x, s.y0 + y, k}, text, exact, ink});
+        }
     }
   if (budget < 0) return false;
   std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) {
@@ -353,7 +362,7 @@ bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget) 
   const std::uint32_t farthest = s.text;
   for (const Try& t : tries) {
     const FaceRow face{t.placed.glyph.font, t.placed.glyph.size, t.placed.y - t.placed.glyph.top, t.placed.set};
-    s.text = refinedTextColour(s, t.placed.glyph, background_, t.text, 0, t.placed.y - s.y0);
+    s.text = refinedTextColour(s, t.placed.glyph, background_, t.text, t.placed.x - s.x0, t.placed.y - s.y0);
     placed.assign(1, t.placed);
     if (explain(s, {&face, 1}, placed, budget) && placed.size() >= 2) return true;
     if (budget < 0) break;
@@ -384,10 +393,20 @@ void BandReader::readRegion(int x0, int x1, int y0, int y1, std::vector<FaceRow>
     y = end;
   }
   const auto thin = [](const std::pair<int, int>& b) { return b.second - b.first <= kThinBand; };
+  // A speck of one pixel is no part of smoothed text (smoothing spreads every mark over more):
+  // the rest of a caret, a dotted frame's corner. It joins no line.
+  const auto speck = [&](const std::pair<int, int>& b) {
+    int ink = 0;
+    for (int row = b.first; row < b.second && ink < 2; ++row)
+      for (int x = x0; x < x1 && ink < 2; ++x) ink += isInk(x, row);
+    return ink < 2;
+  };
   for (std::size_t i = 0; i < bands.size();) {
     const bool below = i + 1 < bands.size() && bands[i + 1].first - bands[i].second <= kBandGap;
     const bool above = i > 0 && bands[i].first - bands[i - 1].second <= kBandGap;
-    if (thin(bands[i]) && below && !thin(bands[i + 1])) {
+    if (thin(bands[i]) && speck(bands[i])) {
+      ++i;
+    } else if (thin(bands[i]) && below && !thin(bands[i + 1])) {
       bands[i + 1].first = bands[i].first;
       bands.erase(bands.begin() + std::ptrdiff_t(i));
     } else if (thin(bands[i]) && above && !thin(bands[i - 1])) {
@@ -510,7 +529,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
         break;
       }
     stretches[i].text = lineText;
-    read[i].push_back({chosen->glyph, stretches[i].x0, stretches[i].y0, set});
+    read[i].push_back({chosen->glyph, stretches[i].x0 + chosen->x, stretches[i].y0, set});
     noteFace(faces, read[i].back());
   }
   if (bestPeak < 0)

@@ -34,13 +34,19 @@ work=$(cd "$work" && pwd)
 source scripts/fontconfig-file.sh
 source bench/tesseract-read.sh
 
+# The subpixel order fontconfig assigns while the database is built (QLET_BENCH_RGBA, default
+# none): under Wine, GDI draws its ClearType patterns only where fontconfig assigns one, as it
+# drew WordPad's ClearType pictures:
+#   QLET_BENCH_RGBA=rgb QLET_EXTRA_INI="Recognition|Subpixel=rgb" bench/evidence-drawn.sh --wine
+rgba=${QLET_BENCH_RGBA:-none}
+
 # score FOLDER HINTSTYLE: the tool's figures and Tesseract's for one folder.
 score() {
   local folder=$1 hintstyle=$2
   local dir=$work/$(basename "$folder")
   mkdir -p "$dir"
-  fontconfig_file "font: antialias=true hinting=true hintstyle=$hintstyle rgba=none" >"$dir/fonts.conf"
-  echo "##### $folder: Q-Let (database with $hintstyle)"
+  fontconfig_file "font: antialias=true hinting=true hintstyle=$hintstyle rgba=$rgba" >"$dir/fonts.conf"
+  echo "##### $folder: Q-Let (database with $hintstyle, rgba $rgba)"
   FONTCONFIG_FILE=$dir/fonts.conf QLET_KEEP_SMOOTHING=1 bench/other-drawn.sh "${wine[@]}" "$dir" "$folder"
   echo "##### $folder: Tesseract"
   tesseract_read "$folder" "$dir/tesseract"

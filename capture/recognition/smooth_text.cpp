@@ -181,7 +181,8 @@ class BandReader {
   // its own face. Only an explanation of two glyphs or more counts (one alone would have been a
   // lone glyph).
   // The stretch's text colour becomes the one its glyphs are drawn in.
-  bool discover(Stretch& s, std::vector<Placed>& placed, int& budget) const;
+  // `only`: the faces to try (all of every set when empty).
+  bool discover(Stretch& s, std::vector<Placed>& placed, int& budget, std::span<const FaceRow> only = {}) const;
 
   const QBitmap& bitmap_;
   std::span<const SidePatternSet* const> sets_;
@@ -330,7 +331,8 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
   return false;
 }
 
-bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget) const {
+bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget,
+                          std::span<const FaceRow> only) const {
   struct Try {
     Placed placed;
     std::uint32_t text;
@@ -338,11 +340,11 @@ bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget) 
     int ink;
   };
   std::vector<Try> tries;
-  for (std::size_t k = 0; k < sets_.size() && budget >= 0; ++k)
-    for (const SmoothGlyph& g : sets_[k]->glyphs().all()) {
-      if (g.width > s.width || g.height > s.height) continue;
+  const auto tryGlyph = [&](const SmoothGlyph& g, std::size_t k, int cellTop) {
+      if (g.width > s.width || g.height > s.height) return;
       for (int y = 0; y + g.height <= s.height; ++y)
         for (int x : {0, -1}) {
+          if (cellTop != kUnknownRow && s.y0 + y != cellTop + g.top) continue;
           if (x < 0 && !clippableColumn(g, 0)) continue;
           if (--budget < 0) break;
           // The colour the glyph needs where it stands: the line's colour is not known yet.
@@ -353,7 +355,14 @@ bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget) 
           for (std::uint8_t v : g.coverage) ink += v;
           tries.push_back({{g, s.x0 + x, s.y0 + y, k}, text, exact, ink});
         }
-    }
+  };
+  if (only.empty()) {
+    for (std::size_t k = 0; k < sets_.size() && budget >= 0; ++k)
+      for (const SmoothGlyph& g : sets_[k]->glyphs().all()) tryGlyph(g, k, kUnknownRow);
+  } else {
+    for (const FaceRow& f : only)
+      for (const SmoothGlyph& g : sets_[f.set]->glyphs().ofFace(f.font, f.size)) tryGlyph(g, f.set, f.cellTop);
+  }
   if (budget < 0) return false;
   std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) {
     return std::tie(a.exactColumns, a.ink) > std::tie(b.exactColumns, b.ink);
@@ -588,10 +597,10 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
     bool explained =
         explain(s, tryFaces.empty() ? std::span<const FaceRow>(pictureFaces) : tryFaces, placed, budget);
     pictureBudget_ -= before - std::max(budget, 0);
+    std::vector<FaceRow> siblings;
     if (!explained && !tryFaces.empty() && pictureBudget_ > 0) {
       // The line's faces in the sets of the same pixel model hinted otherwise: lone glyphs
       // often look alike at every hinting and chose the first of them.
-      std::vector<FaceRow> siblings;
       for (const FaceRow& f : tryFaces)
         for (std::size_t k = 0; k < sets_.size(); ++k)
           if (k != f.set && sets_[k]->smoothing().model == sets_[f.set]->smoothing().model)
@@ -603,6 +612,15 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
         explained = explain(s, siblings, placed, budget);
         pictureBudget_ -= given - std::max(budget, 0);
       }
+    }
+    if (!explained && !tryFaces.empty() && blended[i] && pictureBudget_ > 0) {
+      // A word of the line's faces in a colour of its own (a link, a highlighted word).
+      std::vector<FaceRow> line = tryFaces;
+      line.insert(line.end(), siblings.begin(), siblings.end());
+      int discovery = int(std::min<long>(kDiscoveryBudget, pictureBudget_));
+      const int given = discovery;
+      explained = discover(s, placed, discovery, line);
+      pictureBudget_ -= given - std::max(discovery, 0);
     }
     if (!explained && blended[i] && pictureBudget_ > 0) {
       // No face of this line, or of the lines before, explains it.

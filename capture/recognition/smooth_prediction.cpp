@@ -36,6 +36,23 @@ bool clippableColumn(const SmoothGlyph& g, int gx) {
   return true;
 }
 
+bool fitsStretch(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, std::uint32_t text, int x, int y) {
+  if (x < -1 || y < -1 || x + g.width > s.width + 1 || y + g.height > s.height + 1) return false;
+  if (x >= 0 && y >= 0 && x + g.width <= s.width && y + g.height <= s.height) return true;
+  const bool clipped = x == -1 && clippableColumn(g, 0);
+  for (int gy = 0; gy < g.height; ++gy)
+    for (int gx = 0; gx < g.width; ++gx) {
+      const int sx = x + gx, sy = y + gy;
+      if (sx >= 0 && sy >= 0 && sx < s.width && sy < s.height) continue;
+      if (sx < 0 && clipped) continue;
+      const std::array<std::uint8_t, 3> coverage = coverageOf(g, std::size_t(gy) * g.width + std::size_t(gx));
+      if (std::max({coverage[0], coverage[1], coverage[2]}) > kClippedFringe ||
+          !nearColour(blendCoverage(background, text, coverage.data(), 3), background))
+        return false;
+    }
+  return true;
+}
+
 int peakCoverage(const SmoothGlyph& g) {
   return g.coverage.empty() ? 0 : *std::max_element(g.coverage.begin(), g.coverage.end());
 }
@@ -52,11 +69,9 @@ Prediction::Prediction(const Stretch& s, std::uint32_t background, std::uint32_t
 bool Prediction::add(const Placed& p) {
   const SmoothGlyph& g = p.glyph;
   const int x0 = p.x - stretch_.x0, y0 = p.y - stretch_.y0;
-  if (x0 < -1 || (x0 == -1 && !clippableColumn(g, 0)) || y0 < 0 || x0 + g.width > stretch_.width ||
-      y0 + g.height > stretch_.height)
-    return false;
-  for (int gy = 0; gy < g.height; ++gy)
-    for (int gx = -std::min(x0, 0); gx < g.width; ++gx) {
+  if (!fitsStretch(stretch_, g, background_, text_, x0, y0)) return false;
+  for (int gy = std::max(0, -y0); gy < g.height && y0 + gy < stretch_.height; ++gy)
+    for (int gx = std::max(0, -x0); gx < g.width && x0 + gx < stretch_.width; ++gx) {
       const std::array<std::uint8_t, 3> coverage = coverageOf(g, std::size_t(gy) * g.width + std::size_t(gx));
       if ((coverage[0] | coverage[1] | coverage[2]) == 0) continue;
       const std::size_t i = index(x0 + gx, y0 + gy);
@@ -142,7 +157,10 @@ int textChannelFor(int background, int seen, int peak) {
 
 std::uint32_t estimatedTextColour(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, int x,
                                   int y) {
-  const auto inside = [&](std::size_t pixel) { return x + int(pixel % g.width) >= 0; };
+  const auto inside = [&](std::size_t pixel) {
+    const int sx = x + int(pixel % g.width), sy = y + int(pixel / g.width);
+    return sx >= 0 && sy >= 0 && sx < s.width && sy < s.height;
+  };
   const auto seenAt = [&](std::size_t pixel) {
     const int gx = int(pixel % g.width), gy = int(pixel / g.width);
     return s.seen[std::size_t(y + gy) * std::size_t(s.width) + std::size_t(x + gx)];
@@ -183,8 +201,8 @@ std::uint32_t refinedTextColour(const Stretch& s, const SmoothGlyph& g, std::uin
     for (int to = std::max(0, estimate - 3); to <= std::min(255, estimate + 3); ++to) {
       const std::uint32_t candidate = std::uint32_t(to) << shift;
       int hits = 0;
-      for (int gy = 0; gy < g.height; ++gy)
-        for (int gx = std::max(0, -x); gx < g.width; ++gx) {
+      for (int gy = std::max(0, -y); gy < g.height && y + gy < s.height; ++gy)
+        for (int gx = std::max(0, -x); gx < g.width && x + gx < s.width; ++gx) {
           const std::size_t i = std::size_t(gy) * g.width + std::size_t(gx);
           const std::uint32_t seen = s.seen[std::size_t(y + gy) * std::size_t(s.width) + std::size_t(x + gx)];
           hits += colourChannel(blendTowards(background, candidate, g.coverageAt(i, c)), shift) ==

@@ -20,8 +20,6 @@ inline constexpr int kSmoothTolerance = 1;
 // stretch, unseen, when none of its coverage is above this.
 inline constexpr int kClippedFringe = 0x70;
 
-// Whether the glyph's column gx may have been clipped away: subpixel, and faint.
-bool clippableColumn(const SmoothGlyph& g, int gx);
 
 // Every channel of `a` within `tolerance` of `b`'s.
 bool nearColour(std::uint32_t a, std::uint32_t b, int tolerance = kSmoothTolerance);
@@ -42,6 +40,15 @@ struct Placed {
   std::size_t set = 0;  // the side set it was read with
 };
 
+// Whether the glyph's column gx may have been clipped away: subpixel, and faint.
+bool clippableColumn(const SmoothGlyph& g, int gx);
+
+// Whether the glyph, its box (x, y) into the stretch and drawn in `text`, may stand there: every
+// pixel of it outside the stretch is faint and would look like the background (an edge that this
+// colour pair does not show: the LCD fringe of red text in the red channel), or is its clippable
+// first column. A box reaches at most one pixel past each side.
+bool fitsStretch(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, std::uint32_t text, int x, int y);
+
 // What placed glyphs predict for the pixels of a stretch. Where two glyphs' edges meet,
 // toolkits combine them in one of two ways: the second blended over the first (GDI, cairo),
 // or the higher coverage of the two blended once (toolkits that draw a line's glyphs into one
@@ -53,7 +60,7 @@ class Prediction {
   // `blend`: the platform's measured blend for the pair, or null for the linear one.
   Prediction(const Stretch& s, std::uint32_t background, std::uint32_t text, const SmoothBlend* blend = nullptr);
 
-  // False when the glyph reaches outside the stretch (but for a clippable first column).
+  // False when the glyph does not fit the stretch (fitsStretch).
   bool add(const Placed& p);
   bool matches(std::size_t i) const { return matches(i, over_[i], &highest_[3 * i], layers_[i]); }
   // Column x of the stretch (0 is its first).
@@ -61,6 +68,10 @@ class Prediction {
   // Column x as it would be with one more glyph, which must lie inside the stretch.
   bool columnMatchesWith(int x, const Placed& p) const;
   bool allMatch() const;
+  // Whether the glyph fits the stretch where it is placed (fitsStretch).
+  bool fits(const Placed& p) const {
+    return fitsStretch(stretch_, p.glyph, background_, text_, p.x - stretch_.x0, p.y - stretch_.y0);
+  }
 
  private:
   std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(stretch_.width) + std::size_t(x); }

@@ -112,7 +112,7 @@ struct LoneReading {
   std::uint32_t text;
   int peak;               // its highest coverage: the higher, the more precise the colour
   bool measured = false;  // read through the platform's measured blend
-  int x = 0;              // where its box begins in the stretch: -1 when its first column was clipped
+  int x = 0, y = 0;       // where its box begins in the stretch: -1 for an edge the picture does not show
 };
 
 // The units of a placed glyph: one, or for a ligature one a character, each with its share of
@@ -229,15 +229,16 @@ bool BandReader::predictsAll(const Stretch& s, std::uint32_t text, std::span<con
 std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t lineText, std::size_t set) const {
   const SmoothGlyphIndex& glyphs = sets_[set]->glyphs();
   std::vector<LoneReading> found;
-  // `x`: -1 for a glyph whose faint first column was clipped away.
-  const auto verify = [&](const SmoothGlyph& g, int x = 0) {
+  // (x, y): where the glyph's box begins in the stretch, -1 for a faint edge the picture does not
+  // show (or a first column clipped away).
+  const auto verify = [&](const SmoothGlyph& g, int x = 0, int y = 0) {
     const int peak = peakCoverage(g);
     if (peak == 0) return;
-    std::uint32_t text = estimatedTextColour(s, g, background_, x);
-    const Placed p{g, s.x0 + x, s.y0, set};
+    std::uint32_t text = estimatedTextColour(s, g, background_, x, y);
+    const Placed p{g, s.x0 + x, s.y0 + y, set};
     if (!predictsAll(s, text, {&p, 1})) return;
-    if (peak < 255 || g.channels > 1) text = refinedTextColour(s, g, background_, text, x);
-    found.push_back({g, text, peak, false, x});
+    if (peak < 255 || g.channels > 1) text = refinedTextColour(s, g, background_, text, x, y);
+    found.push_back({g, text, peak, false, x, y});
   };
   // Black on white and other pairs of full contrast give the coverage back exactly: one probe.
   if (const std::vector<std::uint8_t> coverage = exactCoverage(s, background_, glyphs.channels());
@@ -247,10 +248,14 @@ std::vector<LoneReading> BandReader::loneGlyphs(const Stretch& s, std::uint32_t 
     if (!found.empty()) return found;
   }
   for (const SmoothGlyph& g : glyphs.withBox(s.width, s.height)) verify(g);
-  if (glyphs.channels() == 3)
-    for (const SmoothGlyph& g : glyphs.withBox(s.width + 1, s.height))
-      if (clippableColumn(g, 0)) verify(g, -1);
   if (!found.empty()) return found;
+  // Subpixel boxes a pixel wider than the stretch, their faint fringe unseen (clipped away, or
+  // too faint to show in the colour pair).
+  if (glyphs.channels() == 3) {
+    for (const SmoothGlyph& g : glyphs.withBox(s.width + 1, s.height))
+      for (int x : {0, -1}) verify(g, x);
+    if (!found.empty()) return found;
+  }
   // A platform that blends through its own gamma (GDI on a coloured background): its measured
   // blend for the line's colour pair.
   if (const SmoothBlend* blend = measuredBlend(set, lineText, background_))
@@ -291,18 +296,26 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
       if (face.cellTop == kUnknownRow && p.glyph.font == face.font && p.glyph.size == face.size)
         face.cellTop = p.y - p.glyph.top;
     for (const SmoothGlyph& g : sets_[face.set]->glyphs().ofFace(face.font, face.size)) {
-      int yFrom = s.y0, yTo = s.y0 + s.height - g.height;
-      if (face.cellTop != kUnknownRow) yFrom = yTo = face.cellTop + g.top;
+      // A box may reach a pixel past the stretch where the glyph's edge is too faint to show.
+      // (Only on a known row: the search of a face's row stays within the stretch.)
+      int lowest = s.y0, highest = s.y0 + s.height - g.height;
+      int yFrom = lowest, yTo = highest;
+      if (face.cellTop != kUnknownRow) {
+        yFrom = yTo = face.cellTop + g.top;
+        --lowest;
+        ++highest;
+      }
       const int overlap = g.channels > 1 ? kSubpixelOverlap : kGreyOverlap;
-      for (int y = std::max(yFrom, s.y0); y <= std::min(yTo, s.y0 + s.height - g.height); ++y)
+      for (int y = std::max(yFrom, lowest); y <= std::min(yTo, highest); ++y)
         for (int x = first; x >= first - overlap; --x) {
           if (--budget < 0) return false;
           // A line's first glyph may have lost its faint first column to the program's clip.
           const bool clipped = x == -1 && placed.empty() && clippableColumn(g, 0);
-          if ((x < 0 && !clipped) || x + g.width > s.width) continue;
+          if ((x < 0 && !clipped) || x + g.width > s.width + 1) continue;
           if (x < first && placed.empty() && !clipped) continue;
           if (s.x0 + x - g.left < earliestCell) continue;
           const Placed candidate{g, s.x0 + x, y, face.set};
+          if (!predicted.fits(candidate)) continue;
           int exact = 0;
           while (exact < g.width && predicted.columnMatchesWith(x + exact, candidate)) ++exact;
           // A neighbour may share the last columns of a glyph (kerned pairs up to half of it),
@@ -341,14 +354,14 @@ bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget,
   };
   std::vector<Try> tries;
   const auto tryGlyph = [&](const SmoothGlyph& g, std::size_t k, int cellTop) {
-      if (g.width > s.width || g.height > s.height) return;
+      if (g.width > s.width + 1 || g.height > s.height) return;
       for (int y = 0; y + g.height <= s.height; ++y)
         for (int x : {0, -1}) {
           if (cellTop != kUnknownRow && s.y0 + y != cellTop + g.top) continue;
-          if (x < 0 && !clippableColumn(g, 0)) continue;
           if (--budget < 0) break;
           // The colour the glyph needs where it stands: the line's colour is not known yet.
           const std::uint32_t text = estimatedTextColour(s, g, background_, x, y);
+          if (!fitsStretch(s, g, background_, text, x, y)) continue;
           const int exact = leadingColumnsPredicted(s, g, background_, text, x, y);
           if (exact == 0 || 2 * exact < g.width) continue;
           int ink = 0;
@@ -538,7 +551,7 @@ void BandReader::read(int x0, int x1, int y0, int y1, std::vector<FaceRow>& pict
         break;
       }
     stretches[i].text = lineText;
-    read[i].push_back({chosen->glyph, stretches[i].x0 + chosen->x, stretches[i].y0, set});
+    read[i].push_back({chosen->glyph, stretches[i].x0 + chosen->x, stretches[i].y0 + chosen->y, set});
     noteFace(faces, read[i].back());
   }
   if (bestPeak < 0)

@@ -129,8 +129,8 @@ class FontSystem {
   // what `mask` holds; pixels outside the mask are clipped.
   virtual void drawText(std::string_view text, int x, int y, InkMask& mask) = 0;
   // The smoothings this platform's programs draw text with, which a build writes side pattern
-  // sets for unless its settings say otherwise: natively greyscale and subpixel (in
-  // fontconfig's stripe order) at each hinting; under Windows the desktop's own smoothing.
+  // sets for unless its settings say otherwise: natively greyscale and subpixel (fontconfig's
+  // stripe order first, then the other) at each hinting; under Windows the desktop's own.
   virtual std::vector<Smoothing> smoothings() { return {Smoothing{}}; }
   // The coverage of one character of the selected font drawn with `smoothing`: its pixel model
   // (greyscale: GDI's antialiased quality, FreeType's normal rendering; subpixel: GDI's

@@ -44,7 +44,7 @@ constexpr int kSubpixelOverlap = 3;
 // First glyphs tried for a stretch on a line where no face is known yet, and the tries that
 // finding them may cost.
 constexpr std::size_t kFirstGlyphCandidates = 6;
-constexpr int kDiscoveryBudget = 60000;
+constexpr int kDiscoveryBudget = 400000;
 
 std::uint32_t mostFrequentIn(std::span<const std::uint32_t> colours) {
   // Mostly one colour holds more than half: a majority vote, confirmed by a count.
@@ -344,6 +344,21 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
   return false;
 }
 
+// Whether the stretch's first column has ink where the glyph, its box (x, y) into the stretch,
+// has coverage in its first column there, and none where the glyph has clear coverage: a cheap
+// test before the colour and the columns are worked out.
+bool inkAgreesInFirstColumn(const Stretch& s, const SmoothGlyph& g, std::uint32_t background, int x, int y) {
+  const int gx = -x;  // the glyph's column over the stretch's first
+  if (gx < 0 || gx >= g.width) return false;
+  for (int row = 0; row < s.height; ++row) {
+    const int gy = row - y;
+    const int coverage = gy >= 0 && gy < g.height ? g.peakAt(std::size_t(gy) * g.width + std::size_t(gx)) : 0;
+    const bool ink = s.seen[std::size_t(row) * std::size_t(s.width)] != background;
+    if ((ink && coverage == 0) || (!ink && coverage > kClippedFringe)) return false;
+  }
+  return true;
+}
+
 bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget,
                           std::span<const FaceRow> only) const {
   struct Try {
@@ -359,6 +374,7 @@ bool BandReader::discover(Stretch& s, std::vector<Placed>& placed, int& budget,
         for (int x : {0, -1}) {
           if (cellTop != kUnknownRow && s.y0 + y != cellTop + g.top) continue;
           if (--budget < 0) break;
+          if (!inkAgreesInFirstColumn(s, g, background_, x, y)) continue;
           // The colour the glyph needs where it stands: the line's colour is not known yet.
           const std::uint32_t text = estimatedTextColour(s, g, background_, x, y);
           if (!fitsStretch(s, g, background_, text, x, y)) continue;

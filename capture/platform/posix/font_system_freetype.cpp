@@ -263,7 +263,11 @@ class FreeTypeFontSystem final : public FontSystem {
   std::vector<Smoothing> smoothings() override {
     std::vector<Smoothing> offered;
     if (!subpixelOrder_) subpixelOrder_ = subpixelOrder();
-    for (PixelModel model : {PixelModel::kGreyscale, *subpixelOrder_})
+    // Both stripe orders: a screenshot of another screen may have either, and the sets are
+    // small (the desktop's own order first).
+    const PixelModel other =
+        *subpixelOrder_ == PixelModel::kSubpixelRgb ? PixelModel::kSubpixelBgr : PixelModel::kSubpixelRgb;
+    for (PixelModel model : {PixelModel::kGreyscale, *subpixelOrder_, other})
       for (Hinting hinting : {Hinting::kNone, Hinting::kSlight, Hinting::kFull})
         offered.push_back({model, hinting});
     return offered;

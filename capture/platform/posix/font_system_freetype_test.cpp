@@ -323,8 +323,8 @@ TEST(FreeTypeSmoothing, FontTablesComeFromTheSelectedFace) {
 TEST(FreeTypeSmoothing, TheSystemOffersGreyscaleAndSubpixelAtEachHinting) {
   auto fonts = openFontSystem();
   const std::vector<Smoothing> offered = fonts->smoothings();
-  ASSERT_EQ(offered.size(), 6u);
-  for (PixelModel model : {PixelModel::kGreyscale, PixelModel::kSubpixelRgb})
+  ASSERT_EQ(offered.size(), 9u);
+  for (PixelModel model : {PixelModel::kGreyscale, PixelModel::kSubpixelRgb, PixelModel::kSubpixelBgr})
     for (Hinting hinting : {Hinting::kNone, Hinting::kSlight, Hinting::kFull})
       EXPECT_EQ(std::count(offered.begin(), offered.end(), Smoothing{model, hinting}), 1)
           << smoothingName({model, hinting});

@@ -1431,7 +1431,12 @@ TEST_F(QLetCapture, ClearTypeTextOfAProgramThatKeepsItIsRead) {
         << "the window's text holds no subpixel colours";
   }
   setSetting("Recognition", "Include1", "DejaVu Sans");
+  // The test desktop's own smoothing is greyscale: the ClearType patterns are asked for.
+  setSetting("Recognition", "Subpixel", "rgb");
   ASSERT_NO_FATAL_FAILURE(buildDatabaseAt(folder() + "q_let_exe_test_cleartype.Pat"));
+  if (std::getenv("QLET_EXPECT_SUBPIXEL")) {
+    EXPECT_TRUE(fileExists(folder() + "q_let_exe_test_cleartype.Rgb"));
+  }
   emulationScript("Copy", {{"Active", "POPUP", "1"}});
   startFirst();
   EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),

@@ -35,12 +35,13 @@ constexpr long kPictureBudget = 2000000;
 constexpr std::size_t kStepCandidates = 4;
 // How far a glyph's box may begin left of the first column its neighbours leave unexplained:
 // a kerned pair shares a column; the LCD filter spreads each glyph a pixel or more into its
-// neighbours, so subpixel glyphs share up to three.
+// neighbours and an f's hook reaches over the next glyph, so subpixel glyphs share up to six
+// (never further left than their neighbour's advance allows).
 constexpr int kGreyOverlap = 1;
 // How much sooner than its left neighbour's advance says a glyph's cell may begin: a kerned
 // pair, a layout that rounds fractional advances, an advance hinted otherwise than the set's.
 constexpr int kAdvanceSlack = 2;
-constexpr int kSubpixelOverlap = 3;
+constexpr int kSubpixelOverlap = 6;
 // First glyphs tried for a stretch on a line where no face is known yet, and the tries that
 // finding them may cost.
 constexpr std::size_t kFirstGlyphCandidates = 6;
@@ -307,13 +308,12 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
       }
       const int overlap = g.channels > 1 ? kSubpixelOverlap : kGreyOverlap;
       for (int y = std::max(yFrom, lowest); y <= std::min(yTo, highest); ++y)
-        for (int x = first; x >= first - overlap; --x) {
+        for (int x = first; x >= first - overlap && s.x0 + x - g.left >= earliestCell; --x) {
           if (--budget < 0) return false;
           // A line's first glyph may have lost its faint first column to the program's clip.
           const bool clipped = x == -1 && placed.empty() && clippableColumn(g, 0);
           if ((x < 0 && !clipped) || x + g.width > s.width + 1) continue;
           if (x < first && placed.empty() && !clipped) continue;
-          if (s.x0 + x - g.left < earliestCell) continue;
           const Placed candidate{g, s.x0 + x, y, face.set};
           if (!predicted.fits(candidate)) continue;
           int exact = 0;
@@ -321,7 +321,10 @@ bool BandReader::explain(const Stretch& s, std::span<const FaceRow> faces, std::
           // A neighbour may share the last columns of a glyph (kerned pairs up to half of it),
           // never its first; and the glyph must explain the first column left unexplained, or
           // the stretch would never be done.
-          if (exact == 0 || 2 * exact < g.width || x + exact <= first) continue;
+          // (A narrow subpixel glyph, an i, has a column of its own between its neighbours'
+          // fringes: its last two may be shared.)
+          const bool enough = 2 * exact >= g.width || (g.channels > 1 && exact >= g.width - 2);
+          if (exact == 0 || !enough || x + exact <= first) continue;
           int ink = 0;
           for (std::uint8_t v : g.coverage) ink += v;
           tries.push_back({candidate, exact, ink});

@@ -45,7 +45,12 @@ class SmoothEngine {
   const QFontTable& table() const { return database_.fontTable(); }
   GlyphSource& smooth() { return *smooth_; }
   GlyphSource& monochrome() { return *monochrome_; }
-  std::size_t greyCount() const { return set_->patterns().count(); }
+  std::size_t greyCount() const { return sets_.front()->patterns().count(); }
+  // Whether a set of this smoothing is loaded (the platform draws it).
+  bool reads(Smoothing smoothing) const {
+    return std::any_of(setList_.begin(), setList_.end(),
+                       [&](const SidePatternSet* set) { return set->smoothing() == smoothing; });
+  }
   // The font number of the regular style of a face.
   std::uint16_t font(const std::string& name) const {
     for (std::size_t n = 0; n < table().count(); ++n)
@@ -65,19 +70,27 @@ class SmoothEngine {
     filter.include[0] = parseFaceList("DejaVu Sans,Liberation Sans,Liberation Serif");
     const QFontTable built = QFontTable::build(*fonts_, filter);
     QFlex flex;
-    SidePatternBuild grey[1] = {SidePatternBuild(Smoothing{})};
+    // The desktop's greyscale first, then every smoothing the platform offers, as a build writes
+    // them: each kind of text must read with all the sets loaded.
+    std::vector<SidePatternBuild> sides = {SidePatternBuild(Smoothing{})};
+    for (const Smoothing& smoothing : fonts_->smoothings())
+      if (smoothing != Smoothing{}) sides.emplace_back(smoothing);
     for (std::size_t n = 0; n < built.count(); ++n) {
       if (n > 0 && built.offsetOf(n) == built.offsetOf(n - 1)) continue;
-      addFont(flex, *fonts_, built, built.record(n), {}, grey);
+      addFont(flex, *fonts_, built, built.record(n), {}, sides);
     }
     QPatBuild writer;
     flex.writeTo(writer, path_, built);
     database_.load(path_, true);
-    SidePatterns patterns;
-    EXPECT_EQ(patterns.loadImage(grey[0].fileImage(fontTableTag(built)), fontTableTag(database_.fontTable())),
-              SidePatterns::Status::kLoaded);
-    set_ = std::make_unique<SidePatternSet>(std::move(patterns));
-    setList_.push_back(set_.get());
+    for (const SidePatternBuild& side : sides) {
+      SidePatterns patterns;
+      EXPECT_EQ(patterns.loadImage(side.fileImage(fontTableTag(built)), fontTableTag(database_.fontTable())),
+                SidePatterns::Status::kLoaded);
+      sets_.push_back(std::make_unique<SidePatternSet>(std::move(patterns)));
+      // A set without a face drawn in its kind (GDI's ClearType where fontconfig assigns no
+      // stripe order) is left out, as the engine leaves it out.
+      if (!sets_.back()->glyphs().empty()) setList_.push_back(sets_.back().get());
+    }
     smooth_ = std::make_unique<DatabaseGlyphSource>(database_, *fonts_, setList_);
     monochrome_ = std::make_unique<DatabaseGlyphSource>(database_, *fonts_);
   }
@@ -85,7 +98,7 @@ class SmoothEngine {
   std::string path_;
   std::unique_ptr<FontSystem> fonts_;
   QPatBase database_;
-  std::unique_ptr<SidePatternSet> set_;
+  std::vector<std::unique_ptr<SidePatternSet>> sets_;
   std::vector<const SidePatternSet*> setList_;
   std::unique_ptr<DatabaseGlyphSource> smooth_, monochrome_;
 };
@@ -111,7 +124,7 @@ Layout layOut(const SmoothCase& c) {
   return layout;
 }
 
-QBitmap drawSmooth(const SmoothCase& c) {
+QBitmap drawSmooth(const SmoothCase& c, Smoothing smoothing = {}) {
   SmoothEngine& engine = SmoothEngine::get();
   const Layout layout = layOut(c);
   const int cell = layout.cell;
@@ -120,7 +133,7 @@ QBitmap drawSmooth(const SmoothCase& c) {
   for (int y = 0; y < bitmap.height(); ++y)
     for (int x = 0; x < bitmap.width(); ++x) bitmap.setColour(x, y, c.paper);
   for (std::size_t i = 0; i < c.lines.size(); ++i)
-    drawSmoothText(engine.fonts(), c.lines[i], 5, 4 + cell * int(i), c.text, bitmap);
+    drawSmoothText(engine.fonts(), c.lines[i], 5, 4 + cell * int(i), c.text, bitmap, smoothing);
   return bitmap;
 }
 
@@ -174,6 +187,68 @@ TEST(SmoothTextSystem, AntialiasedTextIsReadBackWithFontSizeAndColour) {
     const std::vector<QOutChar> records = recognise(engine.smooth(), bitmap);
     expectReadBack(records, c);
   }
+}
+
+// Subpixel text of either stripe order and greyscale text of every hinting the platform draws,
+// each read with its own set among all the others: touching glyphs (the LCD filter widens every
+// glyph by a pixel each side) and coloured text included.
+TEST(SmoothTextSystem, EveryKindOfSmoothingIsReadWithItsOwnSet) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const std::vector<SmoothCase> cases = {
+      {"DejaVu Sans", 10, 0x000000, 0xFFFFFF, {"Effective staff shuffle files before noon.", "Top 12 sums"}},
+      {"Liberation Sans", 8, 0xB41414, 0xFFFFFF, {"The office staff were efficient and affable."}},
+      {"Liberation Serif", 10, 0x1040C0, 0xF0E8D0, {"Coloured text: waffles at five"}},
+  };
+  int kinds = 0;
+  for (PixelModel model : {PixelModel::kGreyscale, PixelModel::kSubpixelRgb, PixelModel::kSubpixelBgr})
+    for (Hinting hinting : {Hinting::kDesktop, Hinting::kNone, Hinting::kSlight, Hinting::kFull}) {
+      const Smoothing smoothing{model, hinting};
+      if (!engine.reads(smoothing)) continue;
+      ++kinds;
+      for (const SmoothCase& c : cases) {
+        SCOPED_TRACE(qlet::Format("%s, %s %d: %s", smoothingName(smoothing), c.face, int(c.size), c.lines.front()));
+        expectReadBack(recognise(engine.smooth(), drawSmooth(c, smoothing)), c);
+      }
+    }
+  EXPECT_GE(kinds, 1);
+}
+
+// Shaped text: "office" drawn with the face's ffi ligature glyph reads as its characters, each
+// with its share of the glyph's box.
+TEST(SmoothTextSystem, LigatureGlyphsReadAsTheCharactersTheyStandFor) {
+  SmoothEngine& engine = SmoothEngine::get();
+  const std::uint16_t font = engine.font("DejaVu Sans");
+  const QFontRecord& record = engine.table().record(font);
+  selectFontAt(engine.fonts(), record.desc, 10);
+  std::uint16_t ffi = 0;
+  for (const FaceLigature& ligature : faceLigatures(engine.fonts(), record.chars))
+    if (ligature.characters == "ffi") ffi = ligature.glyph;
+  if (ffi == 0) GTEST_SKIP() << "this platform hands out no GSUB table of DejaVu Sans";
+  QBitmap bitmap;
+  bitmap.create(3, 120, 24);
+  for (int y = 0; y < bitmap.height(); ++y)
+    for (int x = 0; x < bitmap.width(); ++x) bitmap.setColour(x, y, 0xFFFFFF);
+  // "An office", the ffi drawn as one glyph at its own advance.
+  int x = drawSmoothText(engine.fonts(), "An o", 4, 4, 0x000000, bitmap);
+  const CoverageGlyph glyph = engine.fonts().glyphCoverage(ffi, {});
+  ASSERT_GT(glyph.width, 0);
+  for (int gy = 0; gy < glyph.height; ++gy)
+    for (int gx = 0; gx < glyph.width; ++gx) {
+      const int px = x + glyph.left + gx, py = 4 + glyph.top + gy;
+      const std::uint8_t* coverage = glyph.coverage.data() + (std::size_t(gy) * std::size_t(glyph.width) + std::size_t(gx));
+      if (*coverage) bitmap.setColour(px, py, blendCoverage(bitmap.colour(px, py), 0x000000, coverage, 1));
+    }
+  x += glyph.advance;
+  drawSmoothText(engine.fonts(), "ce", x, 4, 0x000000, bitmap);
+  const std::vector<QOutChar> records = recognise(engine.smooth(), bitmap);
+  ASSERT_EQ(RecordsToText(records, "\n"), "An office");
+  // The three characters of the ligature share its box, left to right.
+  std::vector<int> lefts;
+  for (const QOutChar& r : records)
+    if (r.isCharacter() && (r.code == 'f' || r.code == 'i')) lefts.push_back(r.x);
+  ASSERT_EQ(lefts.size(), 3u);
+  EXPECT_LT(lefts[0], lefts[1]);
+  EXPECT_LT(lefts[1], lefts[2]);
 }
 
 // Rows that a picture beside the text makes taller than a line: the text's columns are read on

@@ -39,13 +39,13 @@ exact=(
   # WordPad's ClearType, read with FreeType's LCD patterns
   cleartype-dejavu-mono-11-green cleartype-dejavu-sans-11-mixed cleartype-dejavu-sans-13
   cleartype-dejavu-serif-11 cleartype-liberation-mono-13 cleartype-liberation-sans-13-blue
-  cleartype-liberation-serif-13
+  cleartype-liberation-serif-13 cleartype-liberation-sans-11-navy
   # the same in BGR order
-  cleartypebgr-dejavu-sans-13 cleartypebgr-dejavu-serif-11
+  cleartypebgr-dejavu-sans-13 cleartypebgr-dejavu-serif-11 cleartypebgr-liberation-sans-13-blue
   # FreeType's LCD rendering at light and normal hinting
   lcd-dejavu-mono-11-blue-light lcd-dejavu-sans-11-black-normal lcd-dejavu-sans-13-black-light
   lcd-dejavu-serif-13-black-normal lcd-liberation-mono-13-black-normal lcd-liberation-sans-13-black-light
-  lcd-liberation-serif-11-cream-light
+  lcd-liberation-serif-11-cream-light lcd-liberation-sans-11-red-normal
   # raqm's shaped text, its fi, fl, ff, ffi and ffl glyphs
   ligature-dejavu-sans-11-black ligature-dejavu-sans-11-red ligature-dejavu-sans-13-black
   ligature-dejavu-sans-13-cream ligature-dejavu-serif-11-blue ligature-dejavu-serif-11-green

@@ -57,3 +57,17 @@ for picture in sys.argv[3:]:
 print(total)
 PY
 }
+
+# replay_bound CLASS BOUND OUT PICTURE...: prints the characters invented in the class's pictures
+# and returns non-zero (after saying so) when they are more than BOUND.
+replay_bound() {
+  local class=$1 bound=$2 out=$3
+  shift 3
+  local count
+  count=$(replay_invented "$out" "$@")
+  echo "$class: $count characters invented (at most $bound)"
+  if [ "$count" -gt "$bound" ]; then
+    echo "FAIL: the $class pictures gave $count invented characters, more than $bound"
+    return 1
+  fi
+}

@@ -21,7 +21,7 @@ set -euo pipefail
 # Invented characters allowed per class. Smoothed text without its patterns: at most 1 % of its
 # 716 characters. Pictures without text: only the figures and ticks of the ruler of WordPad's
 # empty window (none-wordpad-empty), whose figures 1 to 14 are text after all.
-max_invented_unread=7
+max_invented_unread=0
 max_invented_none=79
 
 qlet=$1
@@ -95,11 +95,6 @@ done
 for class in unread none; do
   if [ "$class" = unread ]; then folder=$tests/unread_drawn; else folder=$tests/no_text; fi
   bound_name=max_invented_$class
-  count=$(replay_invented "$work/slight.out" "$folder"/*.png)
-  echo "$class: $count characters invented (at most ${!bound_name})"
-  if [ "$count" -gt "${!bound_name}" ]; then
-    echo "FAIL: the $class pictures gave $count invented characters, more than ${!bound_name}"
-    failed=1
-  fi
+  replay_bound "$class" "${!bound_name}" "$work/slight.out" "$folder"/*.png || failed=1
 done
 exit "$failed"

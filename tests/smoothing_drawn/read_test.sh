@@ -96,11 +96,6 @@ for class in "${classes[@]}"; do
     failed=1
     continue
   fi
-  count=$(replay_invented "$work/slight.out" "$here/$class"-*.png)
-  echo "$class: $count characters invented (at most ${!bound_name})"
-  if [ "$count" -gt "${!bound_name}" ]; then
-    echo "FAIL: the $class pictures gave $count invented characters, more than ${!bound_name}"
-    failed=1
-  fi
+  replay_bound "$class" "${!bound_name}" "$work/slight.out" "$here/$class"-*.png || failed=1
 done
 exit "$failed"

@@ -14,6 +14,12 @@
 namespace {
 
 constexpr char kMagic[] = "Q-Let side patterns\r\n\x1A";
+// The greyscale file of earlier builds (version 2): the desktop's greyscale, no ligatures, a
+// 64-byte header and 18-byte records. Such a file beside its database is still read.
+constexpr char kGreyMagic[] = "Q-Let greyscale patterns\r\n\x1A";
+constexpr std::uint32_t kGreyVersion = 2;
+constexpr std::size_t kGreyHeadSize = 64;
+constexpr std::size_t kGreyRecordSize = 18;
 constexpr std::size_t kMagicField = 28;  // the magic and a zero
 static_assert(sizeof kMagic <= kMagicField);
 constexpr std::size_t kRecordSize = 22;
@@ -168,17 +174,21 @@ SidePatterns::Status SidePatterns::loadImage(std::vector<std::uint8_t> image, st
   auto damaged = [&](const char* what) {
     return fail(Status::kDamaged, why, std::string("damaged side patterns: ") + what);
   };
-  if (image.size() < kSideHeadSize || std::memcmp(image.data(), kMagic, sizeof kMagic - 1) != 0)
+  const bool grey = image.size() >= kGreyHeadSize && std::memcmp(image.data(), kGreyMagic, sizeof kGreyMagic - 1) == 0;
+  if (!grey && (image.size() < kSideHeadSize || std::memcmp(image.data(), kMagic, sizeof kMagic - 1) != 0))
     return damaged("not a side pattern file");
   const std::uint8_t* head = image.data() + kMagicField;
-  if (get32(head) != kSidePatternVersion) return damaged("unknown version");
+  if (get32(head) != (grey ? kGreyVersion : kSidePatternVersion)) return damaged("unknown version");
+  const std::size_t headSize = grey ? kGreyHeadSize : kSideHeadSize;
+  const std::size_t recordSize = grey ? kGreyRecordSize : kRecordSize;
   if (get32(head + 4) != tag)
     return fail(Status::kStale, why, "the side patterns belong to another database build");
   const std::uint32_t levels = get32(head + 8), count = get32(head + 12), bits = get32(head + 16);
   const std::uint64_t bucketsAt = get32(head + 20), recordsAt = get32(head + 24),
                       coverageAt = get32(head + 28), end = get32(head + 32);
   if (levels < 1 || levels > 255) return damaged("coverage levels");
-  const std::uint8_t model = head[36], hinting = head[37], channels = head[38];
+  const std::uint8_t model = grey ? std::uint8_t(PixelModel::kGreyscale) : head[36],
+                     hinting = grey ? std::uint8_t(Hinting::kDesktop) : head[37], channels = grey ? 1 : head[38];
   if (model < std::uint8_t(PixelModel::kGreyscale) || model > std::uint8_t(PixelModel::kSubpixelBgr) ||
       hinting > std::uint8_t(Hinting::kFull))
     return damaged("kind of smoothing");
@@ -186,8 +196,8 @@ SidePatterns::Status SidePatterns::loadImage(std::vector<std::uint8_t> image, st
   if (bits < std::uint32_t(kMinBucketBits) || bits > std::uint32_t(kMaxBucketBits))
     return damaged("bucket bits");
   const std::uint64_t buckets = std::uint64_t(1) << bits;
-  if (end != image.size() || bucketsAt != kSideHeadSize || recordsAt != bucketsAt + 4 * (buckets + 1) ||
-      coverageAt != recordsAt + std::uint64_t(kRecordSize) * count || coverageAt > end)
+  if (end != image.size() || bucketsAt != headSize || recordsAt != bucketsAt + 4 * (buckets + 1) ||
+      coverageAt != recordsAt + std::uint64_t(recordSize) * count || coverageAt > end)
     return damaged("section offsets");
   std::uint32_t previousFirst = 0;
   for (std::uint64_t b = 0; b <= buckets; ++b) {
@@ -199,15 +209,15 @@ SidePatterns::Status SidePatterns::loadImage(std::vector<std::uint8_t> image, st
   const std::uint64_t coverageLength = end - coverageAt;
   std::uint32_t previousKey = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint8_t* record = image.data() + recordsAt + kRecordSize * i;
+    const std::uint8_t* record = image.data() + recordsAt + recordSize * i;
     const std::uint32_t key = get32(record);
     const std::uint64_t length = std::uint64_t(record[10]) * record[11] * channels;
-    const std::uint64_t offset = get32(record + 18);
+    const std::uint64_t offset = get32(record + (grey ? 14 : 18));
     if (key < previousKey) return damaged("glyph order");
     if (length == 0 || offset + length > coverageLength) return damaged("glyph coverage outside the file");
     const std::span<const std::uint8_t> coverage(image.data() + coverageAt + offset, std::size_t(length));
     if (coverageKey(record[10], record[11], channels, coverage) != key) return damaged("glyph key");
-    if ((record[14] == 0 && record[15] != 0) || (record[15] == 0 && record[16] != 0))
+    if (!grey && ((record[14] == 0 && record[15] != 0) || (record[15] == 0 && record[16] != 0)))
       return damaged("ligature characters");
     const std::uint32_t bucket = bucketOf(key, int(bits));
     const std::uint8_t* index = image.data() + bucketsAt + 4 * std::uint64_t(bucket);
@@ -218,6 +228,8 @@ SidePatterns::Status SidePatterns::loadImage(std::vector<std::uint8_t> image, st
   levels_ = int(levels);
   smoothing_ = {PixelModel(model), Hinting(hinting)};
   channels_ = channels;
+  recordSize_ = recordSize;
+  greyLayout_ = grey;
   count_ = count;
   bucketBits_ = int(bits);
   bucketsAt_ = std::size_t(bucketsAt);
@@ -228,7 +240,7 @@ SidePatterns::Status SidePatterns::loadImage(std::vector<std::uint8_t> image, st
 }
 
 SmoothGlyph SidePatterns::glyph(std::size_t i) const {
-  const std::uint8_t* record = image_.data() + recordsAt_ + kRecordSize * i;
+  const std::uint8_t* record = image_.data() + recordsAt_ + recordSize_ * i;
   SmoothGlyph g;
   g.font = get16(record + 4);
   g.character = record[6];
@@ -239,10 +251,12 @@ SmoothGlyph SidePatterns::glyph(std::size_t i) const {
   g.height = record[11];
   g.advance = record[12];
   g.textHeight = record[13];
-  g.following = {record[14], record[15], record[16]};
-  g.phase = record[17];
+  if (!greyLayout_) {
+    g.following = {record[14], record[15], record[16]};
+    g.phase = record[17];
+  }
   g.channels = std::uint8_t(channels_);
-  g.coverage = std::span<const std::uint8_t>(image_.data() + coverageAt_ + get32(record + 18),
+  g.coverage = std::span<const std::uint8_t>(image_.data() + coverageAt_ + get32(record + (greyLayout_ ? 14 : 18)),
                                              std::size_t(g.width) * std::size_t(g.height) * g.channels);
   return g;
 }
@@ -252,6 +266,6 @@ std::vector<SmoothGlyph> SidePatterns::lookup(std::uint32_t key) const {
   if (!isLoaded()) return found;
   const std::uint8_t* index = image_.data() + bucketsAt_ + 4 * std::size_t(bucketOf(key, bucketBits_));
   for (std::size_t i = get32(index), end = get32(index + 4); i < end; ++i)
-    if (get32(image_.data() + recordsAt_ + kRecordSize * i) == key) found.push_back(glyph(i));
+    if (get32(image_.data() + recordsAt_ + recordSize_ * i) == key) found.push_back(glyph(i));
   return found;
 }

@@ -20,6 +20,8 @@
 //
 // A glyph's key is arleCrc over its width, its height and its coverage column by column, so
 // a look-up is one probe into the bucket index and a short scan. All integers little-endian.
+// The greyscale file of earlier builds (".Grey", version 2: 64-byte header, 18-byte records
+// without ligature characters and phase) is read as the desktop's greyscale set.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -142,4 +144,6 @@ class SidePatterns {
   std::size_t count_ = 0;
   int bucketBits_ = 0;
   std::size_t bucketsAt_ = 0, recordsAt_ = 0, coverageAt_ = 0;
+  std::size_t recordSize_ = 0;
+  bool greyLayout_ = false;  // the greyscale file of earlier builds
 };

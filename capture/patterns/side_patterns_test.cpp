@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "common/files/replace_file.h"
 
@@ -187,6 +188,42 @@ TEST(SidePatterns, LivesBesideTheDatabase) {
   EXPECT_EQ(patterns.load(path, 0xC0FFEE), SidePatterns::Status::kLoaded);
   EXPECT_EQ(patterns.count(), 3u);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The greyscale file an earlier build wrote beside its database keeps serving as the desktop's
+// greyscale set until the next build replaces it.
+TEST(SidePatterns, TheGreyscaleFileOfAnEarlierBuildIsRead) {
+  std::ifstream in(QLET_PATTERNS_TESTDATA "/earlier-build.Grey", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::uint32_t tag = std::uint32_t(image[32]) | std::uint32_t(image[33]) << 8 |
+                            std::uint32_t(image[34]) << 16 | std::uint32_t(image[35]) << 24;
+  SidePatterns patterns;
+  std::string why;
+  ASSERT_EQ(patterns.loadImage(image, tag, &why), SidePatterns::Status::kLoaded) << why;
+  EXPECT_EQ(patterns.smoothing(), Smoothing{});
+  EXPECT_EQ(patterns.channels(), 1);
+  ASSERT_EQ(patterns.count(), 3u);
+  for (std::size_t i = 0; i < patterns.count(); ++i) {
+    const SmoothGlyph g = patterns.glyph(i);
+    EXPECT_EQ(g.length(), 1u);
+    EXPECT_EQ(g.coverage.size(), std::size_t(g.width) * g.height);
+    bool found = false;
+    for (const SmoothGlyph& same : patterns.lookup(coverageKey(g.width, g.height, 1, g.coverage)))
+      found |= same.character == g.character && same.font == g.font;
+    EXPECT_TRUE(found) << i;
+  }
+  // Every single changed byte: loaded only when still consistent, never read outside.
+  for (std::size_t at = 0; at < image.size(); ++at) {
+    std::vector<std::uint8_t> changed = image;
+    changed[at] ^= 0x5A;
+    if (patterns.loadImage(changed, tag) == SidePatterns::Status::kLoaded)
+      for (std::size_t i = 0; i < patterns.count(); ++i) (void)patterns.glyph(i);
+  }
 }
 
 }  // namespace

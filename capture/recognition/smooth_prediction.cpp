@@ -89,6 +89,8 @@ bool Prediction::columnMatches(int x) const {
 }
 
 bool Prediction::columnMatchesWith(int x, const Placed& p) const {
+  // A column outside the stretch holds only what fits() allows there.
+  if (x < 0 || x >= stretch_.width) return true;
   const SmoothGlyph& g = p.glyph;
   const int gx = x - (p.x - stretch_.x0), y0 = p.y - stretch_.y0;
   for (int y = 0; y < stretch_.height; ++y) {

@@ -65,7 +65,8 @@ class Prediction {
   bool matches(std::size_t i) const { return matches(i, over_[i], &highest_[3 * i], layers_[i]); }
   // Column x of the stretch (0 is its first).
   bool columnMatches(int x) const;
-  // Column x as it would be with one more glyph, which must lie inside the stretch.
+  // Column x as it would be with one more glyph, which must fit the stretch; a column outside
+  // the stretch matches.
   bool columnMatchesWith(int x, const Placed& p) const;
   bool allMatch() const;
   // Whether the glyph fits the stretch where it is placed (fitsStretch).

@@ -245,7 +245,7 @@ TEST(SmoothTextSystem, LigatureGlyphsReadAsTheCharactersTheyStandFor) {
   // The three characters of the ligature share its box, left to right.
   std::vector<int> lefts;
   for (const QOutChar& r : records)
-    if (r.isCharacter() && (r.code == 'f' || r.code == 'i')) lefts.push_back(r.x);
+    if (r.isCharacter() && (r.code == 'f' || r.code == 'i')) lefts.push_back(int(r.x));
   ASSERT_EQ(lefts.size(), 3u);
   EXPECT_LT(lefts[0], lefts[1]);
   EXPECT_LT(lefts[1], lefts[2]);

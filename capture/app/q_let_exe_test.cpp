@@ -961,6 +961,9 @@ namespace {
 // Lines drawn by this test in the test database's face and size, black on white.
 constexpr const char* kShownLines[] = {"Hello from the test window", "Second line: 12345 + 678"};
 constexpr int kTextLeft = 120, kTextTop = 140, kTextWidth = 420, kTextHeight = 120;
+// How long a copy may take to reach the clipboard after the selection has gone: a loaded
+// machine under Wine takes seconds for the first recognition of a started program.
+constexpr DWORD kCopyWait = 12000;
 
 // Tahoma at `height` pixels: 8 points are 11 pixels on a 96 dpi screen, 13 at 120 dpi. A
 // program that keeps its text smooth gets DejaVu Sans in antialiased or ClearType quality instead
@@ -1155,7 +1158,7 @@ class QLetCapture : public QLetExe {
     if (std::optional<std::string> failed = runSelection(mode, select)) return *failed;
     // The copy may come a moment after the selection has gone (longer on a loaded machine).
     const DWORD sequence = GetClipboardSequenceNumber();
-    if (!waitFor([] { return clipboardText() != "<none>"; }, 6000)) {
+    if (!waitFor([] { return clipboardText() != "<none>"; }, kCopyWait)) {
       // Says what happened when a copy was expected but none came.
       std::fprintf(stderr, "capture in mode %d: no text on the clipboard; %d formats, sequence %lu -> %lu\n", mode,
                    CountClipboardFormats(), static_cast<unsigned long>(sequence),
@@ -1331,7 +1334,7 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
     EXPECT_TRUE(waitFor([&] { return !IsWindow(covering); }));
   }
   // The copy comes a moment after the selection has gone.
-  waitFor([] { return clipboardText() != "<none>"; }, 6000);
+  waitFor([] { return clipboardText() != "<none>"; }, kCopyWait);
   EXPECT_EQ(clipboardText(), shownText());
   exitFirst();
 }
@@ -1602,7 +1605,7 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   // RTF, with HTML beside it: the font and both colours.
   emptyClipboard();
   ASSERT_EQ(runSelection(3, both), std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardFormatText("HTML Format") != "<none>"; }, 6000));
+  ASSERT_TRUE(waitFor([] { return clipboardFormatText("HTML Format") != "<none>"; }, kCopyWait));
   const std::string rtf = clipboardFormatText("Rich Text Format");
   EXPECT_TRUE(rtf.starts_with("{\\rtf1")) << rtf;
   EXPECT_NE(rtf.find("Tahoma"), std::string::npos) << rtf;
@@ -1616,7 +1619,7 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   // Picture: a bitmap of the selection.
   emptyClipboard();
   ASSERT_EQ(runSelection(3, both), std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardPicture().size.cx != 0; }, 6000));
+  ASSERT_TRUE(waitFor([] { return clipboardPicture().size.cx != 0; }, kCopyWait));
   const ClipboardPicture picture = clipboardPicture();
   EXPECT_EQ(picture.size.cx, 395);
   EXPECT_EQ(picture.size.cy, 85);
@@ -1645,7 +1648,7 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   for (int append = 0; append < 2; ++append) {
     const std::string before = clipboardText();
     ASSERT_EQ(runSelection(3, firstLine), std::nullopt);
-    waitFor([&] { return clipboardText() != before; }, 6000);
+    waitFor([&] { return clipboardText() != before; }, kCopyWait);
     expected += std::string("\r\n") + kShownLines[0];
     EXPECT_EQ(clipboardText(), expected);
   }
@@ -1860,14 +1863,14 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   pressKey(VK_DOWN);
   pressKey(VK_RETURN);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(covering); }));
-  waitFor([] { return clipboardText() != "<none>"; }, 6000);
+  waitFor([] { return clipboardText() != "<none>"; }, kCopyWait);
   std::printf("drawn:\n%s\ncaptured:\n%s\n", shownText().c_str(), clipboardText().c_str());
   EXPECT_EQ(clipboardText(), shownText());
 
   // Copy RTF (its accelerator T), kept as a file, and pasted into WordPad.
   emptyClipboard();
   demoSelection(first_.id, {'T'});
-  ASSERT_TRUE(waitFor([] { return clipboardFormatText("Rich Text Format") != "<none>"; }, 6000));
+  ASSERT_TRUE(waitFor([] { return clipboardFormatText("Rich Text Format") != "<none>"; }, kCopyWait));
   const std::string rtfPath = demoShots() + "capture.rtf";
   std::ofstream(rtfPath, std::ios::binary) << clipboardFormatText("Rich Text Format");
   std::printf("copied as RTF: %s\n", rtfPath.c_str());

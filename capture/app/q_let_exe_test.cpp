@@ -1396,7 +1396,7 @@ TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
 }
 
 // A program that draws its text smoothed whatever the system says: the capture reads it with
-// the greyscale patterns that the build wrote beside the database.
+// the greyscale side set that the build wrote beside the database.
 TEST_F(QLetCapture, SmoothedTextOfAProgramThatKeepsItIsRead) {
   TextWindow window(11, RGB(0x10, 0x40, 0xC0), ANTIALIASED_QUALITY);
   setSetting("Recognition", "Include1", "DejaVu Sans");

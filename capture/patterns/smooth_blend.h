@@ -2,7 +2,7 @@
 
 // How smoothed (antialiased) text is blended into its background. For one pair of text and
 // background colours, the colour that a pixel of each darkness takes (darkness as the
-// greyscale patterns hold it: how dark the pixel comes out black on white, 0..255), and back:
+// side pattern sets hold it: how dark the pixel comes out black on white, 0..255), and back:
 // the darknesses that a seen colour can stand for.
 //
 // FreeType-based toolkits blend every channel linearly; GDI blends through its own gamma

@@ -29,7 +29,7 @@
 
 namespace {
 
-// A database of a few faces that both font systems smooth, with its greyscale patterns.
+// A database of a few faces that both font systems smooth, with a side set of every smoothing.
 class SmoothEngine {
  public:
   static SmoothEngine& get() {

@@ -110,6 +110,19 @@ wine_session_start() {
   export QLET_WINE_SESSION=1
 }
 
+# wine_set_dpi DPI: runs the session's desktop at DPI (96 = 100 %, 120 = 125 %, 144 = 150 %),
+# as Windows' display settings do, through both LogPixels values; programs started afterwards
+# draw at that scale. The value stays in the prefix: a test that changes it sets it back.
+wine_set_dpi() {
+  local dpi=$1
+  case "$dpi" in '' | *[!0-9]*) echo "wine-session: wine_set_dpi needs a number, not '$dpi'" >&2; return 1 ;; esac
+  _qlet_wine_step "reg add LogPixels (machine)" "$QLET_WINE64" reg add \
+    'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f ||
+    return 1
+  _qlet_wine_step "reg add LogPixels (user)" "$QLET_WINE64" reg add \
+    'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
+}
+
 wine_session_stop() {
   if [ -n "${WINEPREFIX:-}" ]; then
     "$QLET_WINESERVER" -k 2>/dev/null || true

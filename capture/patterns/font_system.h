@@ -119,6 +119,12 @@ class FontSystem {
   // Every style of one family (EnumFontFamiliesExA with the family's LOGFONT).
   virtual std::vector<FontStyle> styles(const LogFont& family) = 0;
 
+  // The names the system's font substitutes table lists ("MS Shell Dlg", "Helv", "Arial CE"
+  // without its ",238"): names programs ask for that the system draws as another face. Under
+  // Windows the registry's FontSubstitutes; empty elsewhere, where fontconfig's aliases are
+  // too many to list and are found by matching a name instead.
+  virtual std::vector<std::string> substituteNames() { return {}; }
+
   // Selects the font that `logFont` describes (height and width already set from a size
   // code) for the following measurements and drawing; returns the face name read back.
   // Throws FontSystemError when no font can be made.

@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "capture/patterns/face_aliases.h"
 #include "capture/patterns/font_system.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/qsize.h"
@@ -104,6 +105,27 @@ TEST(FontSystem, AMissingFaceIsDrawnAsAnotherAndLeftOutOfTheTable) {
   EXPECT_EQ(drawnAs, chosen);
   desc.logFont.setFace("Tahoma");
   EXPECT_TRUE(measureMetrics(*fonts, desc, sizes));
+}
+
+// A name the system draws as another face: Wine and fontconfig both draw Arial as Liberation
+// Sans; Wine reports the dialog alias as itself, but its own 'name' table says Tahoma. The
+// table takes the face drawn.
+TEST(FontSystem, AliasesResolveToTheFaceReallyDrawn) {
+  auto fonts = openWithWineFonts();
+  EXPECT_EQ(drawnFamily(*fonts, "Arial", 0), "Liberation Sans");
+  EXPECT_EQ(drawnFamily(*fonts, "Tahoma", 0), "Tahoma");
+#ifdef _WIN32
+  EXPECT_EQ(drawnFamily(*fonts, "MS Shell Dlg", kDefaultCharSet), "Tahoma");
+  const std::vector<std::string> substitutes = fonts->substituteNames();
+  EXPECT_NE(std::find(substitutes.begin(), substitutes.end(), "MS Shell Dlg"), substitutes.end());
+#endif
+  QFilter filter = QFilter::defaults();
+  filter.include[0] = parseFaceList("Arial");
+  filter.sizes = parseSizeSet("10");
+  const QFontTable table = QFontTable::build(*fonts, filter);
+  ASSERT_EQ(table.count(), 1u);
+  EXPECT_EQ(table.record(0).desc.logFont.face(), "Liberation Sans");
+  EXPECT_EQ(filterAliases(*fonts, filter), (std::vector<FaceAlias>{{"Arial", "Liberation Sans"}}));
 }
 
 TEST(FontSystem, TextLineHoldsTheGlyphsDrawnOneByOne) {

@@ -83,6 +83,25 @@ class GdiFontSystem final : public FontSystem {
     return out;
   }
 
+  std::vector<std::string> substituteNames() override {
+    std::vector<std::string> names;
+    const win32::UniqueKey key = win32::openKey(
+        HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes", KEY_READ);
+    if (!key) return names;
+    for (DWORD i = 0;; ++i) {
+      char name[256] = {};
+      DWORD length = sizeof name - 1;
+      const LSTATUS status = RegEnumValueA(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_MORE_DATA) continue;  // longer than any face name
+      if (status != ERROR_SUCCESS) break;
+      // "Arial CE,238": a name may carry the character set it stands for after a comma.
+      std::string face(name, length);
+      face = face.substr(0, face.find(','));
+      if (!face.empty() && std::find(names.begin(), names.end(), face) == names.end()) names.push_back(face);
+    }
+    return names;
+  }
+
   std::string selectFont(const LogFont& logFont) override {
     SelectObject(memory_.get(), originalFont_);
     font_.reset();

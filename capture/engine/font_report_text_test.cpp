@@ -12,6 +12,7 @@ TEST(FontReportText, ListsEveryFontNumberThenTheAliases) {
   underlined.desc.logFont.underline = 1;
   table.add(tahoma);
   table.add(underlined);
+  table.pad();
   const std::string head =
       "Font Pattern Database Report\r\nWindows: Windows NT 6.01 build 7601 \r\nFile: C:\\Q-Let.Pat\r\n"
       "File Length: 1234 bytes\r\nNumber of Fonts: 2\r\n\r\n0: Tahoma\r\n1: Tahoma Underlined\r\n";

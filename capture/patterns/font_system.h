@@ -109,8 +109,14 @@ class FontSystem {
  public:
   virtual ~FontSystem() = default;
 
-  // Vertical resolution of the display (LOGPIXELSY): 96 on the portable system.
+  // The vertical resolution the font system measures and draws for (LOGPIXELSY): the
+  // display's own (96 on the portable system) unless setLogPixelsY chose another.
   virtual int logPixelsY() const = 0;
+  // Makes the font system measure and draw for `dpi` (a build of patterns for a monitor at
+  // another scale than the system's); 0 returns to the display's own. Fonts are made in pixels,
+  // so the DPI reaches glyphs only through the size codes' pixel heights (logFontSizeOf,
+  // sizeFromPixelHeight): a LOGFONT of height -20 draws the same 20-pixel glyphs at every DPI.
+  virtual void setLogPixelsY(int dpi) = 0;
   // False only on the Windows 95 family (the "9x" keys of Lucida Console cells).
   virtual bool isNtPlatform() const = 0;
 

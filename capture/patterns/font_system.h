@@ -6,7 +6,7 @@
 // and draws text into a monochrome picture. The Win32 implementation is GDI
 // (EnumFontFamiliesExA, CreateFontIndirectA, GetTextExtentPoint32A, TextOutA into a
 // monochrome memory bitmap); the portable one is FreeType with fontconfig, hinted
-// monochrome rendering at 96 dpi. Both draw the same glyph images for the same face and
+// monochrome rendering at 96 dpi (or the DPI chosen by setLogPixelsY). Both draw the same glyph images for the same face and
 // size: a text line drawn by drawText holds exactly the glyphs that drawing its characters
 // one by one gives, each advanced by its measured advance width.
 //

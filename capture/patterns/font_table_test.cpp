@@ -44,7 +44,9 @@ class FakeFonts final : public FontSystem {
     installed.push_back(f);
   }
 
-  int logPixelsY() const override { return 96; }
+  int logPixelsY() const override { return logPixelsY_; }
+  void setLogPixelsY(int dpi) override { logPixelsY_ = dpi ? dpi : 96; }
+  int logPixelsY_ = 96;
   std::vector<std::string> substituteNames() override { return substituteList; }
   bool isNtPlatform() const override { return true; }
   std::vector<FontStyle> families(std::uint8_t) override {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "capture/patterns/face_aliases.h"
 #include "capture/patterns/font_system.h"
@@ -65,6 +66,27 @@ std::string describeAll(FontSystem& fonts) {
 
 TEST(FontSystem, DisplayHasNinetySixDotsPerInch) {
   auto fonts = openWithWineFonts();
+  EXPECT_EQ(fonts->logPixelsY(), 96);
+}
+
+// Fonts are made in pixels: a chosen DPI changes the pixel heights of the size codes and
+// nothing of the glyphs of a given LOGFONT; 0 goes back to the display's.
+TEST(FontSystem, AChosenDpiChangesTheSizesNotTheGlyphs) {
+  auto fonts = openWithWineFonts();
+  const LogFont lf = tahoma(10, 144);
+  EXPECT_EQ(lf.height, -20);
+  auto draw = [&] {
+    fonts->selectFont(lf);
+    InkMask mask(120, 32);
+    fonts->drawText("Quick fox", 2, 0, mask);
+    return std::pair(fonts->textExtent("Quick fox").cx, mask);
+  };
+  const auto atDisplayDpi = draw();
+  fonts->setLogPixelsY(144);
+  EXPECT_EQ(fonts->logPixelsY(), 144);
+  EXPECT_EQ(tahoma(10, fonts->logPixelsY()).height, -20);
+  EXPECT_TRUE(draw() == atDisplayDpi);
+  fonts->setLogPixelsY(0);
   EXPECT_EQ(fonts->logPixelsY(), 96);
 }
 

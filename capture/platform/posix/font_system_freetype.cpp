@@ -1,6 +1,6 @@
 // The portable font system: families and styles from fontconfig, glyphs from FreeType.
 //
-// Metrics follow GDI's meaning at 96 dpi: a negative LOGFONT height is the em height in
+// Metrics follow GDI's meaning at 96 dpi (or the DPI chosen by setLogPixelsY): a negative LOGFONT height is the em height in
 // pixels; the cell is ascent + descent with both taken from the OS/2 table's Windows
 // metrics, as GDI does for TrueType faces; advances are the hinted advances rounded to
 // whole pixels; the cell's top is the text position, as TextOutA places it. Text is hinted
@@ -152,7 +152,8 @@ class FreeTypeFontSystem final : public FontSystem {
     FcConfigDestroy(config_);
   }
 
-  int logPixelsY() const override { return 96; }
+  int logPixelsY() const override { return chosenLogPixelsY_ ? chosenLogPixelsY_ : 96; }
+  void setLogPixelsY(int dpi) override { chosenLogPixelsY_ = std::max(dpi, 0); }
   bool isNtPlatform() const override { return true; }
 
   std::vector<FontStyle> families(std::uint8_t charSet) override {
@@ -701,6 +702,7 @@ class FreeTypeFontSystem final : public FontSystem {
   FtLibrary ft_;
   FcConfig* config_ = nullptr;
   FcFontSet* fontSet_ = nullptr;
+  int chosenLogPixelsY_ = 0;  // 0: 96
   std::vector<FaceEntry> faces_;
   mutable std::map<std::string, std::string> matchedFamilies_;  // name asked for -> listed family
   std::optional<PixelModel> subpixelOrder_;  // asked of fontconfig once

@@ -58,7 +58,10 @@ class GdiFontSystem final : public FontSystem {
     if (originalFont_) SelectObject(memory_.get(), originalFont_);
   }
 
-  int logPixelsY() const override { return GetDeviceCaps(display_.get(), LOGPIXELSY); }
+  int logPixelsY() const override {
+    return chosenLogPixelsY_ ? chosenLogPixelsY_ : GetDeviceCaps(display_.get(), LOGPIXELSY);
+  }
+  void setLogPixelsY(int dpi) override { chosenLogPixelsY_ = std::max(dpi, 0); }
 
   bool isNtPlatform() const override {
     // Every Windows this program runs on is of the NT family; GetVersionEx is deprecated
@@ -395,6 +398,7 @@ class GdiFontSystem final : public FontSystem {
   win32::UniqueMemoryDc display_;
   win32::UniqueMemoryDc memory_;
   HGDIOBJ originalFont_ = nullptr;
+  int chosenLogPixelsY_ = 0;  // 0: the display's
   win32::UniqueFont font_;
   // Smoothed glyphs: the selected font in each smoothed quality, made at the first use, and a
   // 32-bit picture to draw one glyph into (at least kSmoothSide square, larger for large fonts).

@@ -33,9 +33,9 @@ source scripts/wine-session.sh
 wine_session_start
 trap wine_session_stop EXIT
 
-# name|program and arguments|title of its main window|xdotool's words that open the dialog
-# (keys, or a click on a tab: the windows stand at the screen's top-left corner)|title of the
-# dialog|text typed into the dialog's focused field (none when empty)
+# name|program and arguments|title of its main window|what opens the dialog: xdotool's words
+# (keys), or "probe" and the probe's words (winecfg's pages: PSM_SETCURSEL, 1125, with the
+# page's number)|title of the dialog|text typed into the dialog's focused field (none when empty)
 dialogs=(
   "notepad-find|notepad|Untitled - Notepad|key --delay 300 ctrl+f|Find|hello world"
   "notepad-replace|notepad|Untitled - Notepad|key --delay 300 ctrl+h|Replace|colour"
@@ -46,10 +46,16 @@ dialogs=(
   "notepad-pagesetup|notepad|Untitled - Notepad|key --delay 300 alt+f t|Page Setup|"
   "wordpad-options|write|Document - Wine Wordpad|key --delay 300 alt+v o|Options|"
   "wordpad-datetime|write|Document - Wine Wordpad|key --delay 300 alt+i d|Date and time|"
+  "wordpad-font|write|Document - Wine Wordpad|key --delay 300 alt+o f|Font|"
   "wordpad-tabs|write|Document - Wine Wordpad|key --delay 300 alt+o t|Tabs|"
   "regedit-find|regedit|Registry Editor|key --delay 300 ctrl+f|Find|Software"
   "winver-about|winver|About Wine 8.0||About Wine 8.0|"
   "winecfg-applications|winecfg|Wine configuration||Wine configuration|"
+  "winecfg-libraries|winecfg|Wine configuration|probe post 1125 1 --class #32770|Wine configuration|"
+  "winecfg-graphics|winecfg|Wine configuration|probe post 1125 2 --class #32770|Wine configuration|"
+  "winecfg-desktop|winecfg|Wine configuration|probe post 1125 3 --class #32770|Wine configuration|"
+  "winecfg-drives|winecfg|Wine configuration|probe post 1125 4 --class #32770|Wine configuration|"
+  "winecfg-about|winecfg|Wine configuration|probe post 1125 6 --class #32770|Wine configuration|"
 )
 
 # The folder the programs start in, which their file dialogs show: a few files of its own
@@ -100,8 +106,12 @@ for entry in "${dialogs[@]}"; do
     continue
   fi
   sleep 1
-  # shellcheck disable=SC2086 # xdotool's words
-  [ -z "$keys" ] || xdotool $keys
+  # shellcheck disable=SC2086 # the words of xdotool or the probe
+  case $keys in
+    '') ;;
+    probe\ *) "$QLET_WINE64" "$probe" ${keys#probe } >>"$work/$name.log" 2>&1 ;;
+    *) xdotool $keys ;;
+  esac
   if [ -n "$typed" ]; then
     timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" windowfocus --sync >/dev/null 2>&1 || true
     sleep 0.5
@@ -123,11 +133,21 @@ fi
 
 # Hand fixes, NAME|row number|the rows as drawn, "\n" between them (row numbers from 1; an
 # empty text drops the row):
-#   notepad-font: the sample text is drawn by the dialog itself, not a control's caption
+#   notepad-font, wordpad-font: the sample text is drawn by the dialog itself, not a control
+#   wordpad-font, wordpad-datetime: list items cut off at the list's right edge (the date's
+#     cut holds for the day these were drawn: check it when drawing again)
 #   wordpad-options: a control of the page shows "0" but is covered by the page
+#   winecfg-about: "8.0" stands on the line of the large "Wine", and the link below them is a
+#     control the probe does not read
 FIXES=(
   "notepad-font|11|Sample\nAaBbYyZz"
+  "wordpad-font|7|DejaVu Math TeX Gy Bold Italic 9"
+  "wordpad-font|9|DejaVu Sans Conden 11"
+  "wordpad-font|12|Strikeout\nAaBbYyZz"
+  "wordpad-datetime|3|Monday, January 4, 202"
   "wordpad-options|2|"
+  "winecfg-about|4|"
+  "winecfg-about|3|Wine 8.0\nhttps://www.winehq.org"
 )
 for fix in ${FIXES[@]+"${FIXES[@]}"}; do
   IFS='|' read -r name row text <<<"$fix"

@@ -8,7 +8,6 @@
 //                    and text go to standard error
 //   command WINDOW ID  posts WM_COMMAND ID (a menu command, or a click of the button ID)
 //   wait-text WINDOW ID TEXT  waits until the control ID of the window shows TEXT
-//   menu WINDOW      prints the commands of its menu bar, "ID TEXT" a line
 //   post WINDOW MESSAGE WPARAM  posts a message of the program's own (a remote command)
 //   close WINDOW     posts WM_CLOSE
 //
@@ -34,18 +33,15 @@
 #include <vector>
 
 #include "common/win32/unique_handle.h"
+#include "tools/dialog_text_probe/reading_order.h"
 
 namespace {
 
-// Captions whose centres differ by at most this many pixels share a row: the centres of a
-// label and the edit field beside it differ by a pixel or two in the usual dialog layouts.
-constexpr int kRowTolerance = 4;
-
-struct Caption {
-  int centreY;
-  int left;
-  std::string text;
-};
+using dialog_probe::Caption;
+using dialog_probe::linesOf;
+using dialog_probe::readingOrder;
+using dialog_probe::withoutAccelerators;
+using dialog_probe::wrapWords;
 
 struct WindowQuery {
   std::string title, className;
@@ -106,33 +102,6 @@ HWND waitForWindow(const WindowQuery& query, int seconds) {
   return nullptr;
 }
 
-// A caption as drawn: one '&' before a character marks its underline, "&&" draws one '&'.
-std::string withoutAccelerators(const std::string& text) {
-  std::string drawn;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    else if (text[i] == '&') continue;
-    drawn += text[i];
-  }
-  return drawn;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
-
 // The control's font measured in a screen-compatible memory DC: a line's height and the width
 // of a string, for the rows of wrapped and multi-line text.
 class FontMeasure {
@@ -163,31 +132,9 @@ class FontMeasure {
     return size.cx;
   }
 
-  // Greedy word wrap to `width` pixels, as a word-breaking static draws its caption.
+  // Greedy word wrap to `limit` pixels, as a word-breaking static draws its caption.
   std::vector<std::string> wrap(const std::string& text, int limit) const {
-    std::vector<std::string> out;
-    for (const std::string& paragraph : linesOf(text)) {
-      std::string line, word;
-      std::size_t i = 0;
-      auto flushWord = [&] {
-        if (word.empty()) return;
-        const std::string candidate = line.empty() ? word : line + " " + word;
-        if (!line.empty() && width(candidate) > limit) {
-          out.push_back(line);
-          line = word;
-        } else {
-          line = candidate;
-        }
-        word.clear();
-      };
-      for (; i < paragraph.size(); ++i) {
-        if (paragraph[i] == ' ') flushWord();
-        else word += paragraph[i];
-      }
-      flushWord();
-      out.push_back(line);
-    }
-    return out;
+    return wrapWords(text, limit, [this](const std::string& line) { return width(line); });
   }
 
  private:
@@ -482,29 +429,6 @@ BOOL CALLBACK probeControl(HWND control, LPARAM data) {
   return TRUE;
 }
 
-// Rows top down: a caption joins the row whose first caption's centre lies within the
-// tolerance; each row left to right.
-std::vector<std::string> readingOrder(std::vector<Caption> captions) {
-  captions.erase(std::remove_if(captions.begin(), captions.end(),
-                                [](const Caption& c) { return c.text.find_first_not_of(" \t") == std::string::npos; }),
-                 captions.end());
-  std::stable_sort(captions.begin(), captions.end(),
-                   [](const Caption& a, const Caption& b) { return a.centreY < b.centreY; });
-  std::vector<std::vector<Caption>> rows;
-  for (const Caption& caption : captions) {
-    if (rows.empty() || caption.centreY - rows.back().front().centreY > kRowTolerance) rows.emplace_back();
-    rows.back().push_back(caption);
-  }
-  std::vector<std::string> lines;
-  for (auto& row : rows) {
-    std::stable_sort(row.begin(), row.end(), [](const Caption& a, const Caption& b) { return a.left < b.left; });
-    std::string line;
-    for (const Caption& caption : row) line += (line.empty() ? "" : " ") + caption.text;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 int printText(HWND window, bool listControls) {
   RECT client{};
   GetClientRect(window, &client);
@@ -514,17 +438,6 @@ int printText(HWND window, bool listControls) {
   EnumChildWindows(window, probeControl, LPARAM(&probe));
   for (const std::string& line : readingOrder(probe.captions)) std::printf("%s\n", line.c_str());
   return 0;
-}
-
-// The menu bar's commands, "ID TEXT" a line, submenus indented: the IDs for 'command'.
-void printMenu(HMENU menu, int depth) {
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    char text[256] = {};
-    GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
-    const UINT id = GetMenuItemID(menu, i);
-    std::printf("%*s%d %s\n", depth * 2, "", id == UINT(-1) ? -1 : int(id), text);
-    if (HMENU sub = GetSubMenu(menu, i)) printMenu(sub, depth + 1);
-  }
 }
 
 bool waitForText(HWND window, int id, const std::string& wanted, int seconds) {
@@ -537,7 +450,7 @@ bool waitForText(HWND window, int id, const std::string& wanted, int seconds) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: dialog_text_probe text|menu|command ID|post MESSAGE WPARAM|wait-text ID TEXT|close (--title TEXT | --class NAME) "
+               "usage: dialog_text_probe text|command ID|post MESSAGE WPARAM|wait-text ID TEXT|close (--title TEXT | --class NAME) "
                "[--seconds N] [--controls]\n");
   return 1;
 }
@@ -561,7 +474,7 @@ int main(int argc, char** argv) {
   }
   const std::size_t wantedOperands = command == "command" ? 1 : command == "wait-text" || command == "post" ? 2 : 0;
   if ((query.title.empty() && query.className.empty()) || seconds < 0 || operands.size() != wantedOperands ||
-      (command != "text" && command != "menu" && command != "command" && command != "post" && command != "wait-text" && command != "close"))
+      (command != "text" && command != "command" && command != "post" && command != "wait-text" && command != "close"))
     return usage();
 
   query.visibleOnly = command == "text";
@@ -573,10 +486,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (command == "text") return printText(window, listControls);
-  if (command == "menu") {
-    printMenu(GetMenu(window), 0);
-    return 0;
-  }
   if (command == "close") return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 2;
   const int id = std::atoi(operands[0].c_str());
   if (command == "post")

@@ -44,6 +44,7 @@ dialogs=(
   "notepad-open|notepad|Untitled - Notepad|key --delay 300 ctrl+o|Open|"
   "notepad-saveas|notepad|Untitled - Notepad|key --delay 300 alt+f a|Save As|"
   "notepad-pagesetup|notepad|Untitled - Notepad|key --delay 300 alt+f t|Page Setup|"
+  "notepad-create|notepad missing.txt|ERROR||ERROR|"
   "wordpad-options|write|Document - Wine Wordpad|key --delay 300 alt+v o|Options|"
   "wordpad-datetime|write|Document - Wine Wordpad|key --delay 300 alt+i d|Date and time|"
   "wordpad-font|write|Document - Wine Wordpad|key --delay 300 alt+o f|Font|"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Draws the pictures of this folder: dialogs of Wine's own programs (notepad, wordpad, regedit,
-# winecfg, taskmgr, ...) as a fresh prefix shows them (scripts/wine-session.sh, font smoothing
-# off), opened by keyboard (xdotool) on the test display. For each dialog
+# winecfg, winver, a message box) as a fresh prefix shows them (scripts/wine-session.sh, font
+# smoothing off, fontconfig's own settings), opened by keyboard (xdotool) on the test display.
+# Their controls draw in MS Shell Dlg 8, which Wine draws in Tahoma. For each dialog
 # tools/dialog_text_probe reads what its controls show, in reading order, into NAME.txt, and
 # the screen is cut to the dialog's client area into NAME.png.
 #
 # What the probe cannot know is fixed by hand after drawing: FIXES below replaces a picture's
-# text with the rows seen in the picture (captions cut off by their control, rows the probe
-# orders otherwise than they are drawn). Check each .txt against its picture after drawing.
+# text with the rows seen in the picture (captions cut off by their control, text the dialog
+# draws itself). Check each .txt against its picture after drawing. The text of a picture is
+# what is drawn, in the probe's reading order: the tool may order rows of two columns
+# otherwise, and the score counts that.
 #
 # Not part of CI; the pictures are committed. Needs xdotool (apt-get install -y xdotool).
 # Usage: tests/dialogs_drawn/draw.sh [WORKDIR]   (default build/dialogs-draw)

@@ -141,8 +141,7 @@ fi
 #   wordpad-font, wordpad-datetime: list items cut off at the list's right edge (the date's
 #     cut holds for the day these were drawn: check it when drawing again)
 #   wordpad-options: a control of the page shows "0" but is covered by the page
-#   winecfg-about: "8.0" stands on the line of the large "Wine", and the link below them is a
-#     control the probe does not read
+#   winecfg-about: "8.0" stands on the line of the large "Wine"
 FIXES=(
   "notepad-font|11|Sample\nAaBbYyZz"
   "wordpad-font|7|DejaVu Math TeX Gy Bold Italic 9"
@@ -151,7 +150,7 @@ FIXES=(
   "wordpad-datetime|3|Monday, January 4, 202"
   "wordpad-options|2|"
   "winecfg-about|4|"
-  "winecfg-about|3|Wine 8.0\nhttps://www.winehq.org"
+  "winecfg-about|3|Wine 8.0"
 )
 for fix in ${FIXES[@]+"${FIXES[@]}"}; do
   IFS='|' read -r name row text <<<"$fix"

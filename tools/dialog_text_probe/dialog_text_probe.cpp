@@ -15,7 +15,8 @@
 // one row, left to right, joined with one blank; rows top down. Only what the control draws
 // counts: the captions of statics and buttons (an '&' marks an underlined key and is no
 // character; "&&" is one '&'), the text of edit fields and closed combo boxes, the visible
-// items of list boxes and list views, the column titles of list views and the labels of tabs.
+// items of list boxes and list views, the column titles of list views, the labels of tabs and
+// toolbar buttons, and the text of links.
 //
 // Only 'text' needs the window to be visible.
 //
@@ -392,6 +393,23 @@ void comboText(HWND combo, std::vector<Caption>& out) {
   out.push_back({(on.top + on.bottom) / 2, on.left, text});
 }
 
+// A link control's text with its <a ...> and </a> marks taken out: the link is drawn
+// underlined, its marks not at all.
+void linkText(HWND control, const RECT& rect, std::vector<Caption>& out) {
+  const std::string marked = textOf(control);
+  std::string text;
+  bool inMark = false;
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    const bool opens = marked.compare(i, 2, "<a") == 0 || marked.compare(i, 2, "<A") == 0 ||
+                       marked.compare(i, 3, "</a") == 0 || marked.compare(i, 3, "</A") == 0;
+    if (!inMark && opens) inMark = true;
+    else if (inMark && marked[i] == '>') inMark = false;
+    else if (!inMark) text += marked[i];
+  }
+  const FontMeasure font(control);
+  linesFromTop(font, rect, linesOf(text), SS_LEFT, out);
+}
+
 struct Probe {
   HWND top;
   bool listControls;
@@ -416,6 +434,7 @@ BOOL CALLBACK probeControl(HWND control, LPARAM data) {
   else if (sameClass(name, "ListBox") || sameClass(name, "ComboLBox")) listBoxItems(control, probe.captions);
   else if (sameClass(name, WC_LISTVIEWA)) listViewItems(control, probe.captions);
   else if (sameClass(name, WC_HEADERA)) headerItems(control, probe.captions);
+  else if (sameClass(name, "SysLink")) linkText(control, rect, probe.captions);
   else if (sameClass(name, TOOLBARCLASSNAMEA)) toolbarLabels(control, probe.captions);
   else if (sameClass(name, WC_TABCONTROLA)) tabLabels(control, probe.captions);
   if (probe.listControls) {

@@ -62,6 +62,12 @@ step command 1 --title "$build_title" --seconds 60          # OK: build
 step wait-text 1004 "Font database has been built." --title "$build_title" --seconds 1200
 step command 1 --title "$build_title"                       # OK: close the dialog
 step post 1433 11 --class "q-let.exe IconLike"              # the remote command Exit
+for _ in $(seq 300); do kill -0 "$q_let" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$q_let" 2>/dev/null; then
+  echo "dialogs-drawn: Q-Let did not end within 30 seconds of its exit command" >&2
+  cat "$work/q-let.log" >&2
+  exit 1
+fi
 status=0
 wait "$q_let" || status=$?
 [ "$status" -eq 0 ] || { echo "dialogs-drawn: Q-Let ended with status $status" >&2; cat "$work/q-let.log" >&2; exit 1; }

@@ -125,6 +125,16 @@ void press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
 }
 
+// Builds the database in the open build dialog as a user does: OK builds, OK closes once the
+// dialog says the build is done. Fatal failures end the calling test.
+void buildInDialog(HWND build) {
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return text(GetDlgItem(build, IDC_BUILD_PROGRESS)) == "Font database has been built."; },
+                      120000));
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+}
+
 void pressKey(WORD key) {
   keybd_event(BYTE(key), 0, 0, 0);
   keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
@@ -315,11 +325,8 @@ class QLetExe : public ::testing::Test {
     startFirst();
     HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
     ASSERT_NE(build, nullptr);
-    press(build, IDOK);
-    ASSERT_TRUE(waitFor([&] { return text(GetDlgItem(build, IDC_BUILD_PROGRESS)) == "Font database has been built."; },
-                        120000));
-    press(build, IDOK);
-    ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+    buildInDialog(build);
+    if (HasFatalFailure()) return;
     exitFirst();
   }
 
@@ -1452,11 +1459,8 @@ TEST_F(QLetOtherDpi, YesRebuildsTheDatabaseForTheScreen) {
   press(box, IDYES);
   HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
   ASSERT_NE(build, nullptr);
-  press(build, IDOK);
-  ASSERT_TRUE(waitFor([&] { return text(GetDlgItem(build, IDC_BUILD_PROGRESS)) == "Font database has been built."; },
-                      120000));
-  press(build, IDOK);
-  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+  buildInDialog(build);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(databaseDpi(path_), 144);
   // Drawn for this screen now: no question at the next capture either.
   glideTo(20, 20);

@@ -1,0 +1,34 @@
+#pragma once
+
+// The frames of controls that read as characters. A dialog draws its controls in flat colours
+// beside their text, and some of their pieces stand alone in a line image exactly like a glyph:
+// - the drop-down button of a combo box and the arrow buttons of a scroll bar are rounded
+//   rectangles whose corners are drawn in shades: their two sides are lines of their own,
+//   one pixel wide and about as tall as a glyph, that read as "| |" (or a lone "J");
+// - the focus rectangle around a control's text is dotted, every second pixel of a row: each
+//   dot reads as a period.
+// No glyph of a text face is either: a bar of text has no line of its own colour a row or three
+// past each end that starts just beside it and runs one way only (a cell's border runs over it,
+// an underline lies below it alone), and periods of a dotted leader stand three pixels apart or
+// more in every face at dialog sizes. Such ink is dropped by the arbiter (arbiter.h) as no
+// character.
+#include <cstdint>
+#include <span>
+
+#include "capture/patterns/arle.h"
+
+class QBitmap;
+
+// Whether the ink of columns [x0, x1) of the runs (drawn in `ink`) is nothing but sides of
+// frames: every ink column one run of at least six pixels, and each such bar with a line of
+// `ink` at least five pixels long in a row one to three rows above its top and in one of the
+// three rows below its bottom, both beginning one to four columns from the bar on the same side
+// and running away from it, with no ink of that colour on the bar's other side of either row.
+bool isFrameSides(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
+                  std::uint32_t ink);
+
+// Whether the ink of columns [x0, x1) of the runs is one pixel of a dotted line: a row of
+// at least eight single pixels of `ink` two columns apart, with the ink colour nowhere between
+// them. That is longer than any glyph, and no face's periods stand so close.
+bool isDotOfDottedLine(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
+                       std::uint32_t ink);

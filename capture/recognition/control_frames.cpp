@@ -15,6 +15,8 @@ constexpr std::int32_t kMaxCornerRows = 3;
 constexpr std::int32_t kMaxCornerColumns = 4;
 // A dotted line holds at least this many dots.
 constexpr int kMinDots = 8;
+// A focus rectangle's side touching text holds at least this many dots in the line image.
+constexpr std::size_t kMinSideDots = 4;
 
 std::span<const QRun> runsOf(std::span<const QRun> runs, std::int32_t x0, std::int32_t x1) {
   const auto first =
@@ -83,4 +85,31 @@ bool isDotOfDottedLine(const QBitmap& bitmap, std::span<const QRun> runs, std::i
   for (int step : {1, -1})
     for (std::int32_t k = 1; !isInk(x + step * (2 * k - 1), y) && isInk(x + step * 2 * k, y); ++k) ++dots;
   return dots >= kMinDots;
+}
+
+std::vector<std::int32_t> dottedColumns(const QArline& line) {
+  std::vector<QRun> runs;
+  line.arle().toRuns(runs);
+  std::vector<std::int32_t> columns;
+  for (std::size_t i = 0; i < runs.size();) {
+    std::size_t end = i + 1;
+    bool dotted = runs[i].length == 1;
+    for (; end < runs.size() && runs[end].x == runs[i].x; ++end)
+      dotted = dotted && runs[end].length == 1 && runs[end].y == runs[end - 1].y + 2;
+    if (dotted && end - i >= kMinSideDots) columns.push_back(runs[i].x);
+    i = end;
+  }
+  return columns;
+}
+
+QArline withoutColumns(const QArline& line, const std::vector<std::int32_t>& columns) {
+  std::vector<QRun> runs;
+  line.arle().toRuns(runs);
+  std::erase_if(runs, [&](const QRun& r) { return std::binary_search(columns.begin(), columns.end(), r.x); });
+  QArline bare = line;
+  const QArle arle = QArle::fromRuns(std::move(runs));
+  bare.bytes.assign(arle.begin(), arle.end());
+  bare.originX = arle.originX();
+  bare.originY = arle.originY();
+  return bare;
 }

@@ -14,8 +14,10 @@
 // character.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "capture/patterns/arle.h"
+#include "capture/recognition/arline.h"
 
 class QBitmap;
 
@@ -32,3 +34,12 @@ bool isFrameSides(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_
 // them. That is longer than any glyph, and no face's periods stand so close.
 bool isDotOfDottedLine(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
                        std::uint32_t ink);
+
+// The dotted sides of a focus rectangle that touch the text inside it (WordPad's options: the
+// left side touches the W of "Wrap"): columns of a line image whose ink is four or more single
+// pixels two rows apart and nothing else. No glyph of a text face at dialog sizes has a column
+// like that, and the glyph they touch reads only without them. Columns in order.
+std::vector<std::int32_t> dottedColumns(const QArline& line);
+
+// The line image without the ink of the columns.
+QArline withoutColumns(const QArline& line, const std::vector<std::int32_t>& columns);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "capture/patterns/arle.h"
 #include "capture/patterns/bitmap.h"
 
 namespace {
@@ -37,6 +39,29 @@ Drawn draw(const std::vector<std::string>& rows) {
       y = end;
     }
   return d;
+}
+
+// A line image drawn as text, '#' for ink, row 0 on top, at the bitmap's top-left.
+QArline lineOf(const std::vector<std::string>& rows) {
+  std::vector<QRun> runs;
+  std::int32_t x1 = 0;
+  for (std::size_t x = 0; x < rows.front().size(); ++x)
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+      if (rows[y][x] != '#') continue;
+      if (y > 0 && rows[y - 1][x] == '#')
+        ++runs.back().length;
+      else
+        runs.push_back({std::int32_t(x), std::int32_t(y), 1});
+      x1 = std::int32_t(x) + 1;
+    }
+  const QArle arle = QArle::fromRuns(runs);
+  QArline line;
+  line.bytes.assign(arle.begin(), arle.end());
+  line.originX = arle.originX();
+  line.originY = arle.originY();
+  line.x1 = x1;
+  line.y1 = std::int32_t(rows.size());
+  return line;
 }
 
 // The drop-down button of a combo box as Wine draws it (notepad-font, winecfg-desktop): the
@@ -108,6 +133,43 @@ TEST(ControlFrames, TheDotsOfAFocusRectangleAreNoPeriods) {
     const Drawn d = draw({std::string(t.row.size(), '.'), t.row, std::string(t.row.size(), '.')});
     EXPECT_EQ(isDotOfDottedLine(d.bitmap, d.runs, t.x, t.x + 1, 0xAEAEAE), t.dotted) << t.what;
   }
+}
+
+TEST(ControlFrames, TheDottedSideOfAFocusRectangleIsTakenOutOfTheTextItTouches) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    std::vector<std::int32_t> columns;
+  } const cases[] = {
+      {"the left side touching a W (wordpad-options)",
+       {"#..........",
+        "...........",
+        "##...#...#.",
+        ".#...#...#.",
+        "##...#...#.",
+        "..#.#.#.#..",
+        "#.#.#.#.#..",
+        "..#.#.#.#..",
+        "#..#...#...",
+        "...........",
+        "#.........."},
+       {0}},
+      {"a colon and an i are no side",
+       {"......#", "#.....#", "......#", "#.#...#", "..#....", "..#...#", "..#...#"},
+       {}},
+      {"three dots are too few", {"#", ".", "#", ".", "#"}, {}},
+  };
+  for (const Case& t : cases) {
+    const QArline line = lineOf(t.rows);
+    EXPECT_EQ(dottedColumns(line), t.columns) << t.what;
+  }
+  // Without the side the W stands alone: the side's pixels are gone, the rest kept.
+  const QArline w = lineOf(cases[0].rows);
+  std::vector<QRun> runs;
+  withoutColumns(w, {0}).arle().toRuns(runs);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.front(), (QRun{1, 2, 3}));
+  EXPECT_TRUE(std::none_of(runs.begin(), runs.end(), [](const QRun& r) { return r.x == 0; }));
 }
 
 }  // namespace

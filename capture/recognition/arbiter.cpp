@@ -226,7 +226,7 @@ void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
       const std::int32_t x1 = words.empty() ? line.x1 : words[w].x1;
       // The sides of a control's frame and the dots of a focus rectangle are no characters
       // (control_frames.h), whatever they match.
-      if (isFrameSides(bitmap, runs, x0, x1, line.colour) || isDotOfDottedLine(bitmap, runs, x0, x1, line.colour)) {
+      if (isFrameSides(bitmap, runs, x0, x1, line.colour) || isDotsOfDottedLines(bitmap, runs, x0, x1, line.colour)) {
         for (std::size_t k : members) s.units[k].unit.size = kDeletedSize;
         continue;
       }

@@ -15,6 +15,8 @@ constexpr std::int32_t kMaxCornerRows = 3;
 constexpr std::int32_t kMaxCornerColumns = 4;
 // A dotted line holds at least this many dots.
 constexpr int kMinDots = 8;
+// and a dotted side, as tall as a line of text, at least this many.
+constexpr int kMinColumnDots = 5;
 // A focus rectangle's side touching text holds at least this many dots in the line image.
 constexpr std::size_t kMinSideDots = 4;
 
@@ -75,16 +77,25 @@ bool isFrameSides(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_
   return true;
 }
 
-bool isDotOfDottedLine(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
-                       std::uint32_t ink) {
+bool isDotsOfDottedLines(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
+                         std::uint32_t ink) {
   const std::span<const QRun> word = runsOf(runs, x0, x1);
-  if (word.size() != 1 || word.front().length != 1) return false;
+  if (word.empty()) return false;
   const InkTest isInk{bitmap, ink};
-  const std::int32_t x = word.front().x, y = word.front().y;
-  int dots = 1;
-  for (int step : {1, -1})
-    for (std::int32_t k = 1; !isInk(x + step * (2 * k - 1), y) && isInk(x + step * 2 * k, y); ++k) ++dots;
-  return dots >= kMinDots;
+  // The dots of the chain through (x, y) along (dx, dy): single pixels two apart, nothing
+  // between.
+  const auto chain = [&](std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy) {
+    int dots = 1;
+    for (int step : {1, -1})
+      for (std::int32_t k = 1;
+           !isInk(x + step * dx * (2 * k - 1), y + step * dy * (2 * k - 1)) && isInk(x + step * dx * 2 * k, y + step * dy * 2 * k);
+           ++k)
+        ++dots;
+    return dots;
+  };
+  return std::all_of(word.begin(), word.end(), [&](const QRun& r) {
+    return r.length == 1 && (chain(r.x, r.y, 1, 0) >= kMinDots || chain(r.x, r.y, 0, 1) >= kMinColumnDots);
+  });
 }
 
 std::vector<std::int32_t> dottedColumns(const QArline& line) {

@@ -5,8 +5,8 @@
 // - the drop-down button of a combo box and the arrow buttons of a scroll bar are rounded
 //   rectangles whose corners are drawn in shades: their two sides are lines of their own,
 //   one pixel wide and about as tall as a glyph, that read as "| |" (or a lone "J");
-// - the focus rectangle around a control's text is dotted, every second pixel of a row: each
-//   dot reads as a period.
+// - the focus rectangle around a control's text is dotted, every second pixel of its rows and
+//   columns: each dot reads as a period, a corner as a comma.
 // No glyph of a text face is either: a bar of text has no line of its own colour a row or three
 // past each end that starts just beside it and runs one way only (a cell's border runs over it,
 // an underline lies below it alone), and periods of a dotted leader stand three pixels apart or
@@ -29,11 +29,14 @@ class QBitmap;
 bool isFrameSides(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
                   std::uint32_t ink);
 
-// Whether the ink of columns [x0, x1) of the runs is one pixel of a dotted line: a row of
-// at least eight single pixels of `ink` two columns apart, with the ink colour nowhere between
-// them. That is longer than any glyph, and no face's periods stand so close.
-bool isDotOfDottedLine(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
-                       std::uint32_t ink);
+// Whether the ink of columns [x0, x1) of the runs is nothing but dots of dotted lines: single
+// pixels each in a row of at least eight single pixels of `ink` two columns apart, or in a
+// column of at least five two rows apart, with the ink colour nowhere between them. A row of
+// them is longer than any glyph, no face's periods stand so close, and a column of them is the
+// side of a focus rectangle (its corner, a dot of its side beside the first dot of its bottom,
+// reads as a comma).
+bool isDotsOfDottedLines(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
+                         std::uint32_t ink);
 
 // The dotted sides of a focus rectangle that touch the text inside it (WordPad's options: the
 // left side touches the W of "Wrap"): columns of a line image whose ink is four or more single

@@ -116,22 +116,45 @@ TEST(ControlFrames, TheSidesOfARoundedButtonAreFrameAndBarsOfTextAreNot) {
   }
 }
 
-TEST(ControlFrames, TheDotsOfAFocusRectangleAreNoPeriods) {
+TEST(ControlFrames, TheDotsOfAFocusRectangleAreNoPeriodsNorCommas) {
+  // The bottom-left corner of WordPad's focus rectangle: the last dot of its side and the first
+  // of its bottom stand apart from the text as one word, read as a comma (wordpad-options).
+  const std::vector<std::string> corner = {
+      "#.........",  //
+      "..........",  //
+      "#.........",  //
+      "..........",  //
+      "#.........",  //
+      "..........",  //
+      "#.........",  //
+      "..........",  //
+      "#.........",  //
+      ".#.#.#.#.#.#.#.#.#",
+  };
   struct Case {
     const char* what;
-    std::string row;
-    std::int32_t x;
+    std::vector<std::string> rows;
+    std::int32_t x0, x1;
     bool dotted;
   } const cases[] = {
-      {"a dot of a focus rectangle's top", "..#.#.#.#.#.#.#.#.#.#..", 10, true},
-      {"its first dot", "..#.#.#.#.#.#.#.#.#.#..", 2, true},
-      {"seven dots are no longer than a glyph", "..#.#.#.#.#.#.#..", 8, false},
-      {"periods of a leader stand three apart", "..#..#..#..#..#..#..#..#..#..#..", 11, false},
-      {"a dot beside a dash", "..#.#.#.#.###.#.#.#.#..", 2, false},
+      {"a dot of a focus rectangle's top", {"..#.#.#.#.#.#.#.#.#.#.."}, 10, 11, true},
+      {"its first dot", {"..#.#.#.#.#.#.#.#.#.#.."}, 2, 3, true},
+      {"seven dots are no longer than a glyph", {"..#.#.#.#.#.#.#.."}, 8, 9, false},
+      {"periods of a leader stand three apart", {"..#..#..#..#..#..#..#..#..#..#.."}, 11, 12, false},
+      {"a dot beside a dash", {"..#.#.#.#.###.#.#.#.#.."}, 2, 3, false},
+      {"the corner of a focus rectangle", corner, 0, 2, true},
+      {"a comma", {"....", ".#..", ".#..", "#..."}, 0, 2, false},
+      {"a colon and an i", {"#.#", "...", "#.#", "..#", "..#"}, 0, 3, false},
   };
   for (const Case& t : cases) {
-    const Drawn d = draw({std::string(t.row.size(), '.'), t.row, std::string(t.row.size(), '.')});
-    EXPECT_EQ(isDotOfDottedLine(d.bitmap, d.runs, t.x, t.x + 1, 0xAEAEAE), t.dotted) << t.what;
+    // On a margin of background all round.
+    std::size_t width = 0;
+    for (const std::string& row : t.rows) width = std::max(width, row.size() + 2);
+    std::vector<std::string> rows = {std::string(width, '.')};
+    for (const std::string& row : t.rows) rows.push_back(row + std::string(width - row.size(), '.'));
+    rows.push_back(std::string(width, '.'));
+    const Drawn d = draw(rows);
+    EXPECT_EQ(isDotsOfDottedLines(d.bitmap, d.runs, t.x0, t.x1, 0xAEAEAE), t.dotted) << t.what;
   }
 }
 

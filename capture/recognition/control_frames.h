@@ -25,7 +25,8 @@ class QBitmap;
 // frames: every ink column one run of at least six pixels, and each such bar with a line of
 // `ink` at least five pixels long in a row one to three rows above its top and in one of the
 // three rows below its bottom, both beginning one to four columns from the bar on the same side
-// and running away from it, with no ink of that colour on the bar's other side of either row.
+// and running away from it, with no ink of that colour over the bar nor in the column beside it
+// on its other side in either row (a combo box's own border may stand two columns past it).
 bool isFrameSides(const QBitmap& bitmap, std::span<const QRun> runs, std::int32_t x0, std::int32_t x1,
                   std::uint32_t ink);
 

@@ -8,6 +8,7 @@
 #include "capture/patterns/bitmap.h"
 #include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
+#include "capture/recognition/control_frames.h"
 #include "capture/recognition/evidence.h"
 #include "capture/recognition/pixel_ownership.h"
 
@@ -223,6 +224,12 @@ void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
                                        byWord.begin() + std::ptrdiff_t(firstOf[w + 1]));
       const std::int32_t x0 = words.empty() ? line.x0 : words[w].x0;
       const std::int32_t x1 = words.empty() ? line.x1 : words[w].x1;
+      // The sides of a control's frame and the dots of a focus rectangle are no characters
+      // (control_frames.h), whatever they match.
+      if (isFrameSides(bitmap, runs, x0, x1, line.colour) || isDotsOfDottedLines(bitmap, runs, x0, x1, line.colour)) {
+        for (std::size_t k : members) s.units[k].unit.size = kDeletedSize;
+        continue;
+      }
       RingKind kind = whole.kind;
       if (kind != RingKind::kClean) kind = ringOf(bitmap, runs, x0, x1, line.colour).kind;
       // On a line of shades (the cores of smoothed glyphs and their hinted stems), only a word

@@ -11,8 +11,9 @@ class PixelOwnership;
 class QBitmap;
 
 // Arbiter, monochrome side: weighs each word's ring (evidence.h), drops the words that a
-// smoothed glyph shares pixels with, and the words that lack evidence of their own and that no
-// word standing on its own corroborates.
+// smoothed glyph shares pixels with, the words that are pieces of a control's frame
+// (control_frames.h), and the words that lack evidence of their own and that no word standing on
+// its own corroborates.
 void weighEvidence(const QBitmap& bitmap, const std::vector<QArline>& lines,
                    std::vector<MonochromeLine>& searched, const PixelOwnership& owned);
 

@@ -11,6 +11,7 @@
 #include "capture/patterns/cut_processor.h"
 #include "capture/patterns/font_table.h"
 #include "capture/recognition/access_marks.h"
+#include "capture/recognition/control_frames.h"
 #include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
@@ -215,8 +216,10 @@ std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set,
     counters = {};
     MonochromeLine s{i, {}, {}, {}};
     const std::vector<AccessMark> lineMarks = findAccessMarks(line);
-    std::optional<QArline> bare;
+    std::optional<QArline> bare, undotted;
     if (!lineMarks.empty()) bare = withoutAccessMarks(line, lineMarks);  // before the search rewrites the line
+    if (const std::vector<std::int32_t> dotted = dottedColumns(line); !dotted.empty())
+      undotted = withoutColumns(line, dotted);
     s.units = search.recognizeLine(line, &s.words);
     if (bare) {
       // The line again without its access-key marks: kept when it reads more glyphs (an
@@ -229,6 +232,16 @@ std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set,
       if (bareGlyphs > glyphs || (bareGlyphs == glyphs && bareGlyphs > 0 && readOnMarks(s.units, lineMarks))) {
         line = std::move(*bare);
         s = std::move(b);
+      }
+    }
+    if (undotted) {
+      // The line again without the dotted sides of a focus rectangle (control_frames.h): kept
+      // where it reads more glyphs, so that a line the dots do not spoil reads as before.
+      MonochromeLine d{i, {}, {}, {}};
+      d.units = search.recognizeLine(*undotted, &d.words);
+      if (glyphsRead(d.units, d.words, lineMarks) > glyphsRead(s.units, s.words, lineMarks)) {
+        line = std::move(*undotted);
+        s = std::move(d);
       }
     }
     // A caret spans the text height of its face, and only matters where it crossed a word the

@@ -64,7 +64,8 @@ greyscale() { smoothing 2 1 "font: antialias=true rgba=none hinting=true hintsty
 k=0\ 0\ 0 b=16\ 64\ 192 r=192\ 0\ 0 g=0\ 112\ 0 n=0\ 0\ 128
 
 # draw WHERE NAME FACE LINES...: one document (SIZE|R G B|TEXT lines, SIZE in half points) of
-# the current DPI class, its picture and its text (wordpad_draw). WHERE is "all" for a document
+# the current DPI class, its picture and its text (wordpad_draw). The text goes into the RTF as
+# it is: no braces or backslashes (RTF's own characters). WHERE is "all" for a document
 # of every class, "scaled" for one that the control (dpi96) leaves out.
 draw() {
   [ "$1" = all ] || [ "$class" != dpi96 ] || return 0
@@ -83,7 +84,7 @@ documents() {
   draw all mssansserif-10-red "MS Sans Serif" \
     "20|$r|Error 0x80070005: access denied" "20|$r|Check the permissions and retry."
   draw scaled courier-8 "Courier" \
-    "16|$k|int main(void) { return 0; }" "16|$k|x = y * 2 + offset;"
+    "16|$k|if (count > 0) return count - 1;" "16|$k|x = y * 2 + offset;"
   draw all courier-10-green "Courier" \
     "20|$g|total = price * quantity;" "20|$g|for (i = 0; i < n; i++)" "20|$g|print(\"done\")"
   draw scaled liberation-sans-9 "Liberation Sans" \

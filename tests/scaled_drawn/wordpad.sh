@@ -19,9 +19,11 @@
 #     9 and 10 of the tool's database), 13, 15 and 16 at 120 dpi (16 pixels is no size code there:
 #     9 points give 15 and 10 give 17, rounded) and 16, 18 and 20 at 144 dpi (the size codes 8, 9
 #     and 10, exact).
-#   - Wine's raster Courier is drawn with the same strike at every DPI and size asked here: the
-#     13-pixel cell of its 10-point strike at 96 dpi. MS Sans Serif takes the strike nearest the
-#     scaled height (13 and 16 pixels at 120 dpi, 16 at 144 dpi).
+#   - Wine's raster Courier is drawn with the same strike at every DPI and size asked here: its
+#     8 by 13 pixel cell (GDI gives it for every size code up to 10 at 120 and 144 dpi, and the
+#     same strike doubled for 12 at 144). MS Sans Serif takes a larger strike as the scale
+#     grows: at 120 dpi one for 8 and 9 points and the next for 10, at 144 dpi that next one
+#     for all three (its 10-point pictures at 120 and 144 dpi are the same pixels).
 #   - The first paragraph of one point that holds the caret is drawn in the document's face: a
 #     raster face draws it with its smallest strike, a caret a whole line high, which the cut
 #     paints out (it stands at the text's first column).

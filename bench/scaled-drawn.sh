@@ -18,7 +18,8 @@
 # 16 pixels, the codes 10, 11 and 12; 144 dpi: 16 and 20 pixels, the codes 12 and 15; its
 # 18 pixels of 9 points are no size code at 96 dpi).
 #
-# Not part of CI. Writes only into WORKDIR.
+# Not part of CI. Builds the tool first unless QLET names one (cmake's build tree); everything
+# else, the Wine prefix included, goes into WORKDIR.
 # Usage: bench/scaled-drawn.sh [--wine] [WORKDIR]
 #   (default build/scaled-drawn, or build/scaled-drawn-wine with --wine; QLET=path overrides the tool)
 set -euo pipefail

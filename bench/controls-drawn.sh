@@ -2,7 +2,7 @@
 # Photographs dialogs of Wine's own controls (tools/controls_sample: check boxes, radio buttons,
 # push buttons, a list box with a selected item, a combo box, edit fields, group boxes, labels,
 # a slider, scroll bars, a progress bar) in MS Shell Dlg 8, which Wine draws in Tahoma with the
-# session's font smoothing off, and writes tests/controls_drawn/NAME.png with NAME.txt: the
+# session's font smoothing off (and in Microsoft Sans Serif 8, which it draws in Liberation Sans), and writes tests/controls_drawn/NAME.png with NAME.txt: the
 # captions the sample prints, one text row a line. The NAME-notext pictures show the same
 # dialogs with every caption empty, and an empty text: whatever is read from them is invented.
 # All pictures share the class "dialog", so that the no-text ones count in its error rate.
@@ -20,14 +20,19 @@ mkdir -p "$work/corpus"
 work=$(cd "$work" && pwd)
 rm -f "$work"/corpus/*
 
-# name|layout|width x height|option of the sample
+# name|layout|width x height|option of the sample|face asked for (MS Shell Dlg when empty).
+# Programs that name Microsoft Sans Serif get Liberation Sans under Wine.
 pictures=(
-  "dialog-account|account|420x290|"
-  "dialog-print|print|430x300|"
-  "dialog-find|find|400x260|"
-  "dialog-files|files|440x280|"
-  "dialog-account-notext|account|420x290|--no-text"
-  "dialog-find-notext|find|400x260|--no-text"
+  "dialog-account|account|420x290||"
+  "dialog-print|print|430x300||"
+  "dialog-find|find|400x260||"
+  "dialog-files|files|440x280||"
+  "dialog-account-notext|account|420x290|--no-text|"
+  "dialog-find-notext|find|400x260|--no-text|"
+  "dialog-account-mssans|account|420x290||Microsoft Sans Serif"
+  "dialog-print-mssans|print|430x300||Microsoft Sans Serif"
+  "dialog-find-mssans|find|400x260||Microsoft Sans Serif"
+  "dialog-files-mssans|files|440x280||Microsoft Sans Serif"
 )
 
 [ -f build/win64/CMakeCache.txt ] || cmake --preset win64 >"$work/configure.log" 2>&1 ||
@@ -39,9 +44,10 @@ source scripts/wine-session.sh
 wine_session_start
 trap wine_session_stop EXIT
 for entry in "${pictures[@]}"; do
-  IFS='|' read -r name layout size option <<<"$entry"
+  IFS='|' read -r name layout size option face <<<"$entry"
   # shellcheck disable=SC2086 # the option is one word or none
-  "$QLET_WINE64" "$sample" "$layout" $option --seconds 8 >"$work/corpus/$name.txt" 2>"$work/$name.log" &
+  "$QLET_WINE64" "$sample" "$layout" $option ${face:+--face "$face"} --seconds 8 >"$work/corpus/$name.txt" \
+    2>"$work/$name.log" &
   pid=$!
   sleep 4
   import -window root -display "$DISPLAY" -crop "$size+0+0" +repage "$work/corpus/$name.png"

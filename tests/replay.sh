@@ -34,6 +34,13 @@ replay_reading() {
   awk -v header="== $2 ==" '$0 == header { on = 1; next } /^== .* ==$/ { on = 0 } on' "$1"
 }
 
+# replay_normalised: stdin with runs of blanks made one, blanks at both ends and empty lines
+# dropped, as bench/text_score.py compares a reading with the text drawn (a dialog's reading sets
+# its columns apart with many blanks).
+replay_normalised() {
+  awk '{ gsub(/[ \t]+/, " "); sub(/^ /, ""); sub(/ $/, ""); if (length($0)) print }'
+}
+
 # replay_invented OUT PICTURE...: the characters invented in the readings of the pictures in
 # OUT, against each PICTURE's NAME.txt, in total.
 replay_invented() {

@@ -4,6 +4,7 @@
 
 #include "capture/app/font_report.h"
 #include "capture/app/system_paths.h"
+#include "capture/engine/font_report_text.h"
 #include "capture/engine/qkle.h"
 #include "capture/general/app_error.h"
 #include "capture/general/file_errors.h"
@@ -22,8 +23,8 @@ long fileLength(const std::string& path) {
 
 std::string WriteFontReport(QKle& engine, const std::string& windowsVersion) {
   QLET_ASSERT(engine.level() == QKle::kLoaded);
-  const std::string text = FontReportText(windowsVersion, engine.databasePath(), fileLength(engine.databasePath()),
-                                          engine.database().fontTable());
+  const std::string text = fontReportText(windowsVersion, engine.databasePath(), fileLength(engine.databasePath()),
+                                          engine.database().fontTable(), filterAliases(engine.fonts(), engine.filter()));
   const std::string path = TemporaryDirectory() + "Q-Let Font Report.txt";
   const files::ReplaceResult written = files::replaceFileContent(files::pathFromNative(path), text);
   if (!written)

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 class NoFonts final : public FontSystem {
  public:
-  int logPixelsY() const override { return 96; }
+  int logPixelsY() const override { return logPixelsY_; }
+  void setLogPixelsY(int dpi) override { logPixelsY_ = dpi ? dpi : 96; }
+  int logPixelsY_ = 96;
   bool isNtPlatform() const override { return true; }
   std::vector<FontStyle> families(std::uint8_t) override { return {}; }
   std::vector<FontStyle> styles(const LogFont&) override { return {}; }

@@ -125,6 +125,16 @@ void press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
 }
 
+// Builds the database in the open build dialog as a user does: OK builds, OK closes once the
+// dialog says the build is done. Fatal failures end the calling test.
+void buildInDialog(HWND build) {
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return text(GetDlgItem(build, IDC_BUILD_PROGRESS)) == "Font database has been built."; },
+                      120000));
+  press(build, IDOK);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+}
+
 void pressKey(WORD key) {
   keybd_event(BYTE(key), 0, 0, 0);
   keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
@@ -315,11 +325,8 @@ class QLetExe : public ::testing::Test {
     startFirst();
     HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
     ASSERT_NE(build, nullptr);
-    press(build, IDOK);
-    ASSERT_TRUE(waitFor([&] { return text(GetDlgItem(build, IDC_BUILD_PROGRESS)) == "Font database has been built."; },
-                        120000));
-    press(build, IDOK);
-    ASSERT_TRUE(waitFor([&] { return !IsWindow(build); }));
+    buildInDialog(build);
+    if (HasFatalFailure()) return;
     exitFirst();
   }
 
@@ -1392,6 +1399,75 @@ TEST_F(QLetCapture, AtHundredTwentyDpiACaptureReadsExactly) {
   startFirst();
   EXPECT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }),
             shownText());
+  exitFirst();
+}
+
+// The DPI a database's header records (16 bits at offset 88); -1 when the file is too short.
+int databaseDpi(const std::string& path) {
+  const std::string bytes = readFile(path);
+  return bytes.size() < 160 ? -1 : int(std::uint8_t(bytes[88]) | std::uint8_t(bytes[89]) << 8);
+}
+
+// A screen at 150 % and the test's database, drawn at 96 dpi, copied to `path`: the program
+// offers to rebuild it for the screen when it starts.
+class QLetOtherDpi : public QLetCapture {
+ protected:
+  void SetUp() override {
+    QLetCapture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ensureDatabase());
+    ASSERT_EQ(databaseDpi(databasePath()), 96);
+    ASSERT_TRUE(CopyFileA(databasePath().c_str(), path_.c_str(), FALSE));
+    setSetting("Options", "Database Path", path_);
+    dpi_.emplace(144);
+  }
+  void TearDown() override {
+    QLetCapture::TearDown();
+    dpi_.reset();
+    DeleteFileA(path_.c_str());
+  }
+
+  // The offer's box, once the program has started and loaded the database.
+  HWND startAndFindTheOffer() {
+    startFirst();
+    return findMessageBox(first_.id, "made for a screen at 96 dpi, but this screen shows text at 144 dpi");
+  }
+
+  const std::string path_ = folder() + "q_let_exe_test_dpi.Pat";
+  std::optional<ScreenDpi> dpi_;
+};
+
+TEST_F(QLetOtherDpi, NoKeepsTheDatabaseAndTheNextCaptureDoesNotAskAgain) {
+  const std::string before = readFile(path_);
+  HWND box = startAndFindTheOffer();
+  ASSERT_NE(box, nullptr) << "no offer to rebuild for the screen's scale";
+  ASSERT_NE(GetDlgItem(box, IDYES), nullptr);
+  press(box, IDNO);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(box); }));
+  // The capture starts on the same screen: its selection comes up without a question.
+  glideTo(20, 20);
+  PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + 3), 0);
+  EXPECT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; })) << "no selection";
+  PumpFor(500);
+  EXPECT_TRUE(topWindows(first_.id, "#32770").empty()) << "asked again after No";
+  exitFirst();
+  EXPECT_EQ(readFile(path_), before);
+}
+
+TEST_F(QLetOtherDpi, YesRebuildsTheDatabaseForTheScreen) {
+  HWND box = startAndFindTheOffer();
+  ASSERT_NE(box, nullptr) << "no offer to rebuild for the screen's scale";
+  press(box, IDYES);
+  HWND build = findDialog(first_.id, "Q-Let 1.0: Build Font Database");
+  ASSERT_NE(build, nullptr);
+  buildInDialog(build);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(databaseDpi(path_), 144);
+  // Drawn for this screen now: no question at the next capture either.
+  glideTo(20, 20);
+  PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + 3), 0);
+  EXPECT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; })) << "no selection";
+  PumpFor(500);
+  EXPECT_TRUE(topWindows(first_.id, "#32770").empty());
   exitFirst();
 }
 

@@ -10,6 +10,7 @@
 #include "capture/app/font_report.h"
 #include "capture/app/path_merge.h"
 #include "capture/app/properties_dialog.h"
+#include "capture/app/screen_dpi.h"
 #include "capture/app/selection.h"
 #include "capture/dialogs/help.h"
 #include "capture/dialogs/popup_menu.h"
@@ -103,7 +104,10 @@ TrayApp::~TrayApp() {
 
 void TrayApp::Run() {
   InstallHotKeyAndAutoStart();
-  if (!engine_.ensureLoaded(nullptr)) Dispatch(CmdBuildDatabase);
+  if (!engine_.ensureLoaded(nullptr))
+    Dispatch(CmdBuildDatabase);
+  else
+    offerRebuildForDpi(SystemDpi());
   if (ReadInt("Options|First Run Done", 0) == 0) {
     WriteInt("Options|First Run Done", 1);
     AddSystemDialogFacesToFilter();
@@ -243,12 +247,16 @@ bool TrayApp::Dispatch(int code) {
 }
 
 void TrayApp::startSelection(int code) {
-  if (selection_) return;
+  if (selection_ || askingDpi_) return;
   if (code != CmdCapture) WriteInt(kSelectionMode, code - 1);
   if (engine_.level() < QKle::kLoaded) {
     Dispatch(CmdBuildDatabase);
     return;
   }
+  // The selection starts where the pointer is: that monitor shows the text to be read.
+  POINT pointer{};
+  if (GetCursorPos(&pointer)) offerRebuildForDpi(MonitorDpiAt(pointer));
+  if (engine_.level() < QKle::kLoaded) return;  // the rebuild was cancelled or failed
   // An error of the selection or of a popup action (a bad menu item, a file that cannot be
   // written) is shown here, and the program goes on.
   // The box runs a message loop: shown once the frame is closed and the selection is gone.
@@ -277,6 +285,27 @@ void TrayApp::buildDatabase() {
   } done{building_};
   AddSystemDialogFacesToFilter();
   engine_.rebuild(BuildFontBase(), false);
+}
+
+void TrayApp::offerRebuildForDpi(int screenDpi) {
+  const int databaseDpi = engine_.databaseLogPixels();
+  if (building_ || askingDpi_ || !dpiOffers_.wanted(databaseDpi, screenDpi)) return;
+  int answer = mb::kIdNo;
+  {
+    askingDpi_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{askingDpi_};
+    answer = ShowMessage(mb::kYesNo | mb::kIconQuestion, "Message|DatabaseOtherDpi%s", databaseDpi, screenDpi);
+  }
+  if (answer != mb::kIdYes) {
+    dpiOffers_.decline(screenDpi);
+    return;
+  }
+  // Later builds of this run keep drawing for this screen.
+  engine_.setBuildLogPixels(screenDpi);
+  buildDatabase();
 }
 
 void TrayApp::editSettings() {

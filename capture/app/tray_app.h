@@ -14,6 +14,7 @@
 
 #include "capture/app/capture_actions.h"
 #include "capture/app/capture_popup.h"
+#include "capture/app/dpi_offer.h"
 #include "capture/app/hot_key.h"
 #include "capture/app/tray_icon.h"
 #include "capture/dialogs/window.h"
@@ -54,6 +55,9 @@ class TrayApp {
   void commandFromSink(int code);
   void startSelection(int code);
   void buildDatabase();
+  // Asks whether to rebuild the database for a screen at `screenDpi` when the loaded one was
+  // drawn at another known DPI (DpiOffers); Yes builds at that DPI through the build dialog.
+  void offerRebuildForDpi(int screenDpi);
   void editSettings();
   void fontReport();
   void linkItem(int code);
@@ -66,6 +70,8 @@ class TrayApp {
   dialogs::Window main_;
   bool propertiesOpen_ = false;
   bool building_ = false;
+  DpiOffers dpiOffers_;
+  bool askingDpi_ = false;  // the question's box is open (its loop may see another capture)
   std::unique_ptr<Selection> selection_;
   CommandSink sink_;
   CaptureActions actions_;

@@ -78,6 +78,7 @@ void QKle::bringUpTo(int target) {
   }
   if (level_ == kOpened && target > kOpened && std::filesystem::exists(path_)) {
     database_->load(path_, env_.preload && env_.preload(section_));
+    fonts_->setLogPixelsY(database_->logPixels());
     loadSidePatternSets();
     level_ = kLoaded;
   }
@@ -123,11 +124,16 @@ bool QKle::rebuild(const BuildProcedure& build, bool deleteOldFile) {
     std::filesystem::remove(path_, ignored);
   }
   try {
+    if (fonts_) fonts_->setLogPixelsY(buildLogPixels_);
     build(*this);
   } catch (...) {
     if (env_.showError) env_.showError(std::current_exception());
   }
   return level_ == kLoaded;
+}
+
+int QKle::databaseLogPixels() const {
+  return level_ == kLoaded && database_ ? database_->logPixels() : 0;
 }
 
 QPatBase& QKle::database() {

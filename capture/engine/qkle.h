@@ -64,8 +64,16 @@ class QKle {
   // old file). Returns whether the level is 5.
   bool ensureLoaded(const BuildProcedure* build);
   // Drops the loaded database, re-reads the filter, deletes the old file when asked to and
-  // runs the build. Returns whether the level is 5.
+  // runs the build with the font system set to the build DPI. Returns whether the level is 5.
   bool rebuild(const BuildProcedure& build, bool deleteOldFile);
+  // The vertical DPI the next rebuild draws its patterns at (a monitor at another scale than
+  // the system's); 0, the default, is the display's own.
+  void setBuildLogPixels(int dpi) { buildLogPixels_ = dpi; }
+  int buildLogPixels() const { return buildLogPixels_; }
+  // The DPI the loaded database was drawn at; 0 when it is unknown (a database of an earlier
+  // build) or below level 5. While a database with a known DPI is loaded the font system draws
+  // at that DPI, so that recognition draws its fonts at the sizes the patterns have.
+  int databaseLogPixels() const;
 
   int level() const { return level_; }
   const std::string& databasePath() const { return path_; }
@@ -93,6 +101,7 @@ class QKle {
   std::string path_;
   std::string section_;
   int level_ = kEmpty;
+  int buildLogPixels_ = 0;
   std::unique_ptr<FontSystem> fonts_;
   std::unique_ptr<QFilter> filter_;
   std::unique_ptr<QPatBase> database_;

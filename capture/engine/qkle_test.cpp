@@ -18,7 +18,9 @@ namespace {
 
 class NoFonts final : public FontSystem {
  public:
-  int logPixelsY() const override { return 96; }
+  int logPixelsY() const override { return logPixelsY_; }
+  void setLogPixelsY(int dpi) override { logPixelsY_ = dpi ? dpi : 96; }
+  int logPixelsY_ = 96;
   bool isNtPlatform() const override { return true; }
   std::vector<FontStyle> families(std::uint8_t) override { return {}; }
   std::vector<FontStyle> styles(const LogFont&) override { return {}; }
@@ -67,9 +69,10 @@ struct Harness {
     return env;
   }
 
-  void writeDatabase() {
+  void writeDatabase(std::uint16_t logPixels = 0) {
     QFontTable fonts;
     QPatBuild w;
+    w.setLogPixels(logPixels);
     w.open(path, 0, fonts);
     w.finish();
   }
@@ -154,6 +157,45 @@ TEST(QKle, RebuildRunsTheProcedureAtLevelThree) {
   EXPECT_EQ(levelDuringBuild, QKle::kFiltered);
   EXPECT_FALSE(fileDuringBuild);
   EXPECT_TRUE(loaded);
+}
+
+// A build draws at the DPI asked for; a loaded database makes the font system draw at the DPI
+// its patterns have (recognition draws fonts by their size codes), an unknown one at the
+// display's.
+TEST(QKle, BuildsAtTheChosenDpiAndDrawsAtTheDatabases) {
+  Harness h;
+  h.writeDatabase(120);
+  QKle kle(h.environment());
+  kle.setPaths(h.path, "Recognition");
+  EXPECT_EQ(kle.databaseLogPixels(), 0);
+  kle.setLevel(5);
+  EXPECT_EQ(kle.databaseLogPixels(), 120);
+  EXPECT_EQ(kle.fonts().logPixelsY(), 120);
+  int dpiDuringBuild = 0;
+  kle.setBuildLogPixels(144);
+  EXPECT_TRUE(kle.rebuild(
+      [&](QKle& engine) {
+        dpiDuringBuild = engine.fonts().logPixelsY();
+        h.writeDatabase(std::uint16_t(dpiDuringBuild));
+        engine.setLevel(5);
+      },
+      false));
+  EXPECT_EQ(dpiDuringBuild, 144);
+  EXPECT_EQ(kle.databaseLogPixels(), 144);
+  // Back to the display's for the next build; a database of unknown DPI draws at the display's.
+  kle.setBuildLogPixels(0);
+  EXPECT_TRUE(kle.rebuild(
+      [&](QKle& engine) {
+        dpiDuringBuild = engine.fonts().logPixelsY();
+        h.writeDatabase(0);
+        engine.setLevel(5);
+      },
+      false));
+  EXPECT_EQ(dpiDuringBuild, 96);
+  EXPECT_EQ(kle.databaseLogPixels(), 0);
+  EXPECT_EQ(kle.fonts().logPixelsY(), 96);
+  kle.setLevel(4);
+  EXPECT_EQ(kle.databaseLogPixels(), 0);
 }
 
 TEST(QKle, EnsureLoadedBuildsWhenThereIsNoDatabase) {

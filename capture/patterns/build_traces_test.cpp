@@ -21,7 +21,9 @@ namespace channels = qlet::channels;
 // of three columns from row 4 (wide enough for a kernel of two columns).
 class BarAndArchFonts final : public FontSystem {
  public:
-  int logPixelsY() const override { return 96; }
+  int logPixelsY() const override { return logPixelsY_; }
+  void setLogPixelsY(int dpi) override { logPixelsY_ = dpi ? dpi : 96; }
+  int logPixelsY_ = 96;
   bool isNtPlatform() const override { return true; }
   std::vector<FontStyle> families(std::uint8_t) override { return {}; }
   std::vector<FontStyle> styles(const LogFont&) override { return {}; }

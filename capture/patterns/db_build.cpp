@@ -305,6 +305,7 @@ bool buildDatabase(FontSystem& fonts, const std::string& path, const QFilter& fi
           std::filesystem::remove(qlet::files::pathFromNative(sidePatternPath(path, smoothing)), ignored);
         }
       QPatBuild writer;
+      writer.setLogPixels(std::uint16_t(std::clamp(fonts.logPixelsY(), 0, 0xFFFF)));
       flex.writeTo(writer, path, table);
     }
     if (cancelled) {

@@ -4,21 +4,12 @@
 #include <map>
 #include <optional>
 
+#include "capture/patterns/sfnt_bytes.h"
+
 namespace {
 
-// OpenType tables are big-endian. Positions are 64-bit so that an offset added to an offset
-// never wraps past the end of a span.
-std::optional<std::uint32_t> read16(std::span<const std::uint8_t> bytes, std::uint64_t at) {
-  if (at > bytes.size() || bytes.size() - at < 2) return std::nullopt;
-  return std::uint32_t(bytes[at]) << 8 | bytes[at + 1];
-}
-
-std::optional<std::uint32_t> read32(std::span<const std::uint8_t> bytes, std::uint64_t at) {
-  const auto high = read16(bytes, at);
-  const auto low = read16(bytes, at + 2);
-  if (!high || !low) return std::nullopt;
-  return *high << 16 | *low;
-}
+using sfnt::read16;
+using sfnt::read32;
 
 constexpr char32_t kNoCharacter = 0xFFFFFFFF;
 constexpr std::size_t kGlyphIds = 0x10000;

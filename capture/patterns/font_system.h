@@ -6,7 +6,7 @@
 // and draws text into a monochrome picture. The Win32 implementation is GDI
 // (EnumFontFamiliesExA, CreateFontIndirectA, GetTextExtentPoint32A, TextOutA into a
 // monochrome memory bitmap); the portable one is FreeType with fontconfig, hinted
-// monochrome rendering at 96 dpi. Both draw the same glyph images for the same face and
+// monochrome rendering at 96 dpi (or the DPI chosen by setLogPixelsY). Both draw the same glyph images for the same face and
 // size: a text line drawn by drawText holds exactly the glyphs that drawing its characters
 // one by one gives, each advanced by its measured advance width.
 //
@@ -109,8 +109,14 @@ class FontSystem {
  public:
   virtual ~FontSystem() = default;
 
-  // Vertical resolution of the display (LOGPIXELSY): 96 on the portable system.
+  // The vertical resolution the font system measures and draws for (LOGPIXELSY): the
+  // display's own (96 on the portable system) unless setLogPixelsY chose another.
   virtual int logPixelsY() const = 0;
+  // Makes the font system measure and draw for `dpi` (a build of patterns for a monitor at
+  // another scale than the system's); 0 returns to the display's own. Fonts are made in pixels,
+  // so the DPI reaches glyphs only through the size codes' pixel heights (logFontSizeOf,
+  // sizeFromPixelHeight): a LOGFONT of height -20 draws the same 20-pixel glyphs at every DPI.
+  virtual void setLogPixelsY(int dpi) = 0;
   // False only on the Windows 95 family (the "9x" keys of Lucida Console cells).
   virtual bool isNtPlatform() const = 0;
 
@@ -118,6 +124,12 @@ class FontSystem {
   virtual std::vector<FontStyle> families(std::uint8_t charSet) = 0;
   // Every style of one family (EnumFontFamiliesExA with the family's LOGFONT).
   virtual std::vector<FontStyle> styles(const LogFont& family) = 0;
+
+  // The names the system's font substitutes table lists ("MS Shell Dlg", "Helv", "Arial CE"
+  // without its ",238"): names programs ask for that the system draws as another face. Under
+  // Windows the registry's FontSubstitutes; empty elsewhere, where fontconfig's aliases are
+  // too many to list and are found by matching a name instead.
+  virtual std::vector<std::string> substituteNames() { return {}; }
 
   // Selects the font that `logFont` describes (height and width already set from a size
   // code) for the following measurements and drawing; returns the face name read back.

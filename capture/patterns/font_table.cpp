@@ -1,5 +1,6 @@
 #include "capture/patterns/font_table.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "capture/general/app_error.h"
 #include "capture/general/format.h"
+#include "capture/patterns/face_aliases.h"
 #include "capture/patterns/patterns_channels.h"
 
 std::string LogFont::face() const {
@@ -169,6 +171,9 @@ class Enumeration {
               int pass)
       : fonts_(fonts), filter_(filter), readSetting_(readSetting), table_(table), pass_(pass) {}
 
+  // The faces the enumeration listed but the system draws as another face.
+  const std::vector<std::string>& drawnAsAnother() const { return drawnAsAnother_; }
+
   void run(std::uint8_t charSet) {
     for (const FontStyle& family : fonts_.families(charSet)) {
       if (!(family.type & (kRasterFontType | kTrueTypeFontType))) continue;
@@ -260,7 +265,10 @@ class Enumeration {
     const std::string face = desc.logFont.face();
     if (!filter_.match(face, desc.bold(), desc.italic(), desc.underlined(), pass_)) return;
     QByteSet sizes = descSizes;
-    sizes &= filter_.sizes;
+    // A program asks for a point size and the system draws a raster face with its nearest
+    // strike, which on a scaled desktop has none of the listed sizes: every strike goes in.
+    // Terminal faces are known by their cells instead.
+    if (!(desc.type & kRasterFontType) || face.starts_with("Terminal")) sizes &= filter_.sizes;
     if (face.starts_with("Terminal")) {
       const QSize cell = cellCode(desc.logFont.width, desc.logFont.height);
       if (cell) sizes.add(cell);
@@ -298,8 +306,10 @@ class Enumeration {
     std::string chosen;
     if (!measureMetrics(fonts_, record.desc, sizes, &chosen)) {
       // The system drew another face in its place (a substitute or an alias): its patterns
-      // belong to that face, which has records of its own if it is wanted.
+      // belong to that face, which the table takes in the alias step.
       traceAtLeast(kLogFast, qlet::Format("QFontTable::QFontTable, %s is drawn as %s, not added\n", face, chosen));
+      if (std::find(drawnAsAnother_.begin(), drawnAsAnother_.end(), face) == drawnAsAnother_.end())
+        drawnAsAnother_.push_back(face);
       return;
     }
     traceAtLeast(kLogFast, qlet::Format("+ %s, sizes %s\n", desc.longName(), sizeListText(sizes)));
@@ -315,7 +325,35 @@ class Enumeration {
   QByteSet pendingSizes_;
   bool boldSeen_ = false;
   bool italicSeen_ = false;
+  std::vector<std::string> drawnAsAnother_;
 };
+
+// The alias step of a pass: the faces the system draws for the names the pass asks for (its
+// exact and prefix patterns, the substitute names it matches, the faces it listed that came out
+// as another face) are enumerated too, as if the pass named them, unless the pass's patterns
+// already take them or "Exclude" refuses them. So "Microsoft Sans Serif" in the filter brings
+// Liberation Sans into the table on a system that draws one for the other.
+void addFacesDrawnForAliases(FontSystem& fonts, const QFilter& filter, const SettingReader& readSetting,
+                             QFontTable& table, int pass, const std::vector<std::string>& drawnAsAnother) {
+  std::vector<std::string> names = namesAskedFor(filter, pass, fonts.substituteNames());
+  for (const std::string& face : drawnAsAnother)
+    if (std::find(names.begin(), names.end(), face) == names.end()) names.push_back(face);
+  auto matchesAny = [](const std::vector<FacePattern>& patterns, const std::string& face) {
+    return std::any_of(patterns.begin(), patterns.end(), [&](const FacePattern& p) { return p.matches(face); });
+  };
+  QFilter drawnFaces = filter;
+  drawnFaces.include[pass].clear();
+  for (const FaceAlias& alias : resolveAliases(fonts, names, filter.charSet)) {
+    const bool taken = matchesAny(filter.include[pass], alias.drawn) || matchesAny(filter.exclude, alias.drawn) ||
+                       matchesAny(drawnFaces.include[pass], alias.drawn);
+    traceAtLeast(kLogFast, qlet::Format("QFontTable::QFontTable, %s is drawn as %s%s\n", alias.asked, alias.drawn,
+                                        taken ? "" : ", which is added"));
+    if (!taken) drawnFaces.include[pass].push_back(FacePattern{FacePattern::Type::Exact, alias.drawn});
+  }
+  if (drawnFaces.include[pass].empty()) return;
+  for (std::uint8_t charSet : {filter.charSet, kDefaultCharSet})
+    Enumeration(fonts, drawnFaces, readSetting, table, pass).run(charSet);
+}
 
 }  // namespace
 
@@ -327,8 +365,14 @@ QFontTable QFontTable::build(FontSystem& fonts, const QFilter& filter, const Set
   try {
     for (int pass = 0; pass < 2; ++pass) {
       if (filter.include[pass].empty()) continue;  // nothing can match this pass
-      Enumeration(fonts, filter, readSetting, table, pass).run(filter.charSet);
-      Enumeration(fonts, filter, readSetting, table, pass).run(kDefaultCharSet);
+      std::vector<std::string> drawnAsAnother;
+      for (std::uint8_t charSet : {filter.charSet, kDefaultCharSet}) {
+        Enumeration enumeration(fonts, filter, readSetting, table, pass);
+        enumeration.run(charSet);
+        drawnAsAnother.insert(drawnAsAnother.end(), enumeration.drawnAsAnother().begin(),
+                              enumeration.drawnAsAnother().end());
+      }
+      addFacesDrawnForAliases(fonts, filter, readSetting, table, pass, drawnAsAnother);
     }
   } catch (const qlet::AppError& error) {
     traceAtLeast(kLogSummary,

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "capture/patterns/face_aliases.h"
+
 namespace {
 
 // A scripted font system: families with their styles; every font measures the same.
@@ -17,6 +19,7 @@ class FakeFonts final : public FontSystem {
   std::vector<Family> installed;
   std::vector<std::string> selected;
   std::map<std::string, std::string> substitutes;  // face asked for -> face drawn
+  std::vector<std::string> substituteList;         // what the system's substitutes table names
 
   static FontStyle style(const char* face, std::uint32_t type, int weight = 400, bool italic = false,
                          int height = 0, int width = 0) {
@@ -41,7 +44,10 @@ class FakeFonts final : public FontSystem {
     installed.push_back(f);
   }
 
-  int logPixelsY() const override { return 96; }
+  int logPixelsY() const override { return logPixelsY_; }
+  void setLogPixelsY(int dpi) override { logPixelsY_ = dpi ? dpi : 96; }
+  int logPixelsY_ = 96;
+  std::vector<std::string> substituteNames() override { return substituteList; }
   bool isNtPlatform() const override { return true; }
   std::vector<FontStyle> families(std::uint8_t) override {
     std::vector<FontStyle> out;
@@ -170,10 +176,10 @@ TEST(QFontTable, DefaultFilterChoosesItsFacesOnce) {
   fonts.addRaster("Terminal", {12}, 400, 8);
   const QFontTable table = QFontTable::build(fonts, QFilter::defaults());
   // Each face appears in both enumerations of pass 0 and is recorded once; Arial Black is
-  // too heavy for a filter without bold; MS Sans Serif has 11 and 13 px (8 and 10 points), not
-  // 16 px (12); Terminal adds its cell.
-  EXPECT_EQ(names(table), (std::vector<std::string>{"Arial/8,10", "Arial/8,10", "MS Sans Serif/8,10",
-                                                    "MS Sans Serif/8,10", "Terminal/8x12"}));
+  // too heavy for a filter without bold; MS Sans Serif keeps every strike, 11, 13 and 16 px (8,
+  // 10 and 12 points), whatever the size list; Terminal takes only its cell.
+  EXPECT_EQ(names(table), (std::vector<std::string>{"Arial/8,10", "Arial/8,10", "MS Sans Serif/8,10,12",
+                                                    "MS Sans Serif/8,10,12", "Terminal/8x12"}));
   const QFontRecord arial = table.record(0);
   EXPECT_EQ(arial.desc.spaceWidthOf(8), (8 * 3 - 14 + 70 - 14 + 5) / 8);
   EXPECT_EQ(arial.desc.textHeightOf(10), 13 + 3);
@@ -191,6 +197,77 @@ TEST(QFontTable, FacesDrawnAsAnotherAndInconsistentRasterStylesAreLeftOut) {
   fonts.installed.back().styles[1].charHeight = 16;  // reports a 13-pixel cell, draws 16
   const QFontTable table = QFontTable::build(fonts, QFilter::defaults());
   EXPECT_EQ(names(table), (std::vector<std::string>{"Arial/8,10", "Arial/8,10", "MS Sans Serif/8"}));
+}
+
+TEST(QFontTable, RasterFacesKeepTheStrikesTheSizeListLacks) {
+  // A scaled desktop draws 10 points with a 15 or 19 pixel strike: 11 and 14 points at 96 dpi.
+  FakeFonts fonts;
+  fonts.addRaster("Courier", {15, 19});
+  fonts.addTrueType("Courier New", {{400, false}});
+  const QFontTable table = QFontTable::build(fonts, QFilter::defaults());
+  EXPECT_EQ(names(table), (std::vector<std::string>{"Courier/11,14", "Courier/11,14", "Courier New/8,10"}));
+}
+
+// Wine's way with the faces dialogs ask for: aliases and missing faces come out as Tahoma or
+// Liberation Sans.
+FakeFonts wineLikeFonts() {
+  FakeFonts fonts;
+  fonts.addTrueType("Tahoma", {{400, false}, {700, false}});
+  fonts.addTrueType("Liberation Sans", {{400, false}, {700, false}, {400, true}});
+  fonts.addTrueType("DejaVu Sans", {{400, false}});
+  fonts.addRaster("MS Sans Serif", {11, 13});
+  fonts.substitutes = {{"MS Shell Dlg", "Tahoma"},
+                       {"MS Shell Dlg 2", "Tahoma"},
+                       {"Microsoft Sans Serif", "Liberation Sans"},
+                       {"Segoe UI", "Liberation Sans"},
+                       {"Helv", "MS Sans Serif"},
+                       {"Arial", "Liberation Sans"}};
+  fonts.substituteList = {"MS Shell Dlg", "MS Shell Dlg 2", "Helv", "Arial CE"};
+  return fonts;
+}
+
+QFilter filterOf(const char* include1, const char* exclude = "") {
+  QFilter filter = QFilter::defaults();
+  filter.include[0] = parseFaceList(include1);
+  filter.exclude = parseFaceList(exclude);
+  return filter;
+}
+
+TEST(QFontTable, TheFaceDrawnForAnAliasIsTakenOnce) {
+  struct Case {
+    const char* include1;
+    const char* exclude;
+    std::vector<std::string> table;
+  } cases[] = {
+      // The shipped kind of filter: Tahoma is named, Liberation Sans stands in for two names.
+      {"Tahoma,Microsoft Sans Serif,MS Shell Dlg*,Segoe UI*",
+       "",
+       {"Tahoma/8,10", "Tahoma/8,10", "Liberation Sans/8,10"}},
+      // "MS Shell Dlg*" brings in the face behind the aliases it matches.
+      {"MS Shell Dlg*", "", {"Tahoma/8,10"}},
+      // "Exclude" refuses a face whatever name brings it.
+      {"Tahoma,Microsoft Sans Serif", "Liberation*", {"Tahoma/8,10"}},
+      // A raster face behind a substitute keeps its strikes.
+      {"Helv", "", {"MS Sans Serif/8,10"}},
+      // Installed faces named as themselves bring nothing else.
+      {"DejaVu Sans", "", {"DejaVu Sans/8,10"}},
+  };
+  for (const Case& c : cases) {
+    FakeFonts fonts = wineLikeFonts();
+    EXPECT_EQ(names(QFontTable::build(fonts, filterOf(c.include1, c.exclude))), c.table) << c.include1;
+  }
+}
+
+TEST(FaceAliases, TheReportNamesEachAliasWithTheFaceDrawn) {
+  FakeFonts fonts = wineLikeFonts();
+  QFilter filter = filterOf("Tahoma,Microsoft Sans Serif,MS Shell Dlg*,Segoe UI*");
+  filter.include[1] = parseFaceList("Arial,Segoe UI");
+  EXPECT_EQ(filterAliases(fonts, filter),
+            (std::vector<FaceAlias>{{"Microsoft Sans Serif", "Liberation Sans"},
+                                    {"MS Shell Dlg", "Tahoma"},
+                                    {"Segoe UI", "Liberation Sans"},
+                                    {"MS Shell Dlg 2", "Tahoma"},
+                                    {"Arial", "Liberation Sans"}}));
 }
 
 TEST(QFontTable, TwinsAndMadeUpRasterStyles) {

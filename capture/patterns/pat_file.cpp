@@ -39,7 +39,8 @@ QBucketing QBucketing::forArles(std::size_t distinctArles) {
 }
 
 std::array<std::uint8_t, kPatHeadSize> makePatHeader(const std::tm& created,
-                                                     const std::array<std::uint32_t, 8>& table) {
+                                                     const std::array<std::uint32_t, 8>& table,
+                                                     std::uint16_t logPixels) {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -54,6 +55,8 @@ std::array<std::uint8_t, kPatHeadSize> makePatHeader(const std::tm& created,
   header[84] = '\r';
   header[85] = '\n';
   header[86] = 0x1A;
+  header[kPatLogPixelsOffset] = std::uint8_t(logPixels);
+  header[kPatLogPixelsOffset + 1] = std::uint8_t(logPixels >> 8);
   for (std::size_t i = 0; i < 8; ++i)
     for (int b = 0; b < 4; ++b) header[128 + 4 * i + std::size_t(b)] = std::uint8_t(table[i] >> (8 * b));
   return header;
@@ -195,7 +198,7 @@ void QPatBuild::finish() {
   writeSection(4, bytesOf(pageOffsets_));
   writeSection(5, bytesOf(indexOffsets_));
   writeSection(6, bytesOf(index_));
-  const auto header = makePatHeader(created_, table_);
+  const auto header = makePatHeader(created_, table_, logPixels_);
   QLET_ASSERT(isValidPatHeader(header));
   table_[0] = 0;
   seek(0);
@@ -221,6 +224,7 @@ void QPatBase::close() {
   preloaded_ = loaded_ = false;
   table_ = {};
   fileLength_ = 0;
+  logPixels_ = 0;
 }
 
 void QPatBase::load(const std::string& path, bool preload) {
@@ -244,6 +248,7 @@ void QPatBase::load(const std::string& path, bool preload) {
   const std::vector<std::uint8_t> header = readAt(0, kPatHeadSize);
   if (!isValidPatHeader(header)) bad();
   for (std::size_t i = 0; i < 8; ++i) table_[i] = get32(&header[128 + 4 * i]);
+  const int logPixels = get16(&header[kPatLogPixelsOffset]);
   // The sections must lie in order inside the file, after the header.
   if (table_[0] != 0 || table_[1] < kPatHeadSize || table_[7] > fileLength_) bad();
   for (std::size_t i = 1; i < 8; ++i)
@@ -290,6 +295,7 @@ void QPatBase::load(const std::string& path, bool preload) {
     pages_ = readAt(table_[3], sectionLength(3));
     preloaded_ = true;
   }
+  logPixels_ = logPixels;
   loaded_ = true;
 }
 

@@ -3,7 +3,8 @@
 // The pattern database file: the font table and, for every distinct arle of a build, the
 // pattern units that produced it, found by the arle's CRC. The arle bytes are not stored.
 //
-//   header (160 bytes: magic, creation date, offsets of sections 0..6 and the file end)
+//   header (160 bytes: magic, creation date, the DPI the patterns were drawn at, offsets of
+//           sections 0..6 and the file end)
 //   1 font table index   2 font table data   3 pages of the buckets with keys
 //   4 page offsets (n + 1)   5 index offsets (n)   6 index parts of all buckets
 //
@@ -49,10 +50,16 @@ struct QBucketing {
   std::uint32_t key(std::uint32_t crc) const { return quotient(crc) & 0xFFF; }
 };
 
-// The 160-byte header: magic, "Sat May 05 14:05:12 2007" from `created`, CR LF 0x1A, zeros,
-// and the offset table.
+// Where the header keeps the vertical DPI of the build (16 bits): inside the zeros that files of
+// earlier builds have after the date, so their 0 reads as "unknown" and readers that check only
+// the magic and the offsets read both kinds of file.
+inline constexpr std::size_t kPatLogPixelsOffset = 88;
+
+// The 160-byte header: magic, "Sat May 05 14:05:12 2007" from `created`, CR LF 0x1A, zeros
+// with `logPixels` at kPatLogPixelsOffset, and the offset table.
 std::array<std::uint8_t, kPatHeadSize> makePatHeader(const std::tm& created,
-                                                     const std::array<std::uint32_t, 8>& table);
+                                                     const std::array<std::uint32_t, 8>& table,
+                                                     std::uint16_t logPixels = 0);
 // Whether the magic is right and no offset is smaller than the one before it.
 bool isValidPatHeader(std::span<const std::uint8_t> header);
 
@@ -86,6 +93,9 @@ class QPatBuild {
     created_ = created;
     createdSet_ = true;
   }
+  // The vertical DPI the patterns were drawn at (the font system's logPixelsY), written into
+  // the header; 0 (the default) records it as unknown.
+  void setLogPixels(std::uint16_t logPixels) { logPixels_ = logPixels; }
 
  private:
   void addOneKey(std::span<const QUnit> units, std::uint32_t crc);
@@ -107,6 +117,7 @@ class QPatBuild {
   std::uint32_t section3Length_ = 0;
   std::tm created_{};
   bool createdSet_ = false;
+  std::uint16_t logPixels_ = 0;
   // The bucket being collected.
   std::array<std::uint16_t, 16> highCounts_{};
   std::vector<std::uint8_t> keyBytes_;
@@ -143,6 +154,10 @@ class QPatBase {
   }
   std::uint64_t fileLength() const { return fileLength_; }
   const QBucketing& bucketing() const { return bucketing_; }
+  // The vertical DPI the patterns were drawn at: text drawn at another DPI has other pixel
+  // heights for the same point sizes and reads badly or as other sizes. 0 when unknown (a file
+  // of an earlier build, which did not record it) or when nothing is loaded.
+  int logPixels() const { return logPixels_; }
 
  private:
   [[noreturn]] void bad() const;
@@ -163,4 +178,5 @@ class QPatBase {
   bool preloaded_ = false;
   bool loaded_ = false;
   QBucketing bucketing_;
+  int logPixels_ = 0;
 };

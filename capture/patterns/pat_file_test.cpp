@@ -59,7 +59,7 @@ QFontTable twoFonts() {
 
 // A file with these keys (CRC -> units), in CRC order.
 void writeDb(const std::string& path, const std::multimap<std::uint32_t, std::vector<QUnit>>& keys,
-             std::uint32_t buckets = 0) {
+             std::uint32_t buckets = 0, std::uint16_t logPixels = 0) {
   const QFontTable fonts = twoFonts();
   QPatBuild w;
   std::tm created{};
@@ -71,6 +71,7 @@ void writeDb(const std::string& path, const std::multimap<std::uint32_t, std::ve
   created.tm_min = 5;
   created.tm_sec = 12;
   w.setCreationTime(created);
+  w.setLogPixels(logPixels);
   w.open(path, keys.size(), fonts, buckets);
   for (const auto& [crc, units] : keys) w.addKey(units, crc);
   w.finish();
@@ -116,6 +117,33 @@ TEST(PatFile, HeaderCarriesMagicDateAndOffsets) {
   for (std::size_t i = s6; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0);
   EXPECT_EQ(get32(bytes, s5 + 4), 32u);
   EXPECT_FALSE(fs::exists(qlet::files::temporaryFileFor(path)));
+}
+
+// The DPI of the build sits at offset 88, little-endian, and is all that differs from a file
+// of an earlier build, which has zeros there and loads as "unknown".
+TEST(PatFile, HeaderRecordsTheDpiOfTheBuild) {
+  const std::string earlier = tempPath("qlet_dpi_0.Pat");
+  writeDb(earlier, {{0x12345678, {unit(0, 'a', 8)}}});
+  const auto earlierBytes = readAll(earlier);
+  for (std::uint16_t dpi : {96, 144, 0x1234}) {
+    SCOPED_TRACE(dpi);
+    const std::string path = tempPath("qlet_dpi.Pat");
+    writeDb(path, {{0x12345678, {unit(0, 'a', 8)}}}, 0, dpi);
+    auto bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), earlierBytes.size());
+    EXPECT_EQ(bytes[88] | bytes[89] << 8, dpi);
+    bytes[88] = bytes[89] = 0;
+    EXPECT_EQ(bytes, earlierBytes);
+    QPatBase db;
+    db.load(path, false);
+    EXPECT_EQ(db.logPixels(), dpi);
+    db.close();
+    EXPECT_EQ(db.logPixels(), 0);
+  }
+  QPatBase db;
+  db.load(earlier, true);
+  EXPECT_EQ(db.logPixels(), 0);
+  EXPECT_EQ(db.lookup(0x12345678).units.size(), 1u);
 }
 
 TEST(PatFile, LookupFindsEveryKeyWithAndWithoutPreload) {

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <vector>
 #include <string>
+#include <utility>
 
+#include "capture/patterns/face_aliases.h"
 #include "capture/patterns/font_system.h"
 #include "capture/patterns/font_table.h"
 #include "capture/patterns/qsize.h"
@@ -67,6 +69,27 @@ TEST(FontSystem, DisplayHasNinetySixDotsPerInch) {
   EXPECT_EQ(fonts->logPixelsY(), 96);
 }
 
+// Fonts are made in pixels: a chosen DPI changes the pixel heights of the size codes and
+// nothing of the glyphs of a given LOGFONT; 0 goes back to the display's.
+TEST(FontSystem, AChosenDpiChangesTheSizesNotTheGlyphs) {
+  auto fonts = openWithWineFonts();
+  const LogFont lf = tahoma(10, 144);
+  EXPECT_EQ(lf.height, -20);
+  auto draw = [&] {
+    fonts->selectFont(lf);
+    InkMask mask(120, 32);
+    fonts->drawText("Quick fox", 2, 0, mask);
+    return std::pair(fonts->textExtent("Quick fox").cx, mask);
+  };
+  const auto atDisplayDpi = draw();
+  fonts->setLogPixelsY(144);
+  EXPECT_EQ(fonts->logPixelsY(), 144);
+  EXPECT_EQ(tahoma(10, fonts->logPixelsY()).height, -20);
+  EXPECT_TRUE(draw() == atDisplayDpi);
+  fonts->setLogPixelsY(0);
+  EXPECT_EQ(fonts->logPixelsY(), 96);
+}
+
 TEST(FontSystem, EnumeratesTahomaWithItsStyles) {
   auto fonts = openWithWineFonts();
   bool found = false;
@@ -104,6 +127,27 @@ TEST(FontSystem, AMissingFaceIsDrawnAsAnotherAndLeftOutOfTheTable) {
   EXPECT_EQ(drawnAs, chosen);
   desc.logFont.setFace("Tahoma");
   EXPECT_TRUE(measureMetrics(*fonts, desc, sizes));
+}
+
+// A name the system draws as another face: Wine and fontconfig both draw Arial as Liberation
+// Sans; Wine reports the dialog alias as itself, but its own 'name' table says Tahoma. The
+// table takes the face drawn.
+TEST(FontSystem, AliasesResolveToTheFaceReallyDrawn) {
+  auto fonts = openWithWineFonts();
+  EXPECT_EQ(drawnFamily(*fonts, "Arial", 0), "Liberation Sans");
+  EXPECT_EQ(drawnFamily(*fonts, "Tahoma", 0), "Tahoma");
+#ifdef _WIN32
+  EXPECT_EQ(drawnFamily(*fonts, "MS Shell Dlg", kDefaultCharSet), "Tahoma");
+  const std::vector<std::string> substitutes = fonts->substituteNames();
+  EXPECT_NE(std::find(substitutes.begin(), substitutes.end(), "MS Shell Dlg"), substitutes.end());
+#endif
+  QFilter filter = QFilter::defaults();
+  filter.include[0] = parseFaceList("Arial");
+  filter.sizes = parseSizeSet("10");
+  const QFontTable table = QFontTable::build(*fonts, filter);
+  ASSERT_EQ(table.count(), 1u);
+  EXPECT_EQ(table.record(0).desc.logFont.face(), "Liberation Sans");
+  EXPECT_EQ(filterAliases(*fonts, filter), (std::vector<FaceAlias>{{"Arial", "Liberation Sans"}}));
 }
 
 TEST(FontSystem, TextLineHoldsTheGlyphsDrawnOneByOne) {

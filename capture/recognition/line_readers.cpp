@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "capture/general/format.h"
 #include "capture/patterns/bitmap.h"
 #include "capture/patterns/cut_processor.h"
 #include "capture/patterns/font_table.h"
+#include "capture/recognition/access_marks.h"
 #include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
@@ -202,16 +204,33 @@ std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set,
   std::vector<MonochromeLine> searched;
   WordSetSearch search(source, settings.flips, settings.maxDepth, statistics);
   const std::vector<bool> specks = unhostedSpecks(lines);
+  const std::vector<bool> marks = separateAccessMarks(lines);
   std::vector<QRun> runs;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     QArline& line = lines[i];
     const bool passed = isRegular(line);
     traceLine(set, i, line, passed);
-    if ((settings.skipBadLines && !passed) || specks[i] || ownedWhole(line, owned, runs)) continue;
+    if ((settings.skipBadLines && !passed) || specks[i] || marks[i] || ownedWhole(line, owned, runs)) continue;
     TegraCounters& counters = search.lookup().counters();
     counters = {};
     MonochromeLine s{i, {}, {}, {}};
+    const std::vector<AccessMark> lineMarks = findAccessMarks(line);
+    std::optional<QArline> bare;
+    if (!lineMarks.empty()) bare = withoutAccessMarks(line, lineMarks);  // before the search rewrites the line
     s.units = search.recognizeLine(line, &s.words);
+    if (bare) {
+      // The line again without its access-key marks: kept when it reads more glyphs (an
+      // underscore read on a mark does not count), or as many and the mark read as an
+      // underscore, so that lines without marks, and lines the marks do not spoil, read as before.
+      MonochromeLine b{i, {}, {}, {}};
+      b.units = search.recognizeLine(*bare, &b.words);
+      const std::size_t bareGlyphs = glyphsRead(b.units, b.words, lineMarks);
+      const std::size_t glyphs = glyphsRead(s.units, s.words, lineMarks);
+      if (bareGlyphs > glyphs || (bareGlyphs == glyphs && bareGlyphs > 0 && readOnMarks(s.units, lineMarks))) {
+        line = std::move(*bare);
+        s = std::move(b);
+      }
+    }
     // A caret spans the text height of its face, and only matters where it crossed a word the
     // search read: a line lower than the faces read on it holds none.
     int textHeight = INT_MAX;

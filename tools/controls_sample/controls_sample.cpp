@@ -1,5 +1,6 @@
-// controls_sample.exe LAYOUT [--no-text] [--seconds N]: shows one of a few dialogs made of the
-// system's own controls in MS Shell Dlg 8 at the screen's top-left corner, for N seconds
+// controls_sample.exe LAYOUT [--no-text] [--seconds N] [--face NAME]: shows one of a few dialogs
+// made of the system's own controls in MS Shell Dlg 8 (or the face NAME asks for, as programs
+// that name "Microsoft Sans Serif" do) at the screen's top-left corner, for N seconds
 // (default 10), and prints its captions on standard output, one text row a line, in reading
 // order. With --no-text every caption and list item is empty (the selected item is still
 // drawn highlighted) and nothing is printed: a picture of controls without text.
@@ -269,11 +270,14 @@ int main(int argc, char** argv) {
   const Layout* layout = nullptr;
   bool withText = true;
   int seconds = 10;
+  const char* face = "MS Shell Dlg";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-text") == 0) {
       withText = false;
     } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--face") == 0 && i + 1 < argc && std::strlen(argv[i + 1]) < LF_FACESIZE) {
+      face = argv[++i];
     } else {
       for (const Layout& l : layouts())
         if (std::strcmp(argv[i], l.name) == 0) layout = &l;
@@ -281,7 +285,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!layout || seconds <= 0 || seconds > 600) {
-    std::fprintf(stderr, "usage: controls_sample LAYOUT [--no-text] [--seconds N]; layouts:");
+    std::fprintf(stderr, "usage: controls_sample LAYOUT [--no-text] [--seconds N] [--face NAME]; layouts:");
     for (const Layout& l : layouts()) std::fprintf(stderr, " %s", l.name);
     std::fprintf(stderr, "\n");
     return 1;
@@ -299,7 +303,7 @@ int main(int argc, char** argv) {
   // 8 points at the screen's 96 dpi, the way dialogs size their font.
   win32::UniqueFont font(CreateFontA(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                                     "MS Shell Dlg"));
+                                     face));
   if (!font) return 2;
   // A popup without a frame, so that the picture of the screen's corner is the dialog's face.
   win32::UniqueWindow window(CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, layout->width,

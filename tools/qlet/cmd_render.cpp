@@ -14,6 +14,7 @@
 #include "capture/patterns/smooth_drawing.h"
 #include "common/files/replace_file.h"
 #include "tools/qlet/commands.h"
+#include "tools/qlet/dpi_option.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int usage(const char* why) {
                "qlet render: %s\n"
                "usage: qlet render --font FACE --size CODE [--bold] [--italic] [--underline]\n"
                "                   [--smooth[=grey|rgb|bgr]] [--hinting desktop|none|slight|full]\n"
-               "                   [--color RRGGBB] [--background RRGGBB] TEXT... -o OUT.bmp\n",
+               "                   [--color RRGGBB] [--background RRGGBB] [--dpi N] TEXT... -o OUT.bmp\n",
                why);
   return 2;
 }
@@ -88,7 +89,7 @@ std::vector<std::uint8_t> bmpImage(const InkMask& mask, std::uint32_t ink, std::
 
 int runRender(CommandArgs args) {
   std::string face, output;
-  int size = 0;
+  int size = 0, dpi = 0;
   bool bold = false, italic = false, underline = false, smooth = false;
   Smoothing smoothing;
   std::uint32_t ink = 0x000000, paper = 0xFFFFFF;
@@ -122,6 +123,9 @@ int runRender(CommandArgs args) {
       if (!parseColour(args[++i], ink)) return usage("a colour is six hexadecimal digits RRGGBB");
     } else if (arg == "--background" && hasValue) {
       if (!parseColour(args[++i], paper)) return usage("a colour is six hexadecimal digits RRGGBB");
+    } else if (arg == "--dpi" && hasValue) {
+      dpi = dpiFromText(args[++i]);
+      if (!dpi) return usage(kDpiOptionRange);
     } else if (arg == "-o" && hasValue) {
       output = args[++i];
     } else if (arg.starts_with("--") && arg != "--") {
@@ -138,6 +142,7 @@ int runRender(CommandArgs args) {
 
   try {
     auto fonts = openFontSystem();
+    fonts->setLogPixelsY(dpi);
     LogFont lf;
     lf.setFace(face);
     lf.weight = bold ? 700 : 400;

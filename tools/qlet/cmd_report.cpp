@@ -1,9 +1,9 @@
-// qlet report: the font report of the loaded pattern database: a header and one line per
-// font number.
+// qlet report: the font report of the loaded pattern database: a header, one line per font
+// number, and the face drawn for each alias of the filter.
 #include <cstdio>
 #include <string>
 
-#include "capture/general/format.h"
+#include "capture/engine/font_report_text.h"
 #include "tools/qlet/commands.h"
 #include "tools/qlet/engine_tool.h"
 #include "tools/qlet/platform_choice.h"
@@ -14,12 +14,9 @@ int runReport(CommandArgs args) {
   if (!loadDatabase("report", tool)) return 1;
   const QPatBase& db = tool.engine->database();
   const QFontTable& fonts = db.fontTable();
-  std::string text = qlet::Format(
-      "Font Pattern Database Report\r\nWindows: %s\r\nFile: %s\r\nFile Length: %d bytes\r\nNumber of Fonts: "
-      "%d\r\n\r\n",
-      qlet::MakeToolSystemHost()->systemVersion(), tool.database, long(db.fileLength()), long(fonts.count()));
-  for (std::size_t n = 0; n < fonts.count(); ++n)
-    text += qlet::Format("%d: %s\r\n", long(n), fonts.record(n).desc.name());
+  const std::string text =
+      fontReportText(qlet::MakeToolSystemHost()->systemVersion(), tool.database, long(db.fileLength()), fonts,
+                     filterAliases(tool.engine->fonts(), tool.engine->filter()));
   std::fwrite(text.data(), 1, text.size(), stdout);
   tool.engine->setLevel(QKle::kEmpty);
   return 0;

@@ -26,9 +26,10 @@ constexpr Command kCommands[] = {
      runConfig},
     {"render",
      "--font FACE --size CODE [--bold] [--italic] [--underline] [--color RRGGBB]\n"
-     "         [--background RRGGBB] TEXT... -o OUT.bmp   draw text lines into a BMP",
+     "         [--background RRGGBB] [--dpi N] TEXT... -o OUT.bmp   draw text lines into a BMP",
      &runRender},
-    {"build", "[--ini FILE] [--db FILE]  build the pattern database from the installed fonts", &runBuild},
+    {"build", "[--ini FILE] [--db FILE] [--dpi N]  build the pattern database from the installed fonts",
+     &runBuild},
     {"report", "[--ini FILE] [--db FILE]  the font report of the pattern database", &runReport},
     {"recognize",
      "IMAGE [--db FILE] [--ini FILE] [--format text|rtf|records|lines]\n"

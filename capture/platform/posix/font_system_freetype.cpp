@@ -1,6 +1,6 @@
 // The portable font system: families and styles from fontconfig, glyphs from FreeType.
 //
-// Metrics follow GDI's meaning at 96 dpi: a negative LOGFONT height is the em height in
+// Metrics follow GDI's meaning at 96 dpi (or the DPI chosen by setLogPixelsY): a negative LOGFONT height is the em height in
 // pixels; the cell is ascent + descent with both taken from the OS/2 table's Windows
 // metrics, as GDI does for TrueType faces; advances are the hinted advances rounded to
 // whole pixels; the cell's top is the text position, as TextOutA places it. Text is hinted
@@ -152,7 +152,8 @@ class FreeTypeFontSystem final : public FontSystem {
     FcConfigDestroy(config_);
   }
 
-  int logPixelsY() const override { return 96; }
+  int logPixelsY() const override { return chosenLogPixelsY_ ? chosenLogPixelsY_ : 96; }
+  void setLogPixelsY(int dpi) override { chosenLogPixelsY_ = std::max(dpi, 0); }
   bool isNtPlatform() const override { return true; }
 
   std::vector<FontStyle> families(std::uint8_t charSet) override {
@@ -407,8 +408,8 @@ class FreeTypeFontSystem final : public FontSystem {
   }
 
   // GDI's choice among the faces of a family: the same slant if there is one, then the
-  // nearest weight. A face name that is not installed falls back to a default face, whose
-  // name the caller then reads back.
+  // nearest weight. A face name that is not installed is drawn as fontconfig matches it, or
+  // else as a default face; the caller reads the name back.
   const FaceEntry* bestFace(const LogFont& logFont) const {
     const std::string name = logFont.face();
     const FaceEntry* best = nullptr;
@@ -419,6 +420,10 @@ class FreeTypeFontSystem final : public FontSystem {
     for (const FaceEntry& e : faces_)
       if (sameFace(e.family, name) && (!best || score(e) < score(*best))) best = &e;
     if (best) return best;
+    const std::string& matched = matchedFamily(name);
+    for (const FaceEntry& e : faces_)
+      if (e.family == matched && (!best || score(e) < score(*best))) best = &e;
+    if (best) return best;
     for (const char* fallback : {"DejaVu Sans", "Liberation Sans", "Tahoma"})
       for (const FaceEntry& e : faces_)
         if (e.family == fallback && (!best || score(e) < score(*best))) best = &e;
@@ -426,6 +431,32 @@ class FreeTypeFontSystem final : public FontSystem {
     for (const FaceEntry& e : faces_)
       if (e.scalable) return &e;
     return faces_.empty() ? nullptr : &faces_.front();
+  }
+
+  // The listed family that fontconfig draws for a name that is not installed ("Arial" as
+  // Liberation Sans, by the metric aliases), as desktop programs draw it; "" when its match is
+  // not a listed face. Remembered, since the build asks for the same names over and over.
+  const std::string& matchedFamily(const std::string& name) const {
+    const auto known = matchedFamilies_.find(name);
+    if (known != matchedFamilies_.end()) return known->second;
+    std::string family;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* font = FcFontMatch(config_, pattern, &result)) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        for (const FaceEntry& e : faces_)
+          if (e.file == reinterpret_cast<const char*>(file) && e.index == index) family = e.family;
+      }
+      FcPatternDestroy(font);
+    }
+    FcPatternDestroy(pattern);
+    return matchedFamilies_.emplace(name, std::move(family)).first->second;
   }
 
   // fontconfig's rendering settings for the selected face at its pixel size: how this desktop
@@ -671,7 +702,9 @@ class FreeTypeFontSystem final : public FontSystem {
   FtLibrary ft_;
   FcConfig* config_ = nullptr;
   FcFontSet* fontSet_ = nullptr;
+  int chosenLogPixelsY_ = 0;  // 0: 96
   std::vector<FaceEntry> faces_;
+  mutable std::map<std::string, std::string> matchedFamilies_;  // name asked for -> listed family
   std::optional<PixelModel> subpixelOrder_;  // asked of fontconfig once
   // Opened faces and prepared sizes are kept for reuse: preparing a size reruns the font's
   // hinting program, by far the dearest step of drawing a glyph. Recognition switches between

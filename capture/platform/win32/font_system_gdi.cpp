@@ -58,7 +58,10 @@ class GdiFontSystem final : public FontSystem {
     if (originalFont_) SelectObject(memory_.get(), originalFont_);
   }
 
-  int logPixelsY() const override { return GetDeviceCaps(display_.get(), LOGPIXELSY); }
+  int logPixelsY() const override {
+    return chosenLogPixelsY_ ? chosenLogPixelsY_ : GetDeviceCaps(display_.get(), LOGPIXELSY);
+  }
+  void setLogPixelsY(int dpi) override { chosenLogPixelsY_ = std::max(dpi, 0); }
 
   bool isNtPlatform() const override {
     // Every Windows this program runs on is of the NT family; GetVersionEx is deprecated
@@ -81,6 +84,25 @@ class GdiFontSystem final : public FontSystem {
     EnumFontFamiliesExA(display_.get(), &lf, reinterpret_cast<FONTENUMPROCA>(&collectStyle),
                         reinterpret_cast<LPARAM>(&out), 0);
     return out;
+  }
+
+  std::vector<std::string> substituteNames() override {
+    std::vector<std::string> names;
+    const win32::UniqueKey key = win32::openKey(
+        HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes", KEY_READ);
+    if (!key) return names;
+    for (DWORD i = 0;; ++i) {
+      char name[256] = {};
+      DWORD length = sizeof name - 1;
+      const LSTATUS status = RegEnumValueA(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_MORE_DATA) continue;  // longer than any face name
+      if (status != ERROR_SUCCESS) break;
+      // "Arial CE,238": a name may carry the character set it stands for after a comma.
+      std::string face(name, length);
+      face = face.substr(0, face.find(','));
+      if (!face.empty() && std::find(names.begin(), names.end(), face) == names.end()) names.push_back(face);
+    }
+    return names;
   }
 
   std::string selectFont(const LogFont& logFont) override {
@@ -376,6 +398,7 @@ class GdiFontSystem final : public FontSystem {
   win32::UniqueMemoryDc display_;
   win32::UniqueMemoryDc memory_;
   HGDIOBJ originalFont_ = nullptr;
+  int chosenLogPixelsY_ = 0;  // 0: the display's
   win32::UniqueFont font_;
   // Smoothed glyphs: the selected font in each smoothed quality, made at the first use, and a
   // 32-bit picture to draw one glyph into (at least kSmoothSide square, larger for large fonts).

@@ -24,11 +24,12 @@ exact=(
   dpi96-courier-10-green dpi96-dejavu-sans-10 dpi96-liberation-serif-10-navy dpi96-mssansserif-10-red
   dpi96-smooth-dejavu-sans-10
   # 120 dpi: 8 and 9 points (13 and 15 pixels, the size codes 8 and 9), and Courier's strike
-  dpi120-courier-10-green dpi120-dejavu-sans-8-blue dpi120-dejavu-serif-9-red dpi120-liberation-mono-8
+  dpi120-courier-8 dpi120-courier-10-green dpi120-dejavu-sans-8-blue dpi120-dejavu-serif-9-red dpi120-liberation-mono-8
   dpi120-liberation-sans-9 dpi120-mssansserif-8 dpi120-smooth-dejavu-serif-9 dpi120-smooth-tahoma-9
   dpi120-tahoma-8
-  # 144 dpi: every TrueType face and MS Sans Serif, monochrome and greyscale
-  dpi144-dejavu-sans-10 dpi144-dejavu-sans-8-blue dpi144-dejavu-serif-9-red dpi144-liberation-mono-8
+  # 144 dpi: every face, monochrome and greyscale; Courier's one strike (13 pixels, a size
+  # below the listed ones at this DPI) is in the database as every strike of a listed face
+  dpi144-courier-8 dpi144-courier-10-green dpi144-dejavu-sans-10 dpi144-dejavu-sans-8-blue dpi144-dejavu-serif-9-red dpi144-liberation-mono-8
   dpi144-liberation-sans-9 dpi144-liberation-serif-10-navy dpi144-mssansserif-10-red dpi144-mssansserif-8
   dpi144-smooth-dejavu-sans-10 dpi144-smooth-dejavu-serif-9 dpi144-smooth-liberation-sans-10-blue
   dpi144-smooth-tahoma-9 dpi144-tahoma-10-blue dpi144-tahoma-8

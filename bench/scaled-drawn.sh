@@ -12,11 +12,9 @@
 # (antialias, slight hinting, no subpixel order), as the smoothed pictures were drawn; the
 # monochrome patterns are drawn bi-level whatever it says.
 #
-# Natively the tool's font system draws at 96 dpi only, and it knows the system's fonts, not
-# Wine's (Tahoma, MS Sans Serif and Courier are not read). Each class is read with the 96-dpi
-# size codes whose pixel heights are those WordPad drew at the class's DPI (120 dpi: 13, 15 and
-# 16 pixels, the codes 10, 11 and 12; 144 dpi: 16 and 20 pixels, the codes 12 and 15; its
-# 18 pixels of 9 points are no size code at 96 dpi).
+# Natively the tool's font system (FreeType) draws the class's database for its DPI (qlet build
+# --dpi) with the same size codes. It knows the system's fonts, not Wine's (Tahoma, MS Sans Serif
+# and Courier are not read), and FreeType's greyscale is not Wine's 4-bit one.
 #
 # Not part of CI. Builds the tool first unless QLET names one (cmake's build tree); everything
 # else, the Wine prefix included, goes into WORKDIR.
@@ -38,11 +36,7 @@ faces="Tahoma,MS Sans Serif,Courier,DejaVu Sans,DejaVu Serif,Liberation Sans,Lib
 classes=(dpi96 dpi120 dpi144)
 # class_sizes CLASS: the size list of the class's database.
 class_sizes() {
-  if [ "$wine" -eq 1 ]; then
-    case $1 in dpi96) echo 1,8,9,10 ;; *) echo 8,9,10 ;; esac
-  else
-    case $1 in dpi96) echo 1,8,9,10 ;; dpi120) echo 10,11,12 ;; dpi144) echo 12,15 ;; esac
-  fi
+  case $1 in dpi96) echo 1,8,9,10 ;; *) echo 8,9,10 ;; esac
 }
 
 if [ -z "${QLET:-}" ]; then
@@ -74,14 +68,16 @@ for class in "${classes[@]}"; do
   printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\nInclude1=%s\nSizes=%s\n' \
     "$faces" "$(class_sizes "$class")" >"$work/$class.Ini"
   echo "=== $class: building the database (sizes $(class_sizes "$class")) and reading ${#pictures[@]} pictures"
-  "${run[@]}" build --ini "$work/$class.Ini" --db "$work/$class.Pat" >"$work/$class-build.log" 2>&1 ||
+  dpi=()
+  [ "$wine" -eq 1 ] || dpi=(--dpi "${class#dpi}")
+  "${run[@]}" build "${dpi[@]}" --ini "$work/$class.Ini" --db "$work/$class.Pat" >"$work/$class-build.log" 2>&1 ||
     { cat "$work/$class-build.log" >&2; exit 1; }
   tail -n 1 "$work/$class-build.log"
   "${run[@]}" recognize "${pictures[@]}" --ini "$work/$class.Ini" --db "$work/$class.Pat" --format text \
     >"$work/$class.out" 2>"$work/$class.err" || { cat "$work/$class.err" >&2; exit 1; }
 done
 
-echo "##### tests/scaled_drawn: Q-Let ($([ "$wine" -eq 1 ] && echo "under Wine, GDI at each class's DPI" || echo "native, 96 dpi"))"
+echo "##### tests/scaled_drawn: Q-Let ($([ "$wine" -eq 1 ] && echo "under Wine, GDI at each class's DPI" || echo "native, FreeType at each class's DPI"))"
 # Splits the batch outputs at their "== PATH ==" headers and compares each part with PATH's .txt.
 /usr/bin/env python3 - "${classes[@]/#/$work/}" <<'EOF'
 import os, re, sys

@@ -4,8 +4,8 @@ window stands at the screen's top-left).
 
 Usage: wordpad_crop.py SCREEN OUT text|touching|window|document
   text      the ink of the document area and a margin of white around it; rows at the top
-            whose ink is one column wide at most (the caret on a first paragraph of one point)
-            are left out, a caret beside the text is kept
+            whose ink is one column wide at most, at the text's first column (the caret on a
+            first paragraph of one point), are left out, a caret beside the text is kept
   touching  the text with the blank rows between its lines cut out, so that the lowest ink
             row of each line stands on the highest of the next (Wine's WordPad ignores the
             line spacing of a document: this is the page of a program that sets no leading)
@@ -54,8 +54,16 @@ def cut_text(shot):
     px = shot.load()
     left, top, right, bottom = document_area(px, *shot.size)
     rows = [(y, ink_rows(px, left, right, y)) for y in range(top, bottom)]
-    while rows and len(rows[0][1]) <= 1 and (not rows[0][1] or rows[0][1][0] < left + 8):
-        rows.pop(0)
+    # The caret on the first paragraph stands at the text's first column, or a pixel before it
+    # (a raster face or a scaled desktop puts that column further in than the other faces do).
+    text_left = min((xs[0] for _, xs in rows if len(xs) > 1), default=left)
+    # Its pixels within the margin above the text are painted white.
+    shot = shot.copy()
+    px = shot.load()
+    while rows and len(rows[0][1]) <= 1 and (not rows[0][1] or rows[0][1][0] <= text_left + 1):
+        y, xs = rows.pop(0)
+        for x in xs:
+            px[x, y] = WHITE
     inked = [(y, xs) for y, xs in rows if xs]
     if not inked:
         sys.exit("wordpad_crop.py: no text in the document area")

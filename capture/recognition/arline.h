@@ -47,8 +47,10 @@ struct QLine {
 };
 
 // The density profile of the zones of a box with rows y0..y1: one entry per row plus two. Each
-// zone adds a trapezoid about 50 high over its middle rows; zones 40 or more rows tall, and
-// zones that stick out of the box, add nothing.
+// zone adds a trapezoid about 50 high over its middle rows; zones 40 or more rows tall, zones
+// that stick out of the box, and the specks of a picture drawn in gradients (a patch of at least
+// 128 zones of one or two pixels whose colours at most three zones have: an icon beside the
+// text, whose specks would outweigh the glyphs and join the lines beside it) add nothing.
 std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::int32_t y0, std::int32_t y1);
 
 // The raw hills of a profile, in row order.

@@ -246,9 +246,13 @@ void absorbTinyHills(std::list<QLine>& hills) {
   // too (a caret's end standing above a line, with the dot of an i under it, makes two such
   // hills one above the other).
   std::int32_t ownStart = kNone;
+  std::int32_t ownStartValue = 0;
   auto it = hills.begin();
   while (it != hills.end()) {
     const std::int32_t start = ownStart != kNone ? ownStart : it->start;
+    // A hill after another starts on the last empty row of the valley between them; the first
+    // hill of a box starts on its first row of ink.
+    const bool emptyStart = (ownStart != kNone ? ownStartValue : it->startValue) == 0;
     ownStart = kNone;
     const auto successor = std::next(it);
     const bool hasPredecessor = it != hills.begin();
@@ -264,13 +268,19 @@ void absorbTinyHills(std::list<QLine>& hills) {
     const QLine& neighbour = toSuccessor ? *successor : *predecessor;
     const std::int64_t gap = toSuccessor ? after : before;
     const std::int32_t h = it->floor - start;
+    // Two rows of ink are tiny wherever the hill starts. The dots of a tab's i with the top
+    // row of the b beside them make such a hill; it starts on an empty row when a speck of the
+    // tab's frame on the box's top row made a hill before it, and stayed a line of its own
+    // ("Lbrares" in every winecfg tab strip).
+    const std::int32_t inked = h - (emptyStart ? 1 : 0);
     const bool tiny = std::int64_t(it->peakValue) <= 2 * std::int64_t(neighbour.peakValue) &&
-                      ((h == 1 && gap <= 2) || (h == 2 && gap <= 4));
+                      ((h == 1 && gap <= 2) || ((h == 2 || inked == 2) && gap <= 4));
     if (!tiny) {
       ++it;
     } else if (toSuccessor) {
       // This hill goes into its successor, which is examined next.
       ownStart = successor->start;
+      ownStartValue = successor->startValue;
       uniteHills(*it, *successor);
       it = hills.erase(it);
     } else {

@@ -55,7 +55,9 @@ std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::
 
 // The raw hills of a profile, in row order.
 std::list<QLine> findHills(std::span<const std::int32_t> profile);
-// Merges tiny hills (the dot of an i, an accent) into the neighbour across the narrower gap.
+// Merges tiny hills (the dot of an i, an accent) into the neighbour across the narrower gap:
+// hills of one row at most two rows away, and of two rows (or of two rows of ink below the
+// empty row a hill after another starts on) at most four rows away.
 void absorbTinyHills(std::list<QLine>& hills);
 // Unites hills whose valley between them stays high (lines of one text that overlap).
 void uniteAdjacentLines(std::list<QLine>& hills);

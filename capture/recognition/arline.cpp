@@ -80,12 +80,100 @@ std::int32_t gapAfter(const QLine& hill) {
 
 namespace {
 
+// Pictures beside text (the icon of a message box, a program's logo) are drawn in gradients:
+// nearly every pixel is a colour that no more than two other zones of the box have, and such
+// specks make up patches of a hundred pixels and more. The profile counts every zone alike, so
+// a patch outweighs the glyphs of the lines beside it and fills the gap between them (the two
+// lines beside a message box's warning icon became one hill 37 rows tall). Smoothed glyphs have
+// such specks too, but each glyph's core and the shades it shares with other glyphs cut them
+// apart. In the corpora the largest patch (specks touching by side or corner) on smoothed text
+// holds 114 (ClearType Liberation Sans 11), every picture beside text 138 or more.
+constexpr std::size_t kPicturePatch = 128;
+constexpr std::size_t kSpeckColourZones = 3;  // a speck's colour is of at most this many zones
+constexpr std::int32_t kSpeckPixels = 2;      // and a speck at most this many pixels
+// A box of more zones than this is a photograph or noise rather than a dialog, and its lines
+// are noise whatever the profile says: looking for patches there would cost more than the rest
+// of the line stage (a picture of noise has a zone per pixel).
+constexpr std::size_t kMostPictureZones = std::size_t(1) << 16;
+
+// Which zones (by position in `zones`) are specks of a patch of at least kPicturePatch pixels.
+template <typename Zones, typename ZoneAt>
+std::vector<bool> pictureSpecks(const Zones& zones, ZoneAt zoneAt) {
+  const std::size_t count = std::size_t(std::ranges::distance(zones));
+  std::vector<bool> specks(count, false);
+  if (count < kPicturePatch / kSpeckPixels || count > kMostPictureZones) return specks;
+  std::vector<std::uint32_t> colours;
+  colours.reserve(count);
+  for (const auto& item : zones) colours.push_back(zoneAt(item)->colour);
+  std::sort(colours.begin(), colours.end());
+  const auto rareColour = [&colours](std::uint32_t colour) {
+    const auto range = std::equal_range(colours.begin(), colours.end(), colour);
+    return std::size_t(range.second - range.first) <= kSpeckColourZones;
+  };
+  // The specks' pixels, each with its zone's position, and their rectangle.
+  struct Pixel {
+    std::int32_t x, y;
+    std::uint32_t zone;
+  };
+  std::vector<Pixel> pixels;
+  std::size_t position = 0;
+  for (const auto& item : zones) {
+    const QZone* zone = zoneAt(item);
+    // At most two pixels within its rectangle: the zone is its whole rectangle.
+    if ((zone->x1() - zone->x0()) * (zone->y1() - zone->y0()) <= kSpeckPixels && rareColour(zone->colour))
+      for (std::int32_t y = zone->y0(); y < zone->y1(); ++y)
+        for (std::int32_t x = zone->x0(); x < zone->x1(); ++x)
+          pixels.push_back({x, y, std::uint32_t(position)});
+    ++position;
+  }
+  if (pixels.size() < kPicturePatch) return specks;
+  std::int32_t x0 = pixels[0].x, y0 = pixels[0].y, x1 = x0 + 1, y1 = y0 + 1;
+  for (const Pixel& p : pixels) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x + 1);
+    y1 = std::max(y1, p.y + 1);
+  }
+  // A grid of the specks' pixels over that rectangle: the zone's position plus one, 0 for none.
+  const std::size_t width = std::size_t(x1 - x0), height = std::size_t(y1 - y0);
+  std::vector<std::uint32_t> grid(width * height, 0);
+  const auto cellOf = [&](const Pixel& p) { return std::size_t(p.y - y0) * width + std::size_t(p.x - x0); };
+  for (const Pixel& p : pixels) grid[cellOf(p)] = p.zone + 1;
+  std::vector<std::uint32_t> patch;
+  std::vector<std::size_t> stack;
+  for (const Pixel& seed : pixels) {
+    if (grid[cellOf(seed)] == 0) continue;
+    patch.clear();
+    stack.assign(1, cellOf(seed));
+    patch.push_back(grid[cellOf(seed)] - 1);
+    grid[cellOf(seed)] = 0;
+    while (!stack.empty()) {
+      const std::size_t cell = stack.back();
+      stack.pop_back();
+      const std::size_t cx = cell % width, cy = cell / width;
+      for (std::size_t ny = cy > 0 ? cy - 1 : cy; ny <= std::min(cy + 1, height - 1); ++ny)
+        for (std::size_t nx = cx > 0 ? cx - 1 : cx; nx <= std::min(cx + 1, width - 1); ++nx)
+          if (std::uint32_t& zone = grid[ny * width + nx]; zone != 0) {
+            patch.push_back(zone - 1);
+            zone = 0;
+            stack.push_back(ny * width + nx);
+          }
+    }
+    if (patch.size() >= kPicturePatch)
+      for (const std::uint32_t zone : patch) specks[zone] = true;
+  }
+  return specks;
+}
+
 template <typename Zones, typename ZoneAt>
 std::vector<std::int32_t> profileOf(const Zones& zones, ZoneAt zoneAt, std::int32_t y0, std::int32_t y1) {
   const std::int32_t rows = y1 - y0;
   std::vector<std::int32_t> profile(std::size_t(rows) + 2, 0);
+  const std::vector<bool> picture = pictureSpecks(zones, zoneAt);
+  std::size_t position = 0;
   for (const auto& item : zones) {
     const QZone* zone = zoneAt(item);
+    if (picture[position++]) continue;
     const std::int32_t c = zone->y0() - y0;
     const std::int32_t d = zone->y1() - y0 + 1;
     const std::int32_t h = d - c;
@@ -113,7 +201,8 @@ std::list<QLine> hillsOf(std::span<const std::int32_t> profile) {
 }  // namespace
 
 std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::int32_t y0, std::int32_t y1) {
-  return profileOf(zones, [](const QZone* zone) { return zone; }, y0, y1);
+  return profileOf(
+      zones, [](const QZone* zone) { return zone; }, y0, y1);
 }
 
 std::list<QLine> findHills(std::span<const std::int32_t> profile) {
@@ -157,9 +246,13 @@ void absorbTinyHills(std::list<QLine>& hills) {
   // too (a caret's end standing above a line, with the dot of an i under it, makes two such
   // hills one above the other).
   std::int32_t ownStart = kNone;
+  std::int32_t ownStartValue = 0;
   auto it = hills.begin();
   while (it != hills.end()) {
     const std::int32_t start = ownStart != kNone ? ownStart : it->start;
+    // A hill after another starts on the last empty row of the valley between them; the first
+    // hill of a box starts on its first row of ink.
+    const bool emptyStart = (ownStart != kNone ? ownStartValue : it->startValue) == 0;
     ownStart = kNone;
     const auto successor = std::next(it);
     const bool hasPredecessor = it != hills.begin();
@@ -175,13 +268,19 @@ void absorbTinyHills(std::list<QLine>& hills) {
     const QLine& neighbour = toSuccessor ? *successor : *predecessor;
     const std::int64_t gap = toSuccessor ? after : before;
     const std::int32_t h = it->floor - start;
+    // Two rows of ink are tiny wherever the hill starts. The dots of a tab's i with the top
+    // row of the b beside them make such a hill; it starts on an empty row when a speck of the
+    // tab's frame on the box's top row made a hill before it, and stayed a line of its own
+    // ("Lbrares" in every winecfg tab strip).
+    const std::int32_t inked = h - (emptyStart ? 1 : 0);
     const bool tiny = std::int64_t(it->peakValue) <= 2 * std::int64_t(neighbour.peakValue) &&
-                      ((h == 1 && gap <= 2) || (h == 2 && gap <= 4));
+                      ((h == 1 && gap <= 2) || ((h == 2 || inked == 2) && gap <= 4));
     if (!tiny) {
       ++it;
     } else if (toSuccessor) {
       // This hill goes into its successor, which is examined next.
       ownStart = successor->start;
+      ownStartValue = successor->startValue;
       uniteHills(*it, *successor);
       it = hills.erase(it);
     } else {

@@ -47,13 +47,17 @@ struct QLine {
 };
 
 // The density profile of the zones of a box with rows y0..y1: one entry per row plus two. Each
-// zone adds a trapezoid about 50 high over its middle rows; zones 40 or more rows tall, and
-// zones that stick out of the box, add nothing.
+// zone adds a trapezoid about 50 high over its middle rows; zones 40 or more rows tall, zones
+// that stick out of the box, and the specks of a picture drawn in gradients (a patch of at least
+// 128 zones of one or two pixels whose colours at most three zones have: an icon beside the
+// text, whose specks would outweigh the glyphs and join the lines beside it) add nothing.
 std::vector<std::int32_t> lineProfile(std::span<const QZone* const> zones, std::int32_t y0, std::int32_t y1);
 
 // The raw hills of a profile, in row order.
 std::list<QLine> findHills(std::span<const std::int32_t> profile);
-// Merges tiny hills (the dot of an i, an accent) into the neighbour across the narrower gap.
+// Merges tiny hills (the dot of an i, an accent) into the neighbour across the narrower gap:
+// hills of one row at most two rows away, and of two rows (or of two rows of ink below the
+// empty row a hill after another starts on) at most four rows away.
 void absorbTinyHills(std::list<QLine>& hills);
 // Unites hills whose valley between them stays high (lines of one text that overlap).
 void uniteAdjacentLines(std::list<QLine>& hills);

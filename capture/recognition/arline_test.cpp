@@ -61,8 +61,17 @@ TEST(Hills, TinyHillsAreAbsorbedAcrossTheNarrowerGap) {
        {{6, 7, 8, 8, 0, 50, 0}, {8, 9, 10, 10, 25, 70, 40}, {10, 14, 18, 18, 40, 584, 79}},
        {{6, 14, 18, 18, 0, 584, 79}}},
       {"a three-row hill stays",
+       {{36, 38, 39, 40, 10, 50, 0}, {40, 45, 52, 60, 0, 84, 0}},
+       {{36, 38, 39, 40, 10, 50, 0}, {40, 45, 52, 60, 0, 84, 0}}},
+      {"two rows of ink below an empty row go down into the line",
        {{36, 38, 39, 40, 0, 50, 0}, {40, 45, 52, 60, 0, 84, 0}},
-       {{36, 38, 39, 40, 0, 50, 0}, {40, 45, 52, 60, 0, 84, 0}}},
+       {{36, 45, 52, 60, 0, 84, 0}}},
+      {"the dots of a tab's i after a speck on the box's top row go down into the line",
+       {{0, 0, 1, 2, 50, 50, 0}, {2, 4, 5, 5, 0, 131, 52}, {5, 8, 12, 17, 52, 378, 0}},
+       {{0, 8, 12, 17, 50, 378, 0}}},
+      {"three rows of ink below an empty row stay",
+       {{35, 38, 39, 40, 0, 50, 0}, {40, 45, 52, 60, 0, 84, 0}},
+       {{35, 38, 39, 40, 0, 50, 0}, {40, 45, 52, 60, 0, 84, 0}}},
       {"closer to the line above: the line above goes into it, with its higher peak",
        {{0, 5, 10, 11, 0, 90, 0}, {11, 12, 13, 20, 0, 40, 0}, {20, 25, 30, 40, 0, 90, 0}},
        {{0, 5, 13, 20, 0, 90, 0}, {20, 25, 30, 40, 0, 90, 0}}},
@@ -151,6 +160,45 @@ TEST(LineMap, TallZonesAndZonesOutsideTheBoxAddNothing) {
   Zones kept;
   kept.add(0, 10, 3, 38);  // h = 39 counts
   EXPECT_EQ(lineProfile(kept.all(), 5, 60)[5], 2);
+}
+
+// A message box's two lines beside its icon (the dialog corpus's notepad-create read "le?"
+// only: its lines and the icon between them made one hill). The icon is a gradient: specks of
+// one pixel, each colour its own or shared by a few zones, and its rows alternate in width
+// (the bumps of such a profile unite into the lines). Such a patch of 128 pixels or more adds
+// nothing; a smaller one, or one of colours that more zones share (the shades of smoothed
+// glyphs), still fills the gap.
+TEST(LineMap, APicturePatchBesideTextDoesNotJoinTheLines) {
+  struct Case {
+    const char* name;
+    std::int32_t width;     // of the patch, 30 rows tall, every other row half as wide
+    std::uint32_t colours;  // distinct colours of its specks, in turn
+    bool linesApart;
+  };
+  const Case cases[] = {
+      {"patch of 675 specks, each its own colour", 30, 675, true},
+      {"patch of 675 specks, three of each colour", 30, 225, true},
+      {"patch of 90 specks", 4, 90, false},
+      {"patch of 675 specks, four or five of each colour", 30, 168, false},
+  };
+  for (const Case& c : cases) {
+    Zones zones;
+    for (std::int32_t x = 60; x < 200; x += 8) {
+      zones.add(x, 10, 6, 9);  // the first line, rows 10..18
+      zones.add(x, 36, 6, 9);  // the second, rows 36..44
+    }
+    std::uint32_t k = 0;
+    for (std::int32_t y = 12; y < 42; ++y)
+      for (std::int32_t x = 14; x < 14 + (y % 2 ? c.width : c.width / 2); ++x)
+        zones.add(x, y, 1, 1, 0x100000 + k++ % c.colours);
+    const QLineMap map(zones.all(), 0, 80);
+    // Apart: the rows between the lines belong to no line.
+    EXPECT_EQ(map.lineOf(27) == 0 && map.lineOf(14) != map.lineOf(40), c.linesApart) << c.name;
+    if (c.linesApart) {
+      EXPECT_NE(map.lineOf(14), 0) << c.name;
+      EXPECT_NE(map.lineOf(40), 0) << c.name;
+    }
+  }
 }
 
 TEST(LineMap, RowsOutsideTheBoxReadTheEdgeEntries) {

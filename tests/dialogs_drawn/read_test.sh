@@ -13,10 +13,10 @@ set -euo pipefail
 
 # Characters invented in the whole folder, at most: today's figure. Lower it as the reading
 # learns; raise it only with the reading that earns it.
-max_invented=246
+max_invented=40
 
 exact=(
-  notepad-find notepad-goto notepad-pagesetup regedit-find
+  notepad-find notepad-goto notepad-pagesetup regedit-find winecfg-drives winecfg-graphics winecfg-libraries
 )
 
 qlet=$1

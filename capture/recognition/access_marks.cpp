@@ -202,7 +202,7 @@ std::size_t glyphsRead(const std::vector<PlacedUnit>& units, const std::vector<L
       const bool markRead = u.unit.character == '_' && std::any_of(marks.begin(), marks.end(), [&](const AccessMark& m) {
                               return u.bx() < m.x1 && u.bx() + u.advance() > m.x0;
                             });
-      if (!markRead) positions.insert(u.viewBegin);
+      if (!markRead) positions.insert(std::uint32_t{u.viewBegin});  // a copy: the field is packed
     }
   }
   return positions.size();

@@ -183,12 +183,7 @@ QArline withoutAccessMarks(const QArline& line, const std::vector<AccessMark>& m
              return r.y == m.y && r.x >= m.x0 && r.x < m.x1;
            });
   });
-  QArline bare = line;
-  const QArle arle = QArle::fromRuns(std::move(runs));
-  bare.bytes.assign(arle.begin(), arle.end());
-  bare.originX = arle.originX();
-  bare.originY = arle.originY();
-  return bare;
+  return withRuns(line, std::move(runs));
 }
 
 std::size_t glyphsRead(const std::vector<PlacedUnit>& units, const std::vector<LineWord>& words,

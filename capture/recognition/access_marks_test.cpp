@@ -6,31 +6,11 @@
 #include <vector>
 
 #include "capture/patterns/arle.h"
+#include "capture/recognition/test_zones.h"
 
 namespace {
 
-// A line image drawn as text, '#' for ink, row 0 on top, at the bitmap's top-left.
-QArline lineOf(const std::vector<std::string>& rows) {
-  std::vector<QRun> runs;
-  std::int32_t x1 = 0;
-  for (std::size_t x = 0; x < rows.front().size(); ++x)
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-      if (rows[y][x] != '#') continue;
-      if (y > 0 && rows[y - 1][x] == '#')
-        ++runs.back().length;
-      else
-        runs.push_back({std::int32_t(x), std::int32_t(y), 1});
-      x1 = std::int32_t(x) + 1;
-    }
-  const QArle arle = QArle::fromRuns(runs);
-  QArline line;
-  line.bytes.assign(arle.begin(), arle.end());
-  line.originX = arle.originX();
-  line.originY = arle.originY();
-  line.x1 = x1;
-  line.y1 = std::int32_t(rows.size());
-  return line;
-}
+using test_zones::lineOf;
 
 TEST(AccessMarks, TheLineUnderALetterIsAMarkAndGlyphLinesAreNot) {
   struct Case {

@@ -521,3 +521,12 @@ void buildLines(QArsSet& set) {
   }
   set.releaseZones();
 }
+
+QArline withRuns(const QArline& line, std::vector<QRun> runs) {
+  QArline bare = line;
+  const QArle arle = QArle::fromRuns(std::move(runs));
+  bare.bytes.assign(arle.begin(), arle.end());
+  bare.originX = arle.originX();
+  bare.originY = arle.originY();
+  return bare;
+}

@@ -38,6 +38,10 @@ struct QArline {
   std::int32_t bitmapRow() const { return boxY0 + line; }
 };
 
+// `line` with its pixels replaced by `runs` (in any order; its colour, box and rectangle kept):
+// a line image read again without some of its ink.
+QArline withRuns(const QArline& line, std::vector<QRun> runs);
+
 // One hill of the profile: rows start..floor belong to the line, floor..end is the gap to the
 // next hill, and end is the next hill's start.
 struct QLine {

@@ -117,10 +117,5 @@ QArline withoutColumns(const QArline& line, const std::vector<std::int32_t>& col
   std::vector<QRun> runs;
   line.arle().toRuns(runs);
   std::erase_if(runs, [&](const QRun& r) { return std::binary_search(columns.begin(), columns.end(), r.x); });
-  QArline bare = line;
-  const QArle arle = QArle::fromRuns(std::move(runs));
-  bare.bytes.assign(arle.begin(), arle.end());
-  bare.originX = arle.originX();
-  bare.originY = arle.originY();
-  return bare;
+  return withRuns(line, std::move(runs));
 }

@@ -10,6 +10,7 @@
 
 #include "capture/patterns/arle.h"
 #include "capture/patterns/bitmap.h"
+#include "capture/recognition/test_zones.h"
 
 namespace {
 
@@ -41,28 +42,7 @@ Drawn draw(const std::vector<std::string>& rows) {
   return d;
 }
 
-// A line image drawn as text, '#' for ink, row 0 on top, at the bitmap's top-left.
-QArline lineOf(const std::vector<std::string>& rows) {
-  std::vector<QRun> runs;
-  std::int32_t x1 = 0;
-  for (std::size_t x = 0; x < rows.front().size(); ++x)
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-      if (rows[y][x] != '#') continue;
-      if (y > 0 && rows[y - 1][x] == '#')
-        ++runs.back().length;
-      else
-        runs.push_back({std::int32_t(x), std::int32_t(y), 1});
-      x1 = std::int32_t(x) + 1;
-    }
-  const QArle arle = QArle::fromRuns(runs);
-  QArline line;
-  line.bytes.assign(arle.begin(), arle.end());
-  line.originX = arle.originX();
-  line.originY = arle.originY();
-  line.x1 = x1;
-  line.y1 = std::int32_t(rows.size());
-  return line;
-}
+using test_zones::lineOf;
 
 // The drop-down button of a combo box as Wine draws it (notepad-font, winecfg-desktop): the
 // corners are shades, so each side is a bar of its own; the combo's own border stands two

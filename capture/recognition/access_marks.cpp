@@ -88,24 +88,13 @@ std::vector<AccessMark> findAccessMarks(const QArline& line) {
       columns.push_back({ink.x, ink.lowest.y, ink.aboveEnd != 0});
     i = end;
   }
-  // A descender that runs down through the mark's row (the stem of an underlined p) splits it:
-  // its column joins the pieces on both sides, and keeps its own pixels.
-  auto crosses = [](const QRun& r, std::int32_t row) { return r.y <= row - 2 && r.y + r.length > row; };
-  for (std::size_t k = 1; k < columns.size(); ++k) {
-    const Column left = columns[k - 1];
-    const Column right = columns[k];
-    if (right.x != left.x + 2 || right.row != left.row) continue;
-    const bool stem = std::any_of(runs.begin(), runs.end(), [&](const QRun& r) {
-      return r.x == left.x + 1 && crosses(r, left.row);
-    });
-    if (stem) columns.insert(columns.begin() + std::ptrdiff_t(k), Column{left.x + 1, left.row, true});
-  }
   std::vector<AccessMark> marks = marksOfColumns(columns, maxMarkWidth(line));
   std::erase_if(marks, [&](const AccessMark& m) {
-    // A mark touches nothing but a descender running down through its row: a line that meets
-    // other ink beside it is part of a glyph (the tail of a g meets its stem above the tail).
+    // A mark touches nothing: a line that meets other ink beside it is part of a glyph (the tail
+    // of a g meets its stem, the foot of a serif p spreads from its stem). So the underline that
+    // meets the descender of its own letter is left in, and that letter unread.
     const bool touches = std::any_of(runs.begin(), runs.end(), [&](const QRun& r) {
-      return (r.x == m.x0 - 1 || r.x == m.x1) && r.y <= m.y + 1 && r.y + r.length >= m.y && !crosses(r, m.y);
+      return (r.x == m.x0 - 1 || r.x == m.x1) && r.y <= m.y + 1 && r.y + r.length >= m.y;
     });
     if (touches) return true;
     // The letter above ends a row or two above the mark in some column (the interior of an o is

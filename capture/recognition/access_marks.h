@@ -23,9 +23,8 @@ struct AccessMark {
 
 // The marks of a line image: rows of single pixels in the line's lowest rows, below its baseline
 // (the row most columns' ink ends on) with a clear row between, each column's lowest run, two to
-// 24 columns wide (and at most twice the line's height), touching no other ink but a descender
-// that runs down through their row (the stem of an underlined p, which may also split a mark in
-// two), and with ink of a letter above in most of their columns. An underscore stands in
+// 24 columns wide (and at most twice the line's height), touching no other ink, and with ink of
+// a letter above in most of their columns. An underscore stands in
 // columns of its own, and a word underlined by its font is one line under many letters: neither
 // is a mark.
 std::vector<AccessMark> findAccessMarks(const QArline& line);

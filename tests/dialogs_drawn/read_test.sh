@@ -13,7 +13,7 @@ set -euo pipefail
 
 # Characters invented in the whole folder, at most: today's figure. Lower it as the reading
 # learns; raise it only with the reading that earns it.
-max_invented=40
+max_invented=41
 
 exact=(
   notepad-find notepad-goto notepad-pagesetup regedit-find winecfg-drives winecfg-graphics winecfg-libraries

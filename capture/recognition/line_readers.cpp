@@ -11,10 +11,10 @@
 #include "capture/patterns/cut_processor.h"
 #include "capture/patterns/font_table.h"
 #include "capture/recognition/access_marks.h"
-#include "capture/recognition/control_frames.h"
 #include "capture/recognition/ambiguity.h"
 #include "capture/recognition/arline.h"
 #include "capture/recognition/ars_set.h"
+#include "capture/recognition/control_frames.h"
 #include "capture/recognition/overlap.h"
 #include "capture/recognition/pixel_ownership.h"
 #include "capture/recognition/recognition_channels.h"
@@ -221,29 +221,25 @@ std::vector<MonochromeLine> searchLines(GlyphSource& source, QArsSet& set,
     if (const std::vector<std::int32_t> dotted = dottedColumns(line); !dotted.empty())
       undotted = withoutColumns(line, dotted);
     s.units = search.recognizeLine(line, &s.words);
-    if (bare) {
-      // The line again without its access-key marks: kept when it reads more glyphs (an
-      // underscore read on a mark does not count), or as many and the mark read as an
-      // underscore, so that lines without marks, and lines the marks do not spoil, read as before.
-      MonochromeLine b{i, {}, {}, {}};
-      b.units = search.recognizeLine(*bare, &b.words);
-      const std::size_t bareGlyphs = glyphsRead(b.units, b.words, lineMarks);
+    // The line again without some of its ink (access-key marks, the dotted sides of a focus
+    // rectangle: access_marks.h, control_frames.h): that reading is kept where it reads more
+    // glyphs (an underscore read on a mark does not count), or, without marks, as many and the
+    // mark read as an underscore, so that lines without such ink, and lines it does not spoil,
+    // read as before.
+    auto readWithout = [&](std::optional<QArline>& other, bool markReadTies) {
+      if (!other) return;
+      MonochromeLine o{i, {}, {}, {}};
+      o.units = search.recognizeLine(*other, &o.words);
+      const std::size_t otherGlyphs = glyphsRead(o.units, o.words, lineMarks);
       const std::size_t glyphs = glyphsRead(s.units, s.words, lineMarks);
-      if (bareGlyphs > glyphs || (bareGlyphs == glyphs && bareGlyphs > 0 && readOnMarks(s.units, lineMarks))) {
-        line = std::move(*bare);
-        s = std::move(b);
+      if (otherGlyphs > glyphs ||
+          (markReadTies && otherGlyphs == glyphs && otherGlyphs > 0 && readOnMarks(s.units, lineMarks))) {
+        line = std::move(*other);
+        s = std::move(o);
       }
-    }
-    if (undotted) {
-      // The line again without the dotted sides of a focus rectangle (control_frames.h): kept
-      // where it reads more glyphs, so that a line the dots do not spoil reads as before.
-      MonochromeLine d{i, {}, {}, {}};
-      d.units = search.recognizeLine(*undotted, &d.words);
-      if (glyphsRead(d.units, d.words, lineMarks) > glyphsRead(s.units, s.words, lineMarks)) {
-        line = std::move(*undotted);
-        s = std::move(d);
-      }
-    }
+    };
+    readWithout(bare, true);
+    readWithout(undotted, false);
     // A caret spans the text height of its face, and only matters where it crossed a word the
     // search read: a line lower than the faces read on it holds none.
     int textHeight = INT_MAX;

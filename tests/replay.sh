@@ -41,6 +41,31 @@ replay_normalised() {
   awk '{ gsub(/[ \t]+/, " "); sub(/^ /, ""); sub(/ $/, ""); if (length($0)) print }'
 }
 
+# replay_compare OUT PICTURE LISTED [normalised]: the reading of PICTURE in OUT against its
+# NAME.txt. A listed picture (LISTED 1) that reads otherwise fails: returns non-zero after saying
+# so. An unlisted one is only reported, as readable now or not. With "normalised" both sides are
+# compared as replay_normalised gives them.
+replay_compare() {
+  local out=$1 picture=$2 listed=$3 mode=${4:-} name got want
+  name=$(basename "$picture" .png)
+  got=$(replay_reading "$out" "$picture")
+  want=$(cat "${picture%.png}.txt")
+  if [ "$mode" = normalised ]; then
+    got=$(replay_normalised <<<"$got")
+    want=$(replay_normalised <<<"$want")
+  fi
+  if [ "$listed" = 1 ]; then
+    [ "$got" = "$want" ] && return 0
+    echo "FAIL: $name.png read '${got//$'\n'/ / }', drawn '${want//$'\n'/ / }'"
+    return 1
+  fi
+  if [ "$got" = "$want" ]; then
+    echo "reads now, list it: $name"
+  else
+    echo "not read exactly (not listed): $name read '${got//$'\n'/ / }'"
+  fi
+}
+
 # replay_invented OUT PICTURE...: the characters invented in the readings of the pictures in
 # OUT, against each PICTURE's NAME.txt, in total.
 replay_invented() {

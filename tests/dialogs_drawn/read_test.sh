@@ -39,18 +39,9 @@ export FONTCONFIG_FILE=$work/fonts.conf
 failed=0
 for picture in "$here"/*.png; do
   name=$(basename "$picture" .png)
-  got=$(replay_reading "$work/read.out" "$picture")
-  want=$(cat "${picture%.png}.txt")
-  if [[ " ${exact[*]} " == *" $name "* ]]; then
-    if [ "$(replay_normalised <<<"$got")" != "$(replay_normalised <<<"$want")" ]; then
-      echo "FAIL: $name.png read '${got//$'\n'/ / }', shown '${want//$'\n'/ / }'"
-      failed=1
-    fi
-  elif [ "$(replay_normalised <<<"$got")" = "$(replay_normalised <<<"$want")" ]; then
-    echo "reads now, list it: $name"
-  else
-    echo "not read exactly (not listed): $name"
-  fi
+  listed=0
+  [[ " ${exact[*]} " == *" $name "* ]] && listed=1
+  replay_compare "$work/read.out" "$picture" "$listed" normalised || failed=1
 done
 replay_bound dialogs "$max_invented" "$work/read.out" "$here"/*.png || failed=1
 exit "$failed"

@@ -73,18 +73,9 @@ for class in dpi96 dpi120 dpi144; do
 
   for picture in "${pictures[@]}"; do
     name=$(basename "$picture" .png)
-    got=$(replay_reading "$work/$class.out" "$picture")
-    want=$(cat "${picture%.png}.txt")
-    if [[ " ${exact[*]} " == *" $name "* ]]; then
-      if [ "$got" != "$want" ]; then
-        echo "FAIL: $name.png read '${got//$'\n'/ / }', drawn '${want//$'\n'/ / }'"
-        failed=1
-      fi
-    elif [ "$got" = "$want" ]; then
-      echo "reads now, list it: $name"
-    else
-      echo "not read exactly (not listed): $name read '${got//$'\n'/ / }'"
-    fi
+    listed=0
+    [[ " ${exact[*]} " == *" $name "* ]] && listed=1
+    replay_compare "$work/$class.out" "$picture" "$listed" || failed=1
   done
   bound_name=max_invented_$class
   replay_bound "$class" "${!bound_name}" "$work/$class.out" "${pictures[@]}" || failed=1

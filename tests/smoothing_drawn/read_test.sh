@@ -75,18 +75,9 @@ classes=()
 for picture in "$here"/*.png; do
   name=$(basename "$picture" .png)
   [[ " ${classes[*]} " == *" ${name%%-*} "* ]] || classes+=("${name%%-*}")
-  got=$(replay_reading "$work/slight.out" "$picture")
-  want=$(cat "${picture%.png}.txt")
-  if [[ " ${exact[*]} " == *" $name "* ]]; then
-    if [ "$got" != "$want" ]; then
-      echo "FAIL: $name.png read '${got//$'\n'/ / }', drawn '${want//$'\n'/ / }'"
-      failed=1
-    fi
-  elif [ "$got" = "$want" ]; then
-    echo "reads now, list it: $name"
-  else
-    echo "not read exactly (not listed): $name read '${got//$'\n'/ / }'"
-  fi
+  listed=0
+  [[ " ${exact[*]} " == *" $name "* ]] && listed=1
+  replay_compare "$work/slight.out" "$picture" "$listed" || failed=1
 done
 
 for class in "${classes[@]}"; do

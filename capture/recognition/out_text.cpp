@@ -1,6 +1,7 @@
 #include "capture/recognition/out_text.h"
 
 #include "capture/patterns/font_table.h"
+#include "capture/recognition/out_table.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +72,9 @@ class RtfWriter {
       writeCharacter(r);
     }
   }
+
+  // Control words of the document's own (table rows and cells).
+  void raw(std::string_view text) { body_ += text; }
 
   std::string document() const {
     std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil MS Sans Serif;}";
@@ -323,14 +327,16 @@ std::string htmlFragment(std::span<const QOutChar> records, const RtfFontLookup&
 
 }  // namespace
 
-std::string RecordsToHtml(std::span<const QOutChar> records, const RtfFontLookup& fonts) {
-  if (records.empty()) return {};
+namespace {
+
+// The clipboard's "HTML Format" around a fragment: the header with the byte offsets of the
+// document and of the fragment.
+std::string htmlDocument(const std::string& fragment) {
   static constexpr char kHeader[] =
       "Version:0.9\r\nStartHTML:%010d\r\nEndHTML:%010d\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n";
   static constexpr char kBefore[] =
       "<html><head><meta charset=\"utf-8\"></head><body>\r\n<!--StartFragment-->";
   static constexpr char kAfter[] = "<!--EndFragment-->\r\n</body></html>\r\n";
-  const std::string fragment = htmlFragment(records, fonts);
   std::string header;
   append(header, kHeader, 0, 0, 0, 0);  // the offsets have a fixed width
   const int startHtml = static_cast<int>(header.size());
@@ -343,4 +349,51 @@ std::string RecordsToHtml(std::span<const QOutChar> records, const RtfFontLookup
   out += fragment;
   out += kAfter;
   return out;
+}
+
+}  // namespace
+
+std::string RecordsToHtml(std::span<const QOutChar> records, const RtfFontLookup& fonts) {
+  if (records.empty()) return {};
+  return htmlDocument(htmlFragment(records, fonts));
+}
+
+std::string TableToRtf(const OutTable& table, const RtfFontLookup& fonts) {
+  if (table.cells.empty()) return {};
+  constexpr int kTwipsPerPixel = 15;
+  constexpr std::int32_t kLastCellMargin = 8;  // pixels after the last column's words
+  std::string row = "\\trowd\\trgaph108";
+  const std::int32_t origin = table.columns.front().left;
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    // A cell ends halfway to the next column.
+    const std::int32_t right = c + 1 < table.columns.size()
+                                   ? (table.columns[c].right + table.columns[c + 1].left) / 2
+                                   : table.columns[c].right + kLastCellMargin;
+    append(row, "\\cellx%d", static_cast<int>((right - origin) * kTwipsPerPixel));
+  }
+  row += "\n";
+  RtfWriter writer(fonts);
+  for (const auto& cells : table.cells) {
+    writer.raw(row);
+    for (const auto& cell : cells) {
+      writer.raw("\\pard\\intbl ");
+      for (const QOutChar& r : cell) writer.write(r);
+      writer.raw("\\cell ");
+    }
+    writer.raw("\\row\n");
+  }
+  writer.raw("\\pard ");
+  return writer.document();
+}
+
+std::string TableToHtml(const OutTable& table, const RtfFontLookup& fonts) {
+  if (table.cells.empty()) return {};
+  std::string fragment = "<table>\r\n";
+  for (const auto& cells : table.cells) {
+    fragment += "<tr>";
+    for (const auto& cell : cells) fragment += "<td>" + htmlFragment(cell, fonts) + "</td>";
+    fragment += "</tr>\r\n";
+  }
+  fragment += "</table>";
+  return htmlDocument(fragment);
 }

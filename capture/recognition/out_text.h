@@ -10,6 +10,7 @@
 #include "capture/recognition/out_char.h"
 
 class QFontTable;
+struct OutTable;
 
 // The two text forms of recognised records: plain text (for the clipboard, files, mail and the
 // text actions) and rich text (RTF) with the fonts, sizes and colours of the characters.
@@ -60,6 +61,14 @@ std::string RecordsToRtf(std::span<const QOutChar> records, const RtfFontLookup&
 // <br>, and a blank after a blank or at a line's start as &nbsp; so that indentation shows.
 // No records give the empty string.
 std::string RecordsToHtml(std::span<const QOutChar> records, const RtfFontLookup& fonts);
+
+// A table of recognised text (TableOf) as an RTF document: one row (\trowd ... \row) per table
+// row, each cell's text in the fonts, sizes and colours of its characters, the cells as wide
+// as their columns were on the screen (a pixel 15 twips, as at 96 dpi). An empty table gives
+// the empty string.
+std::string TableToRtf(const OutTable& table, const RtfFontLookup& fonts);
+// The same table as "HTML Format" (the header and markers of RecordsToHtml) holding a <table>.
+std::string TableToHtml(const OutTable& table, const RtfFontLookup& fonts);
 
 // The UTF-8 form of a code page 1252 byte (bytes the code page leaves undefined keep their
 // own value as a code point, as Windows converts them).

@@ -53,6 +53,15 @@ void ClipboardWriter::putText(UINT format, std::string_view text) {
   putMemory(format, terminated.c_str(), terminated.size() + 1);
 }
 
+void ClipboardWriter::putUnicodeText(std::string_view ansiText) {
+  if (!opened_ || ansiText.empty()) return;
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansiText.data(), int(ansiText.size()), nullptr, 0);
+  if (length <= 0) return;
+  std::vector<wchar_t> wide(std::size_t(length) + 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansiText.data(), int(ansiText.size()), wide.data(), length);
+  putMemory(CF_UNICODETEXT, wide.data(), wide.size() * sizeof(wchar_t));
+}
+
 void ClipboardWriter::putLocale(LCID locale) {
   if (opened_) putMemory(CF_LOCALE, &locale, sizeof locale);
 }

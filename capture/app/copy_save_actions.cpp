@@ -14,6 +14,7 @@
 #include "capture/general/format.h"
 #include "capture/general/settings.h"
 #include "capture/patterns/gif.h"
+#include "capture/recognition/out_table.h"
 #include "capture/recognition/out_text.h"
 
 namespace qlet::app {
@@ -46,17 +47,32 @@ class CopyAction : public CaptureAction {
     copied_.take(copy, capture.records);
     ClipboardWriter clipboard(ClipboardOwner());
     if (!clipboard.opened()) return;
+    const OutTable table = copy.form == CopyForm::Table ? TableOf(copied_.records) : OutTable();
     if (copy.rtf) {
       const RtfFontLookup fonts = fontsOf(capture);
-      const std::string rtf = RecordsToRtf(copied_.records, fonts);
+      const bool asTable = copy.form == CopyForm::Table;
+      const std::string rtf = asTable ? TableToRtf(table, fonts) : RecordsToRtf(copied_.records, fonts);
       clipboard.putText(RtfClipboardFormat(), rtf);
       copied_.rtfCheck = ClipboardCheck(rtf);
-      clipboard.putText(HtmlClipboardFormat(), RecordsToHtml(copied_.records, fonts));
+      clipboard.putText(HtmlClipboardFormat(), asTable ? TableToHtml(table, fonts) : RecordsToHtml(copied_.records, fonts));
     }
     if (copy.text) {
       clipboard.putLocale(GetUserDefaultLCID());
-      const std::string text = RecordsToText(copied_.records, "\r\n");
+      std::string text;
+      switch (copy.form) {
+        case CopyForm::Rows:
+          text = RecordsToText(copied_.records, "\r\n");
+          break;
+        case CopyForm::Table:
+          text = TableToTsv(table, "\r\n");
+          break;
+        case CopyForm::Reflowed:
+          text = ReflowedText(copied_.records, "\r\n");
+          break;
+      }
       clipboard.putText(CF_TEXT, text);
+      // The new forms set their Unicode text themselves, as programs that paste tables read it.
+      if (copy.form != CopyForm::Rows) clipboard.putUnicodeText(text);
       copied_.textCheck = ClipboardCheck(text);
     }
     if (copy.bitmap) {
@@ -169,6 +185,9 @@ class SaveAction : public CaptureAction {
         break;
       case SaveFormat::Gif:
         if (capture.picture && !capture.picture->isEmpty()) saveGif(*capture.picture, target);
+        break;
+      case SaveFormat::Table:
+        WriteFileSafely(target, std::string_view(TableToCsv(TableOf(capture.records))));
         break;
     }
   }

@@ -17,6 +17,8 @@ constexpr CopyArgument kCopyArguments[] = {
     {"RTF", false, false, true, false},         {"AppRTF", true, false, true, false},
     {"All", false, true, true, true},           {"AppAll", true, true, true, false},
     {"Graphics", false, false, false, true},
+    {"Table", false, true, true, false, CopyForm::Table},
+    {"Reflowed", false, true, false, false, CopyForm::Reflowed},
 };
 
 bool isBlank(char c) {
@@ -122,8 +124,10 @@ SaveSpec ParseSaveSpec(std::string_view spec) {
       out.format = SaveFormat::Bmp;
     else if (format == "gif")
       out.format = SaveFormat::Gif;
+    else if (format == "table")
+      out.format = SaveFormat::Table;
     else
-      RaiseBadSaveSpec(spec, Format("%s not in text|rtf|bmp|gif", parts[1]));
+      RaiseBadSaveSpec(spec, Format("%s not in text|rtf|bmp|gif|table", parts[1]));
   }
   for (std::size_t i = 2; i < parts.size(); ++i) {
     if (parts[i] != "Stamp") RaiseBadSaveSpec(spec, Format("%s incorrect (Stamp?)", parts[i]));
@@ -144,6 +148,8 @@ std::string_view SaveExtension(SaveFormat format) {
       return ".bmp";
     case SaveFormat::Gif:
       return ".gif";
+    case SaveFormat::Table:
+      return ".csv";
   }
   return ".txt";
 }

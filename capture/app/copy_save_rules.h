@@ -15,13 +15,18 @@
 
 namespace qlet::app {
 
-// One Copy argument ("PlainText", "AppRTF", ...) and what it puts on the clipboard.
+// The form a Copy gives the text: the rows as read, a table whose cells are set apart by tabs
+// (with an RTF and an HTML table beside it), or paragraphs with their line breaks let go.
+enum class CopyForm { Rows, Table, Reflowed };
+
+// One Copy argument ("PlainText", "AppRTF", "Table", ...) and what it puts on the clipboard.
 struct CopyArgument {
   std::string_view name;
   bool appends;  // adds the selection to the records copied before instead of replacing them
   bool text;     // CF_TEXT and CF_LOCALE
   bool rtf;      // "Rich Text Format" (with "HTML Format" beside it)
   bool bitmap;   // CF_BITMAP, the picture cut to the selection
+  CopyForm form = CopyForm::Rows;
 };
 // The argument of that name; any other name is an internal error.
 const CopyArgument& FindCopyArgument(std::string_view name);
@@ -56,7 +61,8 @@ char CopyLabelState(const CopyArgument& argument, long mode, bool hasText, bool 
 
 // The item argument of a Save item: "MODE FORMAT [Stamp]" or "dialog KEY [Stamp]".
 enum class SaveMode { Dialog, Over, Append };
-enum class SaveFormat { Text, Rtf, Bmp, Gif };
+// Table: the text's table (TableOf) as comma-separated values.
+enum class SaveFormat { Text, Rtf, Bmp, Gif, Table };
 struct SaveSpec {
   SaveMode mode = SaveMode::Over;
   SaveFormat format = SaveFormat::Text;  // over and append
@@ -72,7 +78,7 @@ inline constexpr char kBadSaveSpec[] = "Incorrect menu item spec Save;%s - %s";
 // Parses a specification; raises kBadSaveSpec. Append with a format other than text is
 // rejected here already, so that the item's label shows the error.
 SaveSpec ParseSaveSpec(std::string_view spec);
-// ".txt", ".rtf", ".bmp", ".gif".
+// ".txt", ".rtf", ".bmp", ".gif", ".csv".
 std::string_view SaveExtension(SaveFormat format);
 
 // Local time of the capture, for the file name of a stamped save.

@@ -36,6 +36,7 @@ TEST(CopyArguments, ClipboardFormatsAndAccumulation) {
       {"RTF", false, false, true, false, 1},       {"AppRTF", true, false, true, false, 3},
       {"All", false, true, true, true, 1},         {"AppAll", true, true, true, false, 3},
       {"Graphics", false, false, false, true, 0},
+      {"Table", false, true, true, false, 1},      {"Reflowed", false, true, false, false, 1},
   };
   const QOutChar selection[] = {record('c')};
   for (const Case& c : cases) {
@@ -87,6 +88,9 @@ TEST(CopyLabel, EnabledByModeTextAndClipboard) {
       // Native text: text only.
       {"PlainText", 2, true, false, false, '+'},   {"Graphics", 2, true, false, false, '.'},
       {"RTF", 2, false, false, false, '.'},
+      // The table and the paragraphs need text, as plain text does.
+      {"Table", 3, true, false, false, '+'},       {"Table", 1, false, false, false, '.'},
+      {"Reflowed", 5, true, false, false, '.'},    {"Reflowed", 2, true, false, false, '+'},
       // Appending: by what the clipboard still holds, whatever the mode and text.
       {"AppPlainText", 5, false, true, false, '+'}, {"AppPlainText", 1, true, false, true, '.'},
       {"AppRTF", 1, true, false, true, '+'},        {"AppRTF", 1, true, true, false, '.'},
@@ -114,6 +118,7 @@ TEST(SaveSpec, ParsesModesFormatsAndStamp) {
   EXPECT_EQ(spec.typesKey, "Menu|SaveTypes");
   EXPECT_EQ(ParseSaveSpec("over gif").format, SaveFormat::Gif);
   EXPECT_EQ(ParseSaveSpec("over bmp Stamp").format, SaveFormat::Bmp);
+  EXPECT_EQ(ParseSaveSpec("over Table").format, SaveFormat::Table);
 }
 
 TEST(SaveSpec, ErrorsNameTheSpecificationAndTheReason) {
@@ -124,7 +129,8 @@ TEST(SaveSpec, ErrorsNameTheSpecificationAndTheReason) {
       {"over", "Incorrect menu item spec Save;over - must be >=2 arguments"},
       {"", "Incorrect menu item spec Save; - must be >=2 arguments"},
       {"save text", "Incorrect menu item spec Save;save text - save not in dialog|over|append"},
-      {"over html", "Incorrect menu item spec Save;over html - html not in text|rtf|bmp|gif"},
+      {"over html", "Incorrect menu item spec Save;over html - html not in text|rtf|bmp|gif|table"},
+      {"append table", "Incorrect menu item spec Save;append table - append is not supported for .csv"},
       {"over text stamp", "Incorrect menu item spec Save;over text stamp - stamp incorrect (Stamp?)"},
       {"append rtf", "Incorrect menu item spec Save;append rtf - append is not supported for .rtf"},
       {"append gif Stamp", "Incorrect menu item spec Save;append gif Stamp - append is not supported for .gif"},
@@ -145,6 +151,7 @@ TEST(SaveTarget, ExtensionAndStamp) {
       {"C:\\my.dir\\notes", SaveFormat::Gif, false, "C:\\my.dir\\notes.gif"},
       {"D:shot.old.bmp", SaveFormat::Bmp, true, "D:shot.old 2026 03 04 - 05 06 07.bmp"},
       {"/tmp/a.b/c", SaveFormat::Text, false, "/tmp/a.b/c.txt"},
+      {"C:\\Q-Let\\capture.txt", SaveFormat::Table, false, "C:\\Q-Let\\capture.csv"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SaveTarget(c.saveName, c.format, c.stamped ? std::optional(stamp) : std::nullopt), c.target)

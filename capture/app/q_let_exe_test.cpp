@@ -1757,6 +1757,95 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   exitFirst();
 }
 
+// Two rows set in columns by the default tab stops and a sentence on two rows, in Tahoma 10.
+constexpr const char* kTableRows[] = {"Alpha\t12", "Beta\t345"};
+constexpr const char* kSentenceRows[] = {"The quick brown fox", "jumps over the lazy dog."};
+
+LRESULT CALLBACK tableWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  HGDIOBJ previous = SelectObject(dc, testFont(13));
+  SetBkMode(dc, TRANSPARENT);
+  int y = 20;
+  for (const char* row : kTableRows) {
+    TabbedTextOutA(dc, 20, y, row, int(std::strlen(row)), 0, nullptr, 20);
+    y += 20;
+  }
+  y = 80;
+  for (const char* row : kSentenceRows) {
+    TextOutA(dc, 20, y, row, int(std::strlen(row)));
+    y += 20;
+  }
+  SelectObject(dc, previous);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+// The text of CF_UNICODETEXT in the ANSI code page, or "<none>".
+std::string clipboardUnicodeText() {
+  std::string text = "<none>";
+  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return "<closed>";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      char bytes[512] = {};
+      WideCharToMultiByte(CP_ACP, 0, wide, -1, bytes, sizeof bytes - 1, nullptr, nullptr);
+      text = bytes;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(QLetCapture, TableAndParagraphCopiesKeepTheColumnsAndLetTheLineBreaksGo) {
+  setSetting("Recognition", "Sizes", "10");
+  ASSERT_NO_FATAL_FAILURE(buildDatabaseAt(folder() + "q_let_exe_test_10.Pat"));
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = tableWindowProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "QLetTestTable";
+  RegisterClassA(&windowClass);
+  win32::UniqueWindow window(CreateWindowExA(WS_EX_TOPMOST, "QLetTestTable", "", WS_POPUP | WS_VISIBLE, kTextLeft,
+                                             kTextTop, kTextWidth, kTextHeight, nullptr, nullptr,
+                                             GetModuleHandleA(nullptr), nullptr));
+  UpdateWindow(window.get());
+  PumpFor(300);
+  setSetting("Action", "Main0Prize", "0");
+  setSetting("Action", "Main1", "Table;Copy;Table");
+  setSetting("Action", "Main2", "Paragraphs;Copy;Reflowed");
+  setSetting("Action", "Main3", "");
+  emulationScript("Forms", {{"Active", "POPUP", "1"}, {"Active", "POPUP", "2"}});
+  setSetting("Log", "EmuRecord", "1");
+  setSetting("Log", "Emulation log", "Hard");
+  startFirst();
+
+  emptyClipboard();
+  ASSERT_EQ(runSelection(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 300, kTextTop + 58); }),
+            std::nullopt);
+  // Every popup and its answer are in the log, to say what happened when the copy is missing.
+  ASSERT_TRUE(waitFor([] { return clipboardText() != "<none>"; }, kCopyWait))
+      << ::testing::PrintToString(logLines("UIMU   "));
+  EXPECT_EQ(clipboardText(), "Alpha\t12\r\nBeta\t345");
+  EXPECT_EQ(clipboardUnicodeText(), "Alpha\t12\r\nBeta\t345");
+  const std::string html = clipboardFormatText("HTML Format");
+  EXPECT_NE(html.find("<table>\r\n<tr><td>"), std::string::npos) << html;
+  EXPECT_NE(html.find(">345</span></td></tr>\r\n</table>"), std::string::npos) << html;
+  const std::string rtf = clipboardFormatText("Rich Text Format");
+  EXPECT_NE(rtf.find("\\trowd"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("Beta\\cell"), std::string::npos) << rtf;
+
+  emptyClipboard();
+  ASSERT_EQ(runSelection(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 65, kTextLeft + 300, kTextTop + 118); }),
+            std::nullopt);
+  ASSERT_TRUE(waitFor([] { return clipboardText() != "<none>"; }, kCopyWait));
+  EXPECT_EQ(clipboardText(), "The quick brown fox jumps over the lazy dog.");
+  exitFirst();
+}
+
 TEST_F(QLetCapture, ScrollingSelectionReadsEveryLineOnceInOrder) {
   ScrollingList list(30);
   startCapturing();

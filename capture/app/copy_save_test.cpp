@@ -138,6 +138,44 @@ TEST_F(CopySave, RtfComesWithHtmlAndAllAddsTheBitmap) {
   EXPECT_FALSE(clipboardHas(CF_BITMAP));
 }
 
+// Unicode text as another program reads it.
+std::wstring clipboardUnicode() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = wide;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(CopySave, TableAndParagraphsComeAsTextUnicodeAndTheTableAlsoAsRtfAndHtml) {
+  std::vector<QOutChar> records = row("ab");
+  records.back().code = kOutBlank;  // "ab" and, far to its right, "c": two cells
+  records.back().width = 20;
+  records.push_back(character('c', 40));
+  records.push_back(lineEnd());
+  for (std::size_t i = 1; i <= 2; ++i) records[i].x = std::int32_t(6 * (i - 1));
+  Capture table = capture(records);
+  copy_->Execute(table, "Table");
+  EXPECT_EQ(ReadClipboardText(CF_TEXT), "ab\tc");
+  EXPECT_EQ(clipboardUnicode(), L"ab\tc");
+  EXPECT_NE(ReadClipboardText(RtfClipboardFormat()).value_or("").find("\\trowd"), std::string::npos);
+  EXPECT_NE(ReadClipboardText(HtmlClipboardFormat()).value_or("").find("<table>"), std::string::npos);
+
+  std::vector<QOutChar> sentence = row("one");
+  std::vector<QOutChar> second = row("two", 1);
+  sentence.insert(sentence.end(), second.begin(), second.end());
+  Capture paragraphs = capture(sentence);
+  copy_->Execute(paragraphs, "Reflowed");
+  EXPECT_EQ(ReadClipboardText(CF_TEXT), "one two");
+  EXPECT_EQ(clipboardUnicode(), L"one two");
+  EXPECT_FALSE(clipboardHas(RtfClipboardFormat()));
+}
+
 TEST_F(CopySave, GraphicsWithoutTextAndTooSmallPictures) {
   Capture empty = capture({});
   EXPECT_EQ(label("PlainText", empty), ".");
@@ -180,6 +218,8 @@ TEST_F(CopySave, SaveWritesOverAppendsAndStamps) {
   EXPECT_TRUE(content(dir_ + "grab.gif").starts_with("GIF89a"));
   save->Execute(first, "over bmp");
   EXPECT_TRUE(content(dir_ + "grab.bmp").starts_with("BM"));
+  save->Execute(first, "over table");
+  EXPECT_EQ(content(dir_ + "grab.csv"), "\xEF\xBB\xBFone\r\n");
 
   // A stamped name for each second of capture time.
   SYSTEMTIME local{2026, 3, 0, 4, 5, 6, 7, 0};

@@ -2032,9 +2032,9 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   std::printf("drawn:\n%s\ncaptured:\n%s\n", shownText().c_str(), clipboardText().c_str());
   EXPECT_EQ(clipboardText(), shownText());
 
-  // Copy RTF (its accelerator T), kept as a file, and pasted into WordPad.
+  // Copy RTF (its accelerator Y), kept as a file, and pasted into WordPad.
   emptyClipboard();
-  demoSelection(first_.id, {'T'});
+  demoSelection(first_.id, {'Y'});
   ASSERT_TRUE(waitFor([] { return clipboardFormatText("Rich Text Format") != "<none>"; }, kCopyWait));
   const std::string rtfPath = demoShots() + "capture.rtf";
   std::ofstream(rtfPath, std::ios::binary) << clipboardFormatText("Rich Text Format");

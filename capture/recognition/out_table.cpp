@@ -72,22 +72,21 @@ OutTable TableOf(std::span<const QOutChar> records) {
   const std::int32_t blank = blankWidth(records, rows);
   const std::vector<Stretch> stretches = coveredStretches(rows);
 
+  // closing[k]: the rows with a word that ends at the left edge of the gap before stretch k
+  // and the next word starting at its right edge.
+  std::vector<std::size_t> closing(stretches.size(), 0);
+  for (const OutRow& row : rows)
+    for (std::size_t w = 1; w < row.words.size(); ++w) {
+      const std::size_t k = stretchOf(stretches, row.words[w].box.left);
+      if (k > 0 && row.words[w].box.left == stretches[k].left && row.words[w - 1].box.right == stretches[k - 1].right)
+        ++closing[k];
+    }
   // column[k]: the column of stretch k.
   std::vector<std::size_t> column(stretches.size(), 0);
   table.columns.push_back({stretches[0].left, stretches[0].right});
   for (std::size_t k = 1; k < stretches.size(); ++k) {
-    const std::int32_t left = stretches[k - 1].right, right = stretches[k].left;
-    std::size_t closing = 0;  // rows with words on both edges of the gap
-    for (const OutRow& row : rows) {
-      bool endsAtLeft = false, startsAtRight = false;
-      for (const OutWord& word : row.words) {
-        endsAtLeft |= word.box.right == left;
-        startsAtRight |= word.box.left == right;
-      }
-      if (endsAtLeft && startsAtRight) ++closing;
-    }
-    const std::int32_t gap = right - left;
-    const bool boundary = 2 * gap > 3 * blank || (gap >= blank && closing >= 2);
+    const std::int32_t gap = stretches[k].left - stretches[k - 1].right;
+    const bool boundary = 2 * gap > 3 * blank || (gap >= blank && closing[k] >= 2);
     if (boundary) table.columns.push_back({stretches[k].left, stretches[k].right});
     table.columns.back().right = stretches[k].right;
     column[k] = table.columns.size() - 1;

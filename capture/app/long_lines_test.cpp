@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "capture/app/gdi_text_sample.h"
+#include "capture/app/program_test_support.h"
 #include "capture/app/screen_snapshot.h"
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_system.h"
@@ -125,14 +126,8 @@ TEST_P(LongLines, DrawnByGdiInAWindowReadBackExactly) {
   }
   const int windowHeight = 2 * kMargin + text.lineStep * int(text.lines.size());
 
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = textWindowProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "QLetLongLines";
-  RegisterClassA(&windowClass);
-  win32::UniqueWindow window(CreateWindowExA(WS_EX_TOPMOST, "QLetLongLines", "", WS_POPUP | WS_VISIBLE, kLeft,
-                                             kTop, kWidth, windowHeight, nullptr, nullptr,
-                                             GetModuleHandleA(nullptr), &text));
+  const win32::UniqueWindow window =
+      program_test::topmostWindow(textWindowProc, "QLetLongLines", kLeft, kTop, kWidth, windowHeight, &text);
   ASSERT_NE(window.get(), nullptr);
   UpdateWindow(window.get());
   pumpFor(300);

@@ -32,6 +32,19 @@ inline std::string windowsDirectory() {
   GetWindowsDirectoryA(path, MAX_PATH);
   return path;
 }
+// A top-most borderless window of the test's own class `className` (registered here with
+// `procedure`), shown at once; `param` reaches the procedure's WM_CREATE.
+inline win32::UniqueWindow topmostWindow(WNDPROC procedure, const char* className, int left, int top, int width,
+                                         int height, void* param = nullptr) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = className;
+  RegisterClassA(&windowClass);
+  return win32::UniqueWindow(CreateWindowExA(WS_EX_TOPMOST, className, "", WS_POPUP | WS_VISIBLE, left, top, width,
+                                             height, nullptr, nullptr, GetModuleHandleA(nullptr), param));
+}
+
 inline std::string iniPath() { return windowsDirectory() + "\\Q-Let.Ini"; }
 inline std::string temporaryDirectory() {
   char path[MAX_PATH + 1] = {};

@@ -1019,13 +1019,7 @@ LRESULT CALLBACK textWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 class TextWindow {
  public:
   explicit TextWindow(int fontHeight = 11, COLORREF secondLine = RGB(0, 0, 0), BYTE quality = NONANTIALIASED_QUALITY) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = textWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "QLetTestText";
-    RegisterClassA(&windowClass);
-    window_.reset(CreateWindowExA(WS_EX_TOPMOST, "QLetTestText", "", WS_POPUP | WS_VISIBLE, kTextLeft, kTextTop,
-                                  kTextWidth, kTextHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    window_ = topmostWindow(textWindowProc, "QLetTestText", kTextLeft, kTextTop, kTextWidth, kTextHeight);
     SetWindowLongPtrA(window_.get(), GWLP_USERDATA, fontHeight);
     SetPropA(window_.get(), kSecondLineColour, reinterpret_cast<HANDLE>(std::uintptr_t{secondLine}));
     SetPropA(window_.get(), kSmoothText, reinterpret_cast<HANDLE>(std::uintptr_t{quality}));
@@ -1111,17 +1105,31 @@ void dragFromTo(int x1, int y1, int x2, int y2) {
 
 // The clipboard's text; "<none>" when it holds no text. The program may hold the clipboard
 // open for a moment while it copies.
-std::string clipboardText() {
+// The text of a clipboard format up to its terminating zero (CF_UNICODETEXT in the ANSI code
+// page); "<none>" when there is none, "<closed>" when another program keeps the clipboard.
+std::string clipboardTextOf(UINT format) {
   std::string text = "<none>";
   if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return "<closed>";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-      text = bytes;
+  if (HANDLE data = GetClipboardData(format)) {
+    if (const void* bytes = GlobalLock(data)) {
+      const std::size_t size = GlobalSize(data);
+      if (format == CF_UNICODETEXT) {
+        const wchar_t* wide = static_cast<const wchar_t*>(bytes);
+        const int length = int(wcsnlen(wide, size / sizeof(wchar_t)));
+        text.assign(std::size_t(WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr)), '\0');
+        WideCharToMultiByte(CP_ACP, 0, wide, length, text.data(), int(text.size()), nullptr, nullptr);
+      } else {
+        text = std::string(static_cast<const char*>(bytes), strnlen(static_cast<const char*>(bytes), size));
+      }
       GlobalUnlock(data);
     }
   }
   CloseClipboard();
   return text;
+}
+
+std::string clipboardText() {
+  return clipboardTextOf(CF_TEXT);
 }
 
 void emptyClipboard() {
@@ -1615,17 +1623,7 @@ ClipboardPicture clipboardPicture() {
 }
 
 std::string clipboardFormatText(const char* name) {
-  const UINT format = RegisterClipboardFormatA(name);
-  std::string text = "<none>";
-  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return "<closed>";
-  if (HANDLE data = GetClipboardData(format)) {
-    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-      text = std::string(bytes, strnlen(bytes, GlobalSize(data)));
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
+  return clipboardTextOf(RegisterClipboardFormatA(name));
 }
 
 // The files of `pattern` ("C:\dir\grab *.txt").
@@ -1785,33 +1783,11 @@ LRESULT CALLBACK tableWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   return 0;
 }
 
-// The text of CF_UNICODETEXT in the ANSI code page, or "<none>".
-std::string clipboardUnicodeText() {
-  std::string text = "<none>";
-  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return "<closed>";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const wchar_t* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
-      char bytes[512] = {};
-      WideCharToMultiByte(CP_ACP, 0, wide, -1, bytes, sizeof bytes - 1, nullptr, nullptr);
-      text = bytes;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
 TEST_F(QLetCapture, TableAndParagraphCopiesKeepTheColumnsAndLetTheLineBreaksGo) {
   setSetting("Recognition", "Sizes", "10");
   ASSERT_NO_FATAL_FAILURE(buildDatabaseAt(folder() + "q_let_exe_test_10.Pat"));
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = tableWindowProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "QLetTestTable";
-  RegisterClassA(&windowClass);
-  win32::UniqueWindow window(CreateWindowExA(WS_EX_TOPMOST, "QLetTestTable", "", WS_POPUP | WS_VISIBLE, kTextLeft,
-                                             kTextTop, kTextWidth, kTextHeight, nullptr, nullptr,
-                                             GetModuleHandleA(nullptr), nullptr));
+  const win32::UniqueWindow window =
+      topmostWindow(tableWindowProc, "QLetTestTable", kTextLeft, kTextTop, kTextWidth, kTextHeight);
   UpdateWindow(window.get());
   PumpFor(300);
   setSetting("Action", "Main0Prize", "0");
@@ -1830,7 +1806,7 @@ TEST_F(QLetCapture, TableAndParagraphCopiesKeepTheColumnsAndLetTheLineBreaksGo) 
   ASSERT_TRUE(waitFor([] { return clipboardText() != "<none>"; }, kCopyWait))
       << ::testing::PrintToString(logLines("UIMU   "));
   EXPECT_EQ(clipboardText(), "Alpha\t12\r\nBeta\t345");
-  EXPECT_EQ(clipboardUnicodeText(), "Alpha\t12\r\nBeta\t345");
+  EXPECT_EQ(clipboardTextOf(CF_UNICODETEXT), "Alpha\t12\r\nBeta\t345");
   const std::string html = clipboardFormatText("HTML Format");
   EXPECT_NE(html.find("<table>\r\n<tr><td>"), std::string::npos) << html;
   EXPECT_NE(html.find(">345</span></td></tr>\r\n</table>"), std::string::npos) << html;

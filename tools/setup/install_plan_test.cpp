@@ -103,6 +103,7 @@ TEST(InstallLogWriter, WritesTheLinesTheUninstallerReads) {
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Rgb\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Bgr\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Log\r\n"
+            "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.History\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.0\r\n"
             "Shell Link: C:\\\\ProgramData\\\\Microsoft\\\\Windows\\\\Start Menu\\\\Programs\\\\Q-Let.lnk\r\n"
             "RegDB Key: Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Q-Let\r\n"
@@ -130,7 +131,8 @@ TEST(InstallLogWriter, ReadsBackAsExactlyTheInstallation) {
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-LDel.exe", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.dat",
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.html", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Pat",
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Grey",
-                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Rgb", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Bgr", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Log", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.0",
+                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Rgb", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Bgr", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Log", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.History",
+                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.0",
                        "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Q-Let.lnk"}));
   // Removed last-first: the program directory before its parent.
   EXPECT_EQ(read.directories, record.madeDirectories);

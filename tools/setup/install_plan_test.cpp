@@ -147,11 +147,11 @@ TEST(InstallLogWriter, ReadsBackAsExactlyTheInstallation) {
 }
 
 TEST(InstallLogWriter, RefusesWhatTheUninstallerWouldMisread) {
-  // A directory of n letters after "C:\" gives, for the longest file name "Q-LHook.dll", the
-  // line "File Copy: C:\\<n letters>\\Q-LHook.dll" of 11 + 4 + n + 2 + 11 characters.
+  // A directory of n letters after "C:\" gives, for the longest file name "Q-Let.History", the
+  // line "File Copy: C:\\<n letters>\\Q-Let.History" of 11 + 4 + n + 2 + 13 characters.
   const auto withDirectoryLetters = [](std::size_t n) { return "C:\\" + std::string(n, 'd'); };
-  EXPECT_EQ(ComposeInstallLog(sampleRecord(withDirectoryLetters(255 - 28)), kPlaces).error, "");
-  const ComposedLog tooLong = ComposeInstallLog(sampleRecord(withDirectoryLetters(255 - 27)), kPlaces);
+  EXPECT_EQ(ComposeInstallLog(sampleRecord(withDirectoryLetters(255 - 30)), kPlaces).error, "");
+  const ComposedLog tooLong = ComposeInstallLog(sampleRecord(withDirectoryLetters(255 - 29)), kPlaces);
   EXPECT_NE(tooLong.error.find("too long"), std::string::npos) << tooLong.error;
   EXPECT_EQ(tooLong.text, "");
 

@@ -53,6 +53,15 @@ void ClipboardWriter::putText(UINT format, std::string_view text) {
   putMemory(format, terminated.c_str(), terminated.size() + 1);
 }
 
+void ClipboardWriter::putUnicodeText(std::string_view text) {
+  if (!opened_ || text.empty()) return;
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  if (size <= 0) return;
+  std::vector<wchar_t> wide(std::size_t(size) + 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), size);
+  putMemory(CF_UNICODETEXT, wide.data(), wide.size() * sizeof(wchar_t));
+}
+
 void ClipboardWriter::putLocale(LCID locale) {
   if (opened_) putMemory(CF_LOCALE, &locale, sizeof locale);
 }

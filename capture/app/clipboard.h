@@ -37,6 +37,9 @@ class ClipboardWriter {
 
   // The text with its terminating zero; an empty text sets nothing.
   void putText(UINT format, std::string_view text);
+  // CF_UNICODETEXT of a text in the program's code page, with its terminating zero; an empty
+  // text sets nothing.
+  void putUnicodeText(std::string_view text);
   void putLocale(LCID locale);
   // The clipboard takes the bitmap over.
   void putBitmap(win32::UniqueBitmap bitmap);

@@ -3,5 +3,5 @@
 namespace qlet::channels {
 LogChannel trayMenu("Tray Menu", "TRAY   "), helpRequest("Help Request", "HELP   "),
     hotKey("Hot Key", "HOTKEY "), uninstall("Uninstall", "UNINST "),
-    history("History", "HISTORY");
+    history("History", "HIST   ");
 }  // namespace qlet::channels

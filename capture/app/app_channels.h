@@ -4,7 +4,7 @@
 // help requests with where they went (HELP), and every message of the hot-key library with
 // what it did (HOTKEY: "down 11", "down 10 press", "up 12 ignored"), and the uninstaller's
 // steps (UNINST: "DeleteFile(C:\Q-Let\Q-Let.Exe) -> DONE!"), and why the recent captures
-// were not read or kept (HISTORY: a damaged Q-Let.History, a failed save).
+// were not read or kept (HIST: a damaged Q-Let.History, a failed save).
 #include "capture/general/log.h"
 
 namespace qlet::channels {

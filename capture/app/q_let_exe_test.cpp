@@ -1865,6 +1865,17 @@ TEST_F(QLetCapture, RecentCapturesAreKeptListedCopiedAndCleared) {
   EXPECT_EQ(recentLine(), "recent 0g[(empty)] | 3000g[&Clear History]");
   exitFirst();
 
+  // A damaged file: an empty history, and the log says why.
+  std::ofstream(history, std::ios::binary) << "Q-Let History 1\n99\nshort\n";
+  emulationScript("Damaged", {{"Active", "POPUP", "0"}});
+  deleteLog();
+  startFirst();
+  EXPECT_EQ(recentLine(), "recent 0g[(empty)] | 3000g[&Clear History]");
+  const std::vector<std::string> said = logLines("HIST   ");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], history + " not read: entry 1 runs past the end of the file; the history starts empty");
+  exitFirst();
+
   setSetting("Options", "History Size", "0");
   emulationScript("NoHistory", {{"Active", "POPUP", "0"}});
   deleteLog();

@@ -2,5 +2,6 @@
 
 namespace qlet::channels {
 LogChannel trayMenu("Tray Menu", "TRAY   "), helpRequest("Help Request", "HELP   "),
-    hotKey("Hot Key", "HOTKEY "), uninstall("Uninstall", "UNINST ");
+    hotKey("Hot Key", "HOTKEY "), uninstall("Uninstall", "UNINST "),
+    history("History", "HIST   ");
 }  // namespace qlet::channels

@@ -15,6 +15,7 @@ bool CapturePopups::ShowCapturePopup(Capture capture, int x, int y) {
   if (!menu_) menu_ = CaptureMenu::Read(actions_);
   const auto now = std::uint32_t(std::time(nullptr));
   popup_.emplace(Popup{std::move(capture), now, nullptr, {}});
+  if (shown_) shown_(popup_->capture);
   const ShownMenu shown = menu_->Show(popup_->capture);
   dialogs::PopupMenu menu = dialogs::MenuFromDescription(shown.description, shown.codes);
   for (int code : shown.disabled) menu.Enable(code, false);

@@ -32,6 +32,11 @@ enum CommandCode : int {
   CmdHelpContents = 2000,
   CmdHelpOnHelp = 2001,
   CmdHelpLast = 2899,
+  // The right tray menu's "Recent Captures": Clear History, and the copy of entry
+  // code - CmdRecentFirst (newest first; as many as the largest history holds).
+  CmdClearHistory = 3000,
+  CmdRecentFirst = 3001,
+  CmdRecentLast = 3100,
 };
 
 // Window messages of the main window.

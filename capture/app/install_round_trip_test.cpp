@@ -329,7 +329,8 @@ class InstallRoundTrip : public ::testing::Test {
   // What an earlier, failed run may have left.
   static void removeInstallation() {
     for (const char* name : {"Q-Let.exe", "Q-LHook.dll", "Q-LDel.exe", "Q-Let.dat", "Q-Let.html", "Q-Let.0",
-                             "Q-Let.Log", "Q-Let.Pat", "Q-Let.Grey", "Q-Let.Rgb", "Q-Let.Bgr"})
+                             "Q-Let.Log", "Q-Let.Pat", "Q-Let.Grey", "Q-Let.Rgb", "Q-Let.Bgr",
+                             "Q-Let.History"})
       DeleteFileA(installed(name).c_str());
     RemoveDirectoryA(kInstallDirectory);
     RemoveDirectoryA(kInstallRoot);

@@ -1863,6 +1863,93 @@ TEST_F(QLetCapture, SaveBitmapWritesTheGrab) {
   exitFirst();
 }
 
+// The clipboard's CF_UNICODETEXT; "<none>" when it holds none.
+std::wstring clipboardUnicodeText() {
+  std::wstring text = L"<none>";
+  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return L"<closed>";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Two captures are kept in Q-Let.History beside the database, newest first; the next run lists
+// them in the right tray menu's "Recent Captures", copies the one chosen and clears them; with
+// the size 0 the submenu and the file are gone.
+TEST_F(QLetCapture, RecentCapturesAreKeptListedCopiedAndCleared) {
+  const std::string history = folder() + "Q-Let.History";
+  DeleteFileA(history.c_str());
+  const std::string firstLine = kShownLines[0];
+  TextWindow window;
+  startCapturing();
+  ASSERT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90); }), shownText());
+  ASSERT_EQ(capture(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 36); }), firstLine);
+  // A cancelled selection adds nothing.
+  EXPECT_EQ(capture(3,
+                    [] {
+                      glideTo(kTextLeft + 5, kTextTop + 5);
+                      pressKey(VK_ESCAPE);
+                    }),
+            "<none>");
+  exitFirst();
+  const auto entry = [](const std::string& text) { return std::to_string(text.size()) + "\n" + text + "\n"; };
+  EXPECT_EQ(readFile(history), "Q-Let History 1\n" + entry(firstLine) + entry(shownText()));
+
+  // The next run: the older entry is copied, then the history cleared, then the menu shows it empty.
+  emulationScript("History", {{"Active", "POPUP", std::to_string(CmdRecentFirst + 1)},
+                              {"Active", "POPUP", std::to_string(CmdClearHistory)},
+                              {"Active", "POPUP", "0"}});
+  setSetting("Log", "Tray Menu", "Hard");
+  deleteLog();
+  emptyClipboard();
+  startFirst();
+  // Opens the right tray menu (the emulation answers it) and returns the submenu's trace line,
+  // "<none>" when the menu had no submenu.
+  const auto recentLine = [&] {
+    const std::size_t from = logSize();
+    PostMessageA(mainWindow(), 2305, 2305, WM_RBUTTONUP);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(waitFor([&] { return !(lines = logLines("TRAY   ", from)).empty(); })) << "no tray menu shown";
+    PumpFor(300);  // the submenu's line follows the menu's
+    for (const std::string& line : logLines("TRAY   ", from))
+      if (line.starts_with("recent ")) return line;
+    return std::string("<none>");
+  };
+  EXPECT_EQ(recentLine(),
+            "recent 3001[Hello from the test window] 3002[Hello from the test window Second line: ] | "
+            "3000[&Clear History]");
+  EXPECT_TRUE(waitFor([&] { return clipboardText() == shownText(); }, kCopyWait)) << clipboardText();
+  const std::string copied = shownText();
+  EXPECT_EQ(clipboardUnicodeText(), std::wstring(copied.begin(), copied.end()));
+  recentLine();
+  EXPECT_TRUE(waitFor([&] { return readFile(history) == "Q-Let History 1\n"; })) << readFile(history);
+  EXPECT_EQ(recentLine(), "recent 0g[(empty)] | 3000g[&Clear History]");
+  exitFirst();
+
+  // A damaged file: an empty history, and the log says why.
+  std::ofstream(history, std::ios::binary) << "Q-Let History 1\n99\nshort\n";
+  emulationScript("Damaged", {{"Active", "POPUP", "0"}});
+  deleteLog();
+  startFirst();
+  EXPECT_EQ(recentLine(), "recent 0g[(empty)] | 3000g[&Clear History]");
+  const std::vector<std::string> said = logLines("HIST   ");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], history + " not read: entry 1 runs past the end of the file; the history starts empty");
+  exitFirst();
+
+  setSetting("Options", "History Size", "0");
+  emulationScript("NoHistory", {{"Active", "POPUP", "0"}});
+  deleteLog();
+  startFirst();
+  EXPECT_TRUE(waitFor([&] { return !fileExists(history); })) << "size 0 kept the file";
+  EXPECT_EQ(recentLine(), "<none>");
+  exitFirst();
+}
+
 }  // namespace
 
 namespace {

@@ -54,7 +54,8 @@ bool startNotepad(const std::string& path) {
 
 }  // namespace
 
-TrayApp::TrayApp(QKle& engine, ProgramPaths paths) : engine_(engine), paths_(std::move(paths)) {
+TrayApp::TrayApp(QKle& engine, ProgramPaths paths)
+    : engine_(engine), paths_(std::move(paths)), recent_(HistoryFilePath(engine.databasePath())) {
   dialogs::WindowDescription description;
   description.className = ReadString("Version|ClassName");
   description.exStyle = WS_EX_TOOLWINDOW;
@@ -154,6 +155,8 @@ int TrayApp::ShowTrayMenu(bool right, int x, int y) {
     menu.Grey(CmdExit, true);
     menu.Grey(CmdProperties, true);
   }
+  // The recent captures join the capture items, after the default-mode switch.
+  const HMENU recent = right ? recent_.AddSubmenu(menu.handle(), CmdToggleDefaultMode) : nullptr;
   if (channels::trayMenu.enabled()) {
     // Each item as the menu holds it: its code, "c" when checked, "g" when greyed.
     std::string items = right ? "right" : "left";
@@ -162,6 +165,7 @@ int TrayApp::ShowTrayMenu(bool right, int x, int y) {
       items += Format(" %d%s%s", long(code), (state & MF_CHECKED) ? "c" : "", (state & MF_GRAYED) ? "g" : "");
     }
     channels::trayMenu.Print("%s\n", items);
+    if (recent) channels::trayMenu.Print("recent %s\n", DescribeMenuItems(recent));
   }
   return menu.Track(x, y, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN);
 }
@@ -206,6 +210,10 @@ bool TrayApp::Dispatch(int code) {
   }
   if (code >= CmdHelpContents && code <= CmdHelpLast) {
     dialogs::ShowHelp(code);
+    return true;
+  }
+  if (code >= CmdClearHistory && code <= CmdRecentLast) {
+    recent_.Command(code);
     return true;
   }
   switch (code) {

@@ -16,6 +16,7 @@
 #include "capture/app/capture_popup.h"
 #include "capture/app/dpi_offer.h"
 #include "capture/app/hot_key.h"
+#include "capture/app/recent_captures.h"
 #include "capture/app/tray_icon.h"
 #include "capture/dialogs/window.h"
 
@@ -75,7 +76,8 @@ class TrayApp {
   std::unique_ptr<Selection> selection_;
   CommandSink sink_;
   CaptureActions actions_;
-  CapturePopups popups_{actions_};
+  RecentCaptures recent_;
+  CapturePopups popups_{actions_, [this](const Capture& capture) { recent_.Record(capture); }};
   std::unique_ptr<HotKey> hotKey_;
   std::unique_ptr<TrayIcon> trayIcon_;
 };

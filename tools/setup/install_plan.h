@@ -38,10 +38,10 @@ inline constexpr PackageFile kPackageFiles[] = {
     {"Q-Let.exe", true}, {"Q-LHook.dll", true}, {"Q-LDel.exe", true}, {"Q-Let.dat", false}, {"Q-Let.html", true},
 };
 // Files the program makes beside itself as it runs (its font database, the smoothed glyphs
-// beside it, greyscale and ClearType in either stripe order, and its log): logged so that the
-// uninstaller can empty the program directory.
+// beside it, greyscale and ClearType in either stripe order, its log and the texts of the
+// recent captures): logged so that the uninstaller can empty the program directory.
 inline constexpr std::string_view kFilesMadeByProgram[] = {"Q-Let.Pat", "Q-Let.Grey", "Q-Let.Rgb", "Q-Let.Bgr",
-                                                           "Q-Let.Log"};
+                                                           "Q-Let.Log", "Q-Let.History"};
 
 // The command line after the program's name: "/S" (quiet: no questions, no messages) and
 // "/D=DIR" (the program directory; the rest of the line, so the last switch, blanks allowed,

@@ -103,6 +103,7 @@ TEST(InstallLogWriter, WritesTheLinesTheUninstallerReads) {
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Rgb\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Bgr\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.Log\r\n"
+            "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.History\r\n"
             "File Copy: C:\\\\Program Files\\\\Q-Let\\\\Q-Let.0\r\n"
             "Shell Link: C:\\\\ProgramData\\\\Microsoft\\\\Windows\\\\Start Menu\\\\Programs\\\\Q-Let.lnk\r\n"
             "RegDB Key: Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Q-Let\r\n"
@@ -130,7 +131,8 @@ TEST(InstallLogWriter, ReadsBackAsExactlyTheInstallation) {
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-LDel.exe", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.dat",
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.html", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Pat",
                        "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Grey",
-                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Rgb", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Bgr", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Log", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.0",
+                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Rgb", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Bgr", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.Log", "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.History",
+                       "D:\\Apps\\Bright Fold\\Q-Let\\Q-Let.0",
                        "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Q-Let.lnk"}));
   // Removed last-first: the program directory before its parent.
   EXPECT_EQ(read.directories, record.madeDirectories);
@@ -145,11 +147,11 @@ TEST(InstallLogWriter, ReadsBackAsExactlyTheInstallation) {
 }
 
 TEST(InstallLogWriter, RefusesWhatTheUninstallerWouldMisread) {
-  // A directory of n letters after "C:\" gives, for the longest file name "Q-LHook.dll", the
-  // line "File Copy: C:\\<n letters>\\Q-LHook.dll" of 11 + 4 + n + 2 + 11 characters.
+  // A directory of n letters after "C:\" gives, for the longest file name "Q-Let.History", the
+  // line "File Copy: C:\\<n letters>\\Q-Let.History" of 11 + 4 + n + 2 + 13 characters.
   const auto withDirectoryLetters = [](std::size_t n) { return "C:\\" + std::string(n, 'd'); };
-  EXPECT_EQ(ComposeInstallLog(sampleRecord(withDirectoryLetters(255 - 28)), kPlaces).error, "");
-  const ComposedLog tooLong = ComposeInstallLog(sampleRecord(withDirectoryLetters(255 - 27)), kPlaces);
+  EXPECT_EQ(ComposeInstallLog(sampleRecord(withDirectoryLetters(255 - 30)), kPlaces).error, "");
+  const ComposedLog tooLong = ComposeInstallLog(sampleRecord(withDirectoryLetters(255 - 29)), kPlaces);
   EXPECT_NE(tooLong.error.find("too long"), std::string::npos) << tooLong.error;
   EXPECT_EQ(tooLong.text, "");
 

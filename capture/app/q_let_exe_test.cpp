@@ -1820,6 +1820,10 @@ TEST_F(QLetCapture, TableAndParagraphCopiesKeepTheColumnsAndLetTheLineBreaksGo) 
   ASSERT_TRUE(waitFor([] { return clipboardText() != "<none>"; }, kCopyWait));
   EXPECT_EQ(clipboardText(), "The quick brown fox jumps over the lazy dog.");
   exitFirst();
+  // Both captures outlive the program, as read, whatever they were copied as.
+  const std::string history = readFile(folder() + "Q-Let.History");
+  EXPECT_NE(history.find("The quick brown fox\r\njumps over the lazy dog."), std::string::npos) << history;
+  EXPECT_NE(history.find("\r\nBeta "), std::string::npos) << history;
 }
 
 TEST_F(QLetCapture, ScrollingSelectionReadsEveryLineOnceInOrder) {

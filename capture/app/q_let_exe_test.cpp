@@ -2137,6 +2137,17 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   const std::string pattern = demoShots() + "capture *.gif";
   ASSERT_TRUE(waitFor([&] { return !filesLike(pattern).empty(); }, 6000));
   std::printf("saved as GIF: %s%s\n", demoShots().c_str(), filesLike(pattern)[0].c_str());
+
+  // The right tray menu's Recent Captures (C) lists the captures just made.
+  PostMessageA(mainWindow(), 2305, 2305, WM_RBUTTONUP);
+  ASSERT_TRUE(waitFor([&] { return !topWindows(first_.id, "#32768").empty(); }));
+  PumpFor(300);
+  pressKey('C');
+  PumpFor(500);
+  shot("recent-captures");
+  pressKey(VK_ESCAPE);
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(waitFor([&] { return topWindows(first_.id, "#32768").empty(); }));
   exitFirst();
 }
 

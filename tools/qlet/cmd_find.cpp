@@ -1,7 +1,7 @@
 // qlet find WORDS IMAGE... [--ignore-case] [--db FILE] [--ini FILE]: where words stand in
 // pictures, for scripts that click on them or check a screen:
 //
-//   qlet find "Save as" shot.png      # shot.png 112 40 47 13
+//   qlet find "Save as" shot.png      # prints: shot.png 2 0 51 15
 //
 // WORDS is one argument, one or more words separated by blanks; they must be consecutive words
 // of one row, whole words, in the same case unless --ignore-case (word_search.h). Each

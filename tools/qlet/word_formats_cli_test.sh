@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
 # The word formats of qlet recognize (tsv, hocr, json) and qlet find on pictures drawn with qlet
 # render: the boxes are where render drew the words, the documents parse, the statuses are grep's.
+# The Windows tool (QLET.exe) runs under Wine, inside a session or in one per call.
 set -euo pipefail
-qlet=$1
+qlet_program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# The tool, its output lines without the CR of the Windows build.
+qlet() {
+  if [[ $qlet_program == *.exe ]]; then
+    "$here/../../scripts/wine-run" "$qlet_program" "$@"
+  else
+    "$qlet_program" "$@"
+  fi | tr -d '\r'
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '[Options]\nLanguage=|%%s|%%s|%%s\n\n[Recognition]\nInclude1=DejaVu Sans\nSizes=10\n' > "$work/test.Ini"
 db=(--ini "$work/test.Ini" --db "$work/test.Pat")
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$qlet" build "${db[@]}" > /dev/null
-"$qlet" render --font "DejaVu Sans" --size 10 "Hello, world" "  second line 42" -o "$work/text.bmp"
+qlet build "${db[@]}" > /dev/null
+qlet render --font "DejaVu Sans" --size 10 "Hello, world" "  second line 42" -o "$work/text.bmp"
 # The cells of the characters as the records give them: "CODE LEFT TOP RIGHT BOTTOM".
-"$qlet" recognize "$work/text.bmp" "${db[@]}" --format records |
+qlet recognize "$work/text.bmp" "${db[@]}" --format records |
   awk '$5 > 32 { print $5, $1, $2, $1 + $3, $2 + $4 }' > "$work/cells"
 cell() { awk -v code="$1" -v n="$2" '$1 == code && ++seen == n { print $2, $3, $4, $5 }' "$work/cells"; }
 read -r w_left w_top _ _ <<< "$(cell 119 1)"    # the w of world
@@ -20,7 +30,7 @@ read -r _ _ d_right d_bottom <<< "$(cell 100 1)"  # its d
 
 # TSV: Tesseract's header and levels, the word's box from its cells; the second row, drawn one
 # line height lower, is indented and so a paragraph of its own.
-tsv=$("$qlet" recognize "$work/text.bmp" "${db[@]}" --format tsv)
+tsv=$(qlet recognize "$work/text.bmp" "${db[@]}" --format tsv)
 header=$'level\tpage_num\tblock_num\tpar_num\tline_num\tword_num\tleft\ttop\twidth\theight\tconf\ttext\tfont\tsize\tcolour'
 [ "$(head -n 1 <<< "$tsv")" = "$header" ] || fail "TSV header: $(head -n 1 <<< "$tsv")"
 read -r width height < <(awk -F'\t' '$1 == 1 { print $9, $10 }' <<< "$tsv")
@@ -36,7 +46,7 @@ grep -qxP "5\t1\t1\t2\t1\t3\t\d+\t$((height / 2))\t\d+\t\d+\t100\t42\tDejaVu San
 expect_find() {
   local want_status=$1 want_out=$2 status=0
   shift 2
-  "$qlet" find "$@" "${db[@]}" > "$work/out" 2> "$work/err" || status=$?
+  qlet find "$@" "${db[@]}" > "$work/out" 2> "$work/err" || status=$?
   [ "$status" -eq "$want_status" ] && [ "$(cat "$work/out")" = "$want_out" ] ||
     fail "find $* ended with status $status (want $want_status), printed '$(cat "$work/out")' (want '$want_out'), said: $(cat "$work/err")"
 }
@@ -54,24 +64,24 @@ expect_find 2 "" world
 expect_find 2 "" " " "$work/text.bmp"
 grep -qF "usage: qlet find WORDS IMAGE" "$work/err" || fail "no usage: $(cat "$work/err")"
 status=0
-"$qlet" find world "$work/text.bmp" --ini "$work/test.Ini" --db "$work/missing.Pat" > /dev/null 2> "$work/err" || status=$?
+qlet find world "$work/text.bmp" --ini "$work/test.Ini" --db "$work/missing.Pat" > /dev/null 2> "$work/err" || status=$?
 [ "$status" -eq 2 ] && grep -qF "there is no font database" "$work/err" || fail "no database: status $status"
 
 # A batch: one document for all pictures, the unreadable one reported and its number unused.
 mkdir "$work/batch"
-"$qlet" render --font "DejaVu Sans" --size 10 "First <picture> & 'quotes'" -o "$work/batch/a.bmp"
+qlet render --font "DejaVu Sans" --size 10 "First <picture> & 'quotes'" -o "$work/batch/a.bmp"
 echo "not a picture" > "$work/batch/b.png"
-"$qlet" render --font "DejaVu Sans" --size 10 "Third one 42" -o "$work/batch/c.bmp"
+qlet render --font "DejaVu Sans" --size 10 "Third one 42" -o "$work/batch/c.bmp"
 for format in tsv hocr json; do
   status=0
-  "$qlet" recognize "$work/batch" "${db[@]}" --format "$format" > "$work/batch.$format" 2> "$work/err" || status=$?
+  qlet recognize "$work/batch" "${db[@]}" --format "$format" > "$work/batch.$format" 2> "$work/err" || status=$?
   [ "$status" -eq 1 ] || fail "$format: a batch with a damaged picture ended with status $status"
-  grep -qF "$work/batch/b.png: File format is not supported" "$work/err" || fail "$format: $(cat "$work/err")"
+  grep -qF "b.png: File format is not supported" "$work/err" || fail "$format: $(cat "$work/err")"
 done
 [ "$(grep -c '^level' "$work/batch.tsv")" -eq 1 ] || fail "TSV batch headers: $(cat "$work/batch.tsv")"
 [ "$(awk -F'\t' '$1 == 1 { printf "%s ", $2 }' "$work/batch.tsv")" = "1 3 " ] || fail "TSV pages: $(cat "$work/batch.tsv")"
-"$qlet" recognize "$work/text.bmp" "${db[@]}" --format hocr > "$work/one.hocr"
-"$qlet" recognize "$work/text.bmp" "${db[@]}" --format json > "$work/one.json"
+qlet recognize "$work/text.bmp" "${db[@]}" --format hocr > "$work/one.hocr"
+qlet recognize "$work/text.bmp" "${db[@]}" --format json > "$work/one.json"
 
 # The documents parse, and hold the words with their boxes, faces and sizes.
 python3 - "$work" "$world" <<'PY'

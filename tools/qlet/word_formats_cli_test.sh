@@ -78,6 +78,12 @@ for format in tsv hocr json; do
   [ "$status" -eq 1 ] || fail "$format: a batch with a damaged picture ended with status $status"
   grep -qF "b.png: File format is not supported" "$work/err" || fail "$format: $(cat "$work/err")"
 done
+# A single picture that cannot be read prints no document at all.
+for format in tsv hocr json; do
+  status=0
+  qlet recognize "$work/none.bmp" "${db[@]}" --format "$format" > "$work/out" 2> /dev/null || status=$?
+  [ "$status" -eq 1 ] && [ ! -s "$work/out" ] || fail "$format of a missing picture: status $status, $(cat "$work/out")"
+done
 [ "$(grep -c '^level' "$work/batch.tsv")" -eq 1 ] || fail "TSV batch headers: $(cat "$work/batch.tsv")"
 [ "$(awk -F'\t' '$1 == 1 { printf "%s ", $2 }' "$work/batch.tsv")" = "1 3 " ] || fail "TSV pages: $(cat "$work/batch.tsv")"
 qlet recognize "$work/text.bmp" "${db[@]}" --format hocr > "$work/one.hocr"

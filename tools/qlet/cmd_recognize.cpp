@@ -184,7 +184,7 @@ int runRecognize(CommandArgs args) {
                  : WordDocument{};
   // A word document's head comes with its first page, so that a single picture that cannot be
   // read prints nothing; a batch is always a whole document, even with no page.
-  int pagesWritten = 0;
+  int pagesWritten = 0;  // pictures written, in any format
   for (std::size_t number = 0; number < images.size(); ++number) {
     const std::string& image = images[number];
     try {
@@ -200,14 +200,15 @@ int runRecognize(CommandArgs args) {
       const std::vector<QOutChar> records = tool.engine->recognize(bitmap);
       std::string out;
       if (wordFormat) {
-        out = pagesWritten++ ? document.separator : document.head;
-        out += document.page({image, bitmap.width(), bitmap.height(), int(number) + 1, records});
+        out = document.page({image, bitmap.width(), bitmap.height(), int(number) + 1, records});
+        out.insert(0, pagesWritten ? document.separator : document.head);
       } else {
         out = formatted(format, records, *fonts);
         if (batch) out = "== " + image + " ==\n" + out;
       }
       if (timing) std::fprintf(stderr, "%s: %.1f ms\n", image.c_str(), millisecondsSince(begun));
       write(out);
+      ++pagesWritten;
     } catch (...) {
       std::fprintf(stderr, "qlet recognize: %s\n", errorText(std::current_exception()).c_str());
       status = 1;

@@ -81,4 +81,17 @@ TEST(OutRows, RowsWithoutCharactersAreLeftOutButBreakTheParagraph) {
   EXPECT_TRUE(OutRows({}).empty());
 }
 
+TEST(OutRows, EmptyLinesAboveCountTheLineBreaksAndTheRowsWithoutCharacters) {
+  std::vector<QOutChar> records;
+  addRow(records, 0, 0, 0, " ");  // before the first row: not counted
+  addRow(records, 1, 0, 20, "one");
+  addRow(records, 1, 0, 40, "two");
+  addRow(records, 3, 0, 100, "three");
+  addRow(records, 2, 0, 140, "  ");
+  addRow(records, 2, 0, 180, "four");
+  std::vector<int> got;
+  for (const OutRow& row : OutRows(records)) got.push_back(row.emptyLinesAbove);
+  EXPECT_EQ(got, (std::vector<int>{0, 0, 2, 3}));
+}
+
 }  // namespace

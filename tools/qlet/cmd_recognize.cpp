@@ -1,17 +1,24 @@
-// qlet recognize IMAGE... [--db FILE] [--ini FILE] [--format text|rtf|records|lines] [--timing]:
-// the text of pictures, recognised with the pattern database, as plain text, as RTF, as one line
-// per output record, or as the text of each row followed by the fonts it was drawn in.
+// qlet recognize IMAGE... [--db FILE] [--ini FILE] [--format text|rtf|records|lines|tsv|hocr|json]
+// [--timing]: the text of pictures, recognised with the pattern database, as plain text, as RTF,
+// as one line per output record, as the text of each row followed by the fonts it was drawn in,
+// or as words with their boxes, faces, sizes and colours for scripts (word_formats.h):
+//
+//   qlet recognize shot.png --format tsv | awk -F'\t' '$1 == 5 { print $12, $7, $8 }'
 //
 // One picture prints its text alone. Several pictures, or a folder (its .bmp and .png files in
 // name order), are read in one process, so that the font configuration and the database load
-// are paid once; each picture's text comes under a line "== PATH ==". A picture that cannot be
-// read is reported and the batch goes on; the status is then 1. --timing writes the start-up
-// and each picture's time to the error output.
+// are paid once; each picture's text comes under a line "== PATH ==", except in the word
+// formats, which write a batch as one document: one TSV table (its header once, page_num the
+// picture's place in the batch), one hOCR document (an ocr_page a picture), one JSON array (an
+// object a picture; a single picture is the object alone). A picture that cannot be read is
+// reported and the batch goes on (its number stays unused); the status is then 1. --timing
+// writes the start-up and each picture's time to the error output.
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +31,13 @@
 #include "tools/qlet/commands.h"
 #include "tools/qlet/engine_tool.h"
 #include "tools/qlet/image_file.h"
+#include "tools/qlet/word_formats.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: qlet recognize IMAGE|FOLDER... [--db FILE] [--ini FILE] [--format text|rtf|records|lines] [--timing]\n";
+    "usage: qlet recognize IMAGE|FOLDER... [--db FILE] [--ini FILE]\n"
+    "                      [--format text|rtf|records|lines|tsv|hocr|json] [--timing]\n";
 
 std::string fontName(const QFontTable& fonts, std::uint16_t number) {
   return number < fonts.count() ? fonts.record(number).desc.name() : std::string("?");
@@ -87,6 +96,18 @@ std::vector<std::string> picturesIn(const std::filesystem::path& folder) {
   return pictures;
 }
 
+std::optional<WordFormat> wordFormatNamed(std::string_view name) {
+  if (name == "tsv") return WordFormat::kTsv;
+  if (name == "hocr") return WordFormat::kHocr;
+  if (name == "json") return WordFormat::kJson;
+  return std::nullopt;
+}
+
+void write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
 std::string formatted(const std::string& format, const std::vector<QOutChar>& records, const QFontTable& fonts) {
   if (format == "text") {
     std::string out = RecordsToText(records, "\n");
@@ -125,7 +146,9 @@ int runRecognize(CommandArgs args) {
       return 2;
     }
   }
-  if (named.empty() || (format != "text" && format != "rtf" && format != "records" && format != "lines")) {
+  const std::optional<WordFormat> wordFormat = wordFormatNamed(format);
+  if (named.empty() ||
+      (!wordFormat && format != "text" && format != "rtf" && format != "records" && format != "lines")) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -153,7 +176,17 @@ int runRecognize(CommandArgs args) {
   if (!openEngineTool("recognize", engineArgs, qletProgramPath, tool)) return 2;
   bool databaseLoaded = false;
   int status = 0;
-  for (const std::string& image : images) {
+  const QFontTable* fonts = nullptr;
+  const WordDocument document =
+      wordFormat ? wordDocument(*wordFormat, batch, [&fonts](std::uint16_t number) {
+        return number < fonts->count() ? fonts->record(number).desc.name() : std::string();
+      })
+                 : WordDocument{};
+  // A word document's head comes with its first page, so that a single picture that cannot be
+  // read prints nothing; a batch is always a whole document, even with no page.
+  int pagesWritten = 0;  // pictures written, in any format
+  for (std::size_t number = 0; number < images.size(); ++number) {
+    const std::string& image = images[number];
     try {
       QBitmap bitmap;
       loadImageFile(image, bitmap);
@@ -162,19 +195,27 @@ int runRecognize(CommandArgs args) {
         databaseLoaded = true;
         if (timing) std::fprintf(stderr, "start-up: %.1f ms\n", millisecondsSince(start));
       }
+      fonts = &tool.engine->database().fontTable();
       const auto begun = std::chrono::steady_clock::now();
       const std::vector<QOutChar> records = tool.engine->recognize(bitmap);
-      const std::string out = formatted(format, records, tool.engine->database().fontTable());
+      std::string out;
+      if (wordFormat) {
+        out = document.page({image, bitmap.width(), bitmap.height(), int(number) + 1, records});
+        out.insert(0, pagesWritten ? document.separator : document.head);
+      } else {
+        out = formatted(format, records, *fonts);
+        if (batch) out = "== " + image + " ==\n" + out;
+      }
       if (timing) std::fprintf(stderr, "%s: %.1f ms\n", image.c_str(), millisecondsSince(begun));
-      if (batch) std::printf("== %s ==\n", image.c_str());
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      std::fflush(stdout);
+      write(out);
+      ++pagesWritten;
     } catch (...) {
       std::fprintf(stderr, "qlet recognize: %s\n", errorText(std::current_exception()).c_str());
       status = 1;
       if (!batch) break;
     }
   }
+  if (wordFormat && (pagesWritten || batch)) write((pagesWritten ? "" : document.head) + document.tail);
   if (timing) std::fprintf(stderr, "total: %.1f ms for %zu pictures\n", millisecondsSince(start), images.size());
   tool.engine->setLevel(QKle::kEmpty);
   return status;

@@ -19,3 +19,4 @@ int runRender(CommandArgs args);  // cmd_render.cpp
 int runBuild(CommandArgs args);   // cmd_build.cpp
 int runReport(CommandArgs args);  // cmd_report.cpp
 int runRecognize(CommandArgs args);  // cmd_recognize.cpp
+int runFind(CommandArgs args);       // cmd_find.cpp

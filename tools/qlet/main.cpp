@@ -32,9 +32,15 @@ constexpr Command kCommands[] = {
      &runBuild},
     {"report", "[--ini FILE] [--db FILE]  the font report of the pattern database", &runReport},
     {"recognize",
-     "IMAGE [--db FILE] [--ini FILE] [--format text|rtf|records|lines]\n"
-     "                         the text of a BMP or PNG picture",
+     "IMAGE|FOLDER... [--db FILE] [--ini FILE] [--format text|rtf|records|lines|tsv|hocr|json]\n"
+     "                         the text of BMP or PNG pictures; tsv, hocr and json: the words with\n"
+     "                         their boxes, faces, sizes and colours, e.g. --format tsv",
      &runRecognize},
+    {"find",
+     "WORDS IMAGE... [--ignore-case] [--db FILE] [--ini FILE]\n"
+     "                         where the words stand: IMAGE LEFT TOP WIDTH HEIGHT a line, e.g.\n"
+     "                         qlet find \"Save as\" shot.png; status 0 found, 1 not, 2 error",
+     &runFind},
 };
 
 void printUsage(std::FILE* out) {

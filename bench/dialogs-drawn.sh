@@ -6,8 +6,8 @@
 # and Q-Let is ended once the build is done. Its database (Q-Let.Pat beside the exe and the side
 # sets beside it) and the settings file it leaves behind then read every picture in one
 # 'qlet recognize' under Wine. Prints per picture and in total the characters, the character
-# error rate and the invented characters (bench/text_score.py), beside Tesseract on the same
-# pictures (bench/tesseract-read.sh), and the font report of the database.
+# error rate and the invented characters (bench/text_score.py dialogs), beside Tesseract on the
+# same pictures (bench/kit.sh: tesseract_read), and the font report of the database.
 #
 # Draws nothing: the pictures are committed (tests/dialogs_drawn/draw.sh draws them). Writes
 # only into WORKDIR. Not part of CI.
@@ -15,15 +15,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-build/dialogs-drawn}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+source bench/kit.sh
+work=$(kit_workdir "$work")
 corpus=$(pwd)/tests/dialogs_drawn
 
 echo "=== building Q-Let, qlet and the dialog probe (win64)"
-[ -f build/win64/CMakeCache.txt ] || cmake --preset win64 >"$work/configure.log" 2>&1 ||
-  { cat "$work/configure.log" >&2; exit 1; }
-cmake --build --preset win64 -j4 --target Q-Let qlet dialog_text_probe >"$work/build.log" 2>&1 ||
-  { cat "$work/build.log" >&2; exit 1; }
+kit_build win64 "$work" Q-Let qlet dialog_text_probe
 qlet=$(pwd)/build/win64/tools/qlet/qlet.exe
 probe=$(pwd)/build/win64/tools/dialog_text_probe/dialog_text_probe.exe
 
@@ -62,8 +59,7 @@ step command 1 --title "$build_title" --seconds 60          # OK: build
 step wait-text 1004 "Font database has been built." --title "$build_title" --seconds 1200
 step command 1 --title "$build_title"                       # OK: close the dialog
 step post 1433 11 --class "q-let.exe IconLike"              # the remote command Exit
-for _ in $(seq 300); do kill -0 "$q_let" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$q_let" 2>/dev/null; then
+if ! kit_wait_until 30 kit_process_ended "$q_let"; then
   echo "dialogs-drawn: Q-Let did not end within 30 seconds of its exit command" >&2
   cat "$work/q-let.log" >&2
   exit 1
@@ -97,8 +93,7 @@ wine_session_stop
 trap - EXIT
 
 echo "=== Tesseract"
-source bench/tesseract-read.sh
 tesseract_read "$corpus" "$work/tesseract" >"$work/tesseract-scores.txt"
 
 echo "=== scores (CER: edits / characters; invented: characters read beyond the text)"
-/usr/bin/python3 bench/dialogs_score.py "$corpus" "$work/output.txt" "$work/tesseract"
+kit_score dialogs "$corpus" "$work/output.txt" "$work/tesseract"

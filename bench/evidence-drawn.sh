@@ -28,11 +28,10 @@ fi
 if [ "${#wine[@]}" -gt 0 ]; then work=${1:-build/evidence-drawn-wine}; else work=${1:-build/evidence-drawn}; fi
 folders=("${@:2}")
 [ "${#folders[@]}" -gt 0 ] || folders=(tests/evidence_drawn tests/unread_drawn tests/no_text tests/smoothing_drawn)
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+source bench/kit.sh
+work=$(kit_workdir "$work")
 
 source scripts/fontconfig-file.sh
-source bench/tesseract-read.sh
 
 # The subpixel order fontconfig assigns while the database is built (QLET_BENCH_RGBA, default
 # none): under Wine, GDI draws its ClearType patterns only where fontconfig assigns one, as it

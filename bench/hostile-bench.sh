@@ -14,13 +14,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repeats=${1:-3}
 filter=${2:-.}
-mkdir -p build
-log=build/hostile-bench-build.log
-json=build/hostile-bench.json
+source bench/kit.sh
+work=$(kit_workdir build/hostile-bench)
+json=$work/hostile-bench.json
 
 echo "=== building hostile_benchmark (native)"
-[ -f build/native/CMakeCache.txt ] || cmake --preset native >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-cmake --build --preset native -j2 --target hostile_benchmark >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+kit_build native "$work" hostile_benchmark
 
 echo "=== running it ($repeats repeats)"
 build/native/capture/engine/hostile_benchmark --benchmark_filter="$filter" \

@@ -10,36 +10,18 @@
 # (qlet.Pat.fingerprint; bench/qlet-database.sh), and any change builds the database again.
 #
 # Not part of CI. Installs tesseract-ocr, imagemagick and fontconfig when missing (as root).
-# Usage: bench/ocr-compare.sh [WORKDIR]   (default build/ocr-compare)
+# Usage: bench/ocr-compare.sh [WORKDIR]   (default build/ocr-compare; QLET=path overrides the tool)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 work=${1:-build/ocr-compare}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+source bench/kit.sh
+work=$(kit_workdir "$work")
 
-need_packages=()
-command -v tesseract >/dev/null || need_packages+=(tesseract-ocr)
-command -v convert >/dev/null || need_packages+=(imagemagick)
-command -v fc-list >/dev/null || need_packages+=(fontconfig)
-if [ ${#need_packages[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "ocr-compare: run as root, or install ${need_packages[*]} first" >&2
-    exit 1
-  fi
-  echo "=== installing ${need_packages[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need_packages[@]}" >/dev/null ||
-    { DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null &&
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need_packages[@]}" >/dev/null; }
-fi
+kit_need tesseract:tesseract-ocr convert:imagemagick fc-list:fontconfig
 scripts/install-deps.sh native
 
-echo "=== building qlet (native)"
-[ -f build/native/CMakeCache.txt ] || cmake --preset native >"$work/configure.log" 2>&1 ||
-  { cat "$work/configure.log" >&2; exit 1; }
-cmake --build --preset native --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
-qlet=$root/build/native/tools/qlet/qlet
-source bench/qlet-database.sh
+kit_qlet native "$work"
+qlet=$QLET
 qlet_database "$qlet" "$work"
 ini=$work/qlet.Ini
 db=$work/qlet.Pat
@@ -79,15 +61,13 @@ convert "$screen" -scale 300% "$work/screen3x.png"
 size=$(identify -format '%wx%h' "$screen")
 echo "=== test screen: $size, ${#blocks[@]} lines, $(tr -d '\n' <"$reference" | wc -c) characters"
 
-# Runs a command three times, keeps the output of the last run in $2 and prints the best
-# wall-clock time in milliseconds.
+# best_ms COMMAND...: runs COMMAND three times and prints the best wall-clock time in
+# milliseconds.
 best_ms() {
-  local out=$1 best=
-  shift
+  local best='' t0 t1 ms
   for _ in 1 2 3; do
-    local t0 t1 ms
     t0=$(date +%s%N)
-    "$@" >"$out" 2>"$out.err" || { cat "$out.err" >&2; return 1; }
+    "$@" >"$work/run.log" 2>&1 || { cat "$work/run.log" >&2; return 1; }
     t1=$(date +%s%N)
     ms=$(((t1 - t0) / 1000000))
     if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
@@ -95,51 +75,30 @@ best_ms() {
   echo "$best"
 }
 
-# Text compared line by line: blanks at both ends dropped, inner runs of blanks made one,
-# empty lines dropped.
-normalise() {
-  LC_ALL=C sed -e 's/[[:space:]]\{1,\}/ /g' -e 's/^ //' -e 's/ $//' "$1" | LC_ALL=C grep -v '^$' || true
+# qlet_read OUT: the tool's reading of the test screen.
+qlet_read() {
+  "$qlet" recognize "$screen" --ini "$ini" --db "$db" --format text >"$1"
 }
 
-# Character error rate: Levenshtein distance (over bytes, newlines included) divided by the
-# length of the reference.
-cer() {
-  LC_ALL=C awk -v RS='\001' '
-    NR == 1 { ref = $0; next }
-    { hyp = $0 }
-    END {
-      sub(/\n$/, "", ref); sub(/\n$/, "", hyp)
-      n = length(ref); m = length(hyp)
-      for (j = 0; j <= m; j++) prev[j] = j
-      for (i = 1; i <= n; i++) {
-        cur[0] = i; a = substr(ref, i, 1)
-        for (j = 1; j <= m; j++) {
-          cost = (a == substr(hyp, j, 1)) ? 0 : 1
-          v = prev[j - 1] + cost
-          if (prev[j] + 1 < v) v = prev[j] + 1
-          if (cur[j - 1] + 1 < v) v = cur[j - 1] + 1
-          cur[j] = v
-        }
-        for (j = 0; j <= m; j++) prev[j] = cur[j]
-      }
-      printf "%d %d %.2f\n", prev[m], n, n ? 100 * prev[m] / n : 0
-    }' <(normalise "$1") <(normalise "$2")
-}
-
+# run NAME READING COMMAND...: times COMMAND, best of three, and scores READING, the text its
+# last run left, against the drawn text: the character error rate (bench/text_score.py cer:
+# Levenshtein distance over bytes, newlines included, divided by the length of the reference;
+# both texts with blanks at both ends dropped, inner runs of blanks made one, empty lines dropped).
 results=()
 run() {
-  local name=$1 out=$work/$2
+  local name=$1 reading=$2 ms score distance length rate
   shift 2
-  local ms
-  ms=$(best_ms "$out" "$@")
-  read -r distance length rate < <(cer "$reference" "$out")
+  ms=$(best_ms "$@")
+  score=$(kit_score cer "$reference" "$reading")
+  read -r distance length rate <<<"$score"
   results+=("$(printf '%-34s %7s %9s %8s ms' "$name" "$rate%" "$distance/$length" "$ms")")
 }
 
 echo "=== recognising"
-run "qlet recognize (1x)" qlet.txt "$qlet" recognize "$screen" --ini "$ini" --db "$db" --format text
-run "tesseract (1x)" tesseract1x.txt tesseract "$work/screen.png" stdout --psm 6
-run "tesseract (3x, scaled for it)" tesseract3x.txt tesseract "$work/screen3x.png" stdout --psm 6
+run "qlet recognize (1x)" "$work/qlet.txt" qlet_read "$work/qlet.txt"
+run "tesseract (1x)" "$work/tesseract1x/screen.txt" tesseract_pictures "$work/tesseract1x" 100 "$work/screen.png"
+run "tesseract (3x, scaled for it)" "$work/tesseract3x/screen3x.txt" \
+  tesseract_pictures "$work/tesseract3x" 100 "$work/screen3x.png"
 
 echo
 echo "Character error rate (edits / reference characters) and wall-clock time, best of 3:"

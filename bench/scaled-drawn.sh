@@ -2,7 +2,7 @@
 # Scores the recognition on WordPad's text on scaled desktops (tests/scaled_drawn: classes
 # dpi96, dpi120 and dpi144 by the DPI of the desktop that drew them) and prints per class and in
 # total the pictures, the exact readings, the character error rate and the invented characters
-# (bench/text_score.py), beside Tesseract on the same pictures (bench/tesseract-read.sh).
+# (bench/text_score.py), beside Tesseract on the same pictures (bench/kit.sh: tesseract_read).
 #
 # With --wine the win64 tool runs under Wine, in a prefix of WORKDIR: for each class the desktop
 # is set to the class's DPI (wine_set_dpi) and a database of the corpus faces is built there
@@ -29,8 +29,8 @@ if [ "${1:-}" = --wine ]; then
 fi
 if [ "$wine" -eq 1 ]; then work=${1:-build/scaled-drawn-wine}; else work=${1:-build/scaled-drawn}; fi
 corpus=$(pwd)/tests/scaled_drawn
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+source bench/kit.sh
+work=$(kit_workdir "$work")
 
 faces="Tahoma,MS Sans Serif,Courier,DejaVu Sans,DejaVu Serif,Liberation Sans,Liberation Serif,Liberation Mono"
 classes=(dpi96 dpi120 dpi144)
@@ -39,16 +39,9 @@ class_sizes() {
   case $1 in dpi96) echo 1,8,9,10 ;; *) echo 8,9,10 ;; esac
 }
 
-if [ -z "${QLET:-}" ]; then
-  preset=native
-  [ "$wine" -eq 1 ] && preset=win64
-  echo "=== building qlet ($preset)"
-  [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >"$work/configure.log" 2>&1 ||
-    { cat "$work/configure.log" >&2; exit 1; }
-  cmake --build --preset "$preset" --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
-  QLET=$(pwd)/build/$preset/tools/qlet/qlet
-  [ "$wine" -eq 1 ] && QLET=$QLET.exe
-fi
+preset=native
+[ "$wine" -eq 1 ] && preset=win64
+kit_qlet "$preset" "$work"
 
 source scripts/fontconfig-file.sh
 fontconfig_file "font: antialias=true hinting=true hintstyle=hintslight rgba=none" >"$work/fonts.conf"
@@ -78,33 +71,8 @@ for class in "${classes[@]}"; do
 done
 
 echo "##### tests/scaled_drawn: Q-Let ($([ "$wine" -eq 1 ] && echo "under Wine, GDI at each class's DPI" || echo "native, FreeType at each class's DPI"))"
-# Splits the batch outputs at their "== PATH ==" headers and compares each part with PATH's .txt.
-/usr/bin/env python3 - "${classes[@]/#/$work/}" <<'EOF'
-import os, re, sys
-sys.path.insert(0, "bench")
-from text_score import print_scores
-
-readings = []
-for stem in sys.argv[1:]:
-    outputs, path = {}, None
-    with open(stem + ".out", encoding="latin-1") as f:
-        for line in f:
-            line = line.rstrip("\r\n") + "\n"
-            header = re.fullmatch(r"== (.*) ==\n", line)
-            if header:
-                # Under Wine the tool may name the pictures in Windows form.
-                path = re.sub(r"^[A-Za-z]:", "", header.group(1).replace("\\", "/"))
-                outputs[path] = ""
-            elif path is not None:
-                outputs[path] += line
-    for path, got in sorted(outputs.items()):
-        with open(os.path.splitext(path)[0] + ".txt", encoding="latin-1") as f:
-            readings.append((os.path.basename(path), f.read(), got))
-misses = print_scores(readings)
-if misses:
-    print("not read exactly:")
-    print("\n".join(misses))
-EOF
+outputs=()
+for class in "${classes[@]}"; do outputs+=("$work/$class.out"); done
+kit_score classes "${outputs[@]}"
 echo "##### tests/scaled_drawn: Tesseract"
-source bench/tesseract-read.sh
 tesseract_read tests/scaled_drawn "$work/tesseract"

@@ -9,12 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
-mkdir -p build
-log=build/selection-bench-build.log
+source bench/kit.sh
+work=$(kit_workdir build/selection-bench)
 
 echo "=== building selection_bench (win64)"
-[ -f build/win64/CMakeCache.txt ] || cmake --preset win64 >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-cmake --build --preset win64 -j2 --target selection_bench >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+kit_build win64 "$work" selection_bench
 
 echo "=== running it under Wine"
 source scripts/wine-session.sh

@@ -17,30 +17,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-build/smooth-drawn}
 corpus=tests/smooth_drawn
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+source bench/kit.sh
+work=$(kit_workdir "$work")
 
 source scripts/fontconfig-file.sh
 fontconfig_file "font: hinting=true hintstyle=hintfull" >"$work/fonts.conf"
 export FONTCONFIG_FILE=$work/fonts.conf
 
-[ -f build/native/CMakeCache.txt ] || cmake --preset native >"$work/configure.log" 2>&1 ||
-  { cat "$work/configure.log" >&2; exit 1; }
-cmake --build --preset native --target qlet >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
-tool=$(pwd)/build/native/tools/qlet/qlet
+kit_qlet native "$work"
+tool=$QLET
 
 # The tool with the greyscale patterns switched off for recognition.
 cat >"$work/qlet-before" <<WRAP
 #!/bin/sh
 if [ "\$1" = recognize ]; then
-  args=""
-  for a in "\$@"; do :; done
   ini=""
   prev=""
   for a in "\$@"; do [ "\$prev" = --ini ] && ini=\$a; prev=\$a; done
   if [ -n "\$ini" ]; then
     cp "\$ini" "\$ini.before"
-    "$tool" config --ini "\$ini.before" set "Recognition|Greyscale" 0 >/dev/null
+    "$tool" config --ini "\$ini.before" set "Recognition|Greyscale" 0 >/dev/null || exit 1
     shift
     exec "$tool" recognize "\$@" --ini "\$ini.before"
   fi
@@ -55,5 +51,4 @@ echo "##### after: with the greyscale patterns"
 QLET=$tool bench/other-drawn.sh "$work" "$corpus" | tee "$work/after.txt"
 
 echo "##### Tesseract"
-source bench/tesseract-read.sh
 tesseract_read "$corpus" "$work/tesseract"

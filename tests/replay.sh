@@ -69,25 +69,7 @@ replay_compare() {
 # replay_invented OUT PICTURE...: the characters invented in the readings of the pictures in
 # OUT, against each PICTURE's NAME.txt, in total.
 replay_invented() {
-  python3 - "$REPLAY_TESTS/../bench" "$@" <<'PY'
-import re, sys
-sys.path.insert(0, sys.argv[1])
-from text_score import invented
-readings, path = {}, None
-with open(sys.argv[2], encoding="latin-1") as f:
-    for line in f:
-        header = re.fullmatch(r"== (.*) ==\n?", line)
-        if header:
-            path = header.group(1)
-            readings[path] = ""
-        elif path is not None:
-            readings[path] += line
-total = 0
-for picture in sys.argv[3:]:
-    with open(picture[:-4] + ".txt", encoding="latin-1") as f:
-        total += invented(f.read(), readings.get(picture, ""))
-print(total)
-PY
+  python3 "$REPLAY_TESTS/../bench/text_score.py" invented "$@"
 }
 
 # replay_bound CLASS BOUND OUT PICTURE...: prints the characters invented in the class's pictures

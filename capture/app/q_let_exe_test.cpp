@@ -1306,6 +1306,38 @@ TEST_F(QLetCapture, SmoothingIsOffWhileSelectingAndComesBackAfterAnError) {
   EXPECT_EQ(storedSmoothing(), before) << "smoothing was not put back";
 }
 
+TEST_F(QLetCapture, SmoothingComesBackAtTheNextStartAfterTheProgramIsKilledWhileSelecting) {
+  ClearTypeOn clearType;
+  // Flag, type and contrast as the registry holds them.
+  const auto stored = [] {
+    DWORD contrast = 0, size = sizeof contrast;
+    RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "FontSmoothingGamma", RRF_RT_REG_DWORD, nullptr,
+                 &contrast, &size);
+    return storedSmoothing() + "/" + std::to_string(contrast);
+  };
+  const std::string before = stored();
+  ASSERT_EQ(before.substr(0, 1), "2");
+  startCapturing();
+  PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + 3), 0);
+  ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
+  ASSERT_EQ(storedSmoothing().substr(0, 1), "0") << "smoothing stayed on while selecting";
+  const std::string journal = setting("Run", "Font Smoothing");
+  EXPECT_EQ(journal.substr(0, 4), "1 2 ") << journal;
+
+  // Killed: no end guard runs, only the journal remembers.
+  ASSERT_TRUE(TerminateProcess(first_.handle.get(), 1));
+  ASSERT_TRUE(first_.waitExit());
+  ASSERT_TRUE(waitFor([] { return mainWindow() == nullptr; }));
+  EXPECT_EQ(storedSmoothing().substr(0, 1), "0");
+  EXPECT_EQ(setting("Run", "Font Smoothing"), journal);
+
+  startFirst();
+  EXPECT_TRUE(waitFor([&] { return stored() == before; })) << stored() << " instead of " << before;
+  EXPECT_EQ(setting("Run", "Font Smoothing"), "") << "the journal outlived its restore";
+  exitFirst();
+  EXPECT_EQ(stored(), before);
+}
+
 TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection) {
   TextWindow window;
   setSetting("Options", "Hot Key", "4368");

@@ -1124,11 +1124,22 @@ std::string clipboardText() {
   return text;
 }
 
-void emptyClipboard() {
+// Empties the clipboard; returns its sequence number afterwards, for waitForCopy.
+DWORD emptyClipboard() {
   if (waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) {
     EmptyClipboard();
     CloseClipboard();
   }
+  return GetClipboardSequenceNumber();
+}
+
+// Waits until the program has copied something since the clipboard showed `since`
+// (GetClipboardSequenceNumber), without opening the clipboard: a wait that opened it to look
+// would hold it for a moment on every try, and the program's copy, finding it held, would be
+// lost. The program holds it from emptying to closing, so a read after this one sees the
+// whole copy.
+bool waitForCopy(DWORD since) {
+  return waitFor([since] { return GetClipboardSequenceNumber() != since; }, kCopyWait);
 }
 
 class QLetCapture : public QLetExe {
@@ -1160,12 +1171,11 @@ class QLetCapture : public QLetExe {
 
   // Starts a selection in `mode`, lets `select` work the mouse and returns what was copied.
   std::string capture(int mode, const std::function<void()>& select) {
-    emptyClipboard();
+    const DWORD sequence = emptyClipboard();
     const std::size_t logFrom = logSize();
     if (std::optional<std::string> failed = runSelection(mode, select)) return *failed;
     // The copy may come a moment after the selection has gone (longer on a loaded machine).
-    const DWORD sequence = GetClipboardSequenceNumber();
-    if (!waitFor([] { return clipboardText() != "<none>"; }, kCopyWait)) {
+    if (!waitForCopy(sequence)) {
       // Says what happened when a copy was expected but none came.
       std::fprintf(stderr, "capture in mode %d: no text on the clipboard; %d formats, sequence %lu -> %lu\n", mode,
                    CountClipboardFormats(), static_cast<unsigned long>(sequence),
@@ -1343,7 +1353,7 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
   setSetting("Options", "Hot Key", "4368");
   setSetting("Options", "Selection Mode", "3");
   startCapturing();
-  emptyClipboard();
+  const DWORD emptied = emptyClipboard();
   glideTo(kTextLeft + 5, kTextTop + 5);
   {
     Keyboard keys;
@@ -1373,7 +1383,7 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
     EXPECT_TRUE(waitFor([&] { return !IsWindow(covering); }));
   }
   // The copy comes a moment after the selection has gone.
-  waitFor([] { return clipboardText() != "<none>"; }, kCopyWait);
+  EXPECT_TRUE(waitForCopy(emptied));
   EXPECT_EQ(clipboardText(), shownText());
   exitFirst();
 }
@@ -1711,9 +1721,9 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   EXPECT_EQ(capture(3, both), "Tahoma 8, Color 000000");
 
   // RTF, with HTML beside it: the font and both colours.
-  emptyClipboard();
+  DWORD emptied = emptyClipboard();
   ASSERT_EQ(runSelection(3, both), std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardFormatText("HTML Format") != "<none>"; }, kCopyWait));
+  ASSERT_TRUE(waitForCopy(emptied));
   const std::string rtf = clipboardFormatText("Rich Text Format");
   EXPECT_TRUE(rtf.starts_with("{\\rtf1")) << rtf;
   EXPECT_NE(rtf.find("Tahoma"), std::string::npos) << rtf;
@@ -1725,9 +1735,9 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   EXPECT_NE(html.find("color:#0000A0\">Second"), std::string::npos) << html;
 
   // Picture: a bitmap of the selection.
-  emptyClipboard();
+  emptied = emptyClipboard();
   ASSERT_EQ(runSelection(3, both), std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardPicture().size.cx != 0; }, kCopyWait));
+  ASSERT_TRUE(waitForCopy(emptied));
   const ClipboardPicture picture = clipboardPicture();
   EXPECT_EQ(picture.size.cx, 395);
   EXPECT_EQ(picture.size.cy, 85);
@@ -1754,9 +1764,9 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   EXPECT_EQ(capture(3, both), shownText());
   std::string expected = shownText();
   for (int append = 0; append < 2; ++append) {
-    const std::string before = clipboardText();
+    const DWORD before = GetClipboardSequenceNumber();
     ASSERT_EQ(runSelection(3, firstLine), std::nullopt);
-    waitFor([&] { return clipboardText() != before; }, kCopyWait);
+    EXPECT_TRUE(waitForCopy(before));
     expected += std::string("\r\n") + kShownLines[0];
     EXPECT_EQ(clipboardText(), expected);
   }
@@ -1855,11 +1865,11 @@ TEST_F(QLetCapture, TableAndParagraphCopiesKeepTheColumnsAndLetTheLineBreaksGo) 
   setSetting("Log", "Emulation log", "Hard");
   startFirst();
 
-  emptyClipboard();
+  DWORD emptied = emptyClipboard();
   ASSERT_EQ(runSelection(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 300, kTextTop + 58); }),
             std::nullopt);
   // Every popup and its answer are in the log, to say what happened when the copy is missing.
-  ASSERT_TRUE(waitFor([] { return clipboardText() != "<none>"; }, kCopyWait))
+  ASSERT_TRUE(waitForCopy(emptied))
       << ::testing::PrintToString(logLines("UIMU   "));
   EXPECT_EQ(clipboardText(), "Alpha\t12\r\nBeta\t345");
   EXPECT_EQ(clipboardUnicodeText(), "Alpha\t12\r\nBeta\t345");
@@ -1870,10 +1880,10 @@ TEST_F(QLetCapture, TableAndParagraphCopiesKeepTheColumnsAndLetTheLineBreaksGo) 
   EXPECT_NE(rtf.find("\\trowd"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("Beta\\cell"), std::string::npos) << rtf;
 
-  emptyClipboard();
+  emptied = emptyClipboard();
   ASSERT_EQ(runSelection(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 65, kTextLeft + 300, kTextTop + 118); }),
             std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardText() != "<none>"; }, kCopyWait));
+  ASSERT_TRUE(waitForCopy(emptied));
   EXPECT_EQ(clipboardText(), "The quick brown fox jumps over the lazy dog.");
   exitFirst();
 }
@@ -2043,7 +2053,7 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   const std::string saveName = demoShots() + "capture.txt";
   setSetting("Options", "Save Capture As", saveName);
   startFirst();
-  emptyClipboard();
+  DWORD emptied = emptyClipboard();
   PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdRectangleSelect), 0);
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
   const HWND covering = coat(first_.id);
@@ -2060,14 +2070,14 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   pressKey(VK_DOWN);
   pressKey(VK_RETURN);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(covering); }));
-  waitFor([] { return clipboardText() != "<none>"; }, kCopyWait);
+  waitForCopy(emptied);
   std::printf("drawn:\n%s\ncaptured:\n%s\n", shownText().c_str(), clipboardText().c_str());
   EXPECT_EQ(clipboardText(), shownText());
 
   // Copy RTF (its accelerator Y), kept as a file, and pasted into WordPad.
-  emptyClipboard();
+  emptied = emptyClipboard();
   demoSelection(first_.id, {'Y'});
-  ASSERT_TRUE(waitFor([] { return clipboardFormatText("Rich Text Format") != "<none>"; }, kCopyWait));
+  ASSERT_TRUE(waitForCopy(emptied));
   const std::string rtfPath = demoShots() + "capture.rtf";
   std::ofstream(rtfPath, std::ios::binary) << clipboardFormatText("Rich Text Format");
   std::printf("copied as RTF: %s\n", rtfPath.c_str());

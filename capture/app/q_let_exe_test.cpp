@@ -146,6 +146,14 @@ HWND coat(DWORD process) {
   return found.empty() ? nullptr : found.front();
 }
 
+// Whether the selection's coat holds the mouse: taking the capture is the last step of opening
+// it (the coat shows before that), so from then on presses and moves reach the selection.
+bool holdsMouse(HWND covering) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(covering, nullptr), &gui) && gui.hwndCapture == covering;
+}
+
 void check(HWND dialog, int id) {
   // A click on a radio button of a group: the box answers it as the user's click would.
   SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
@@ -1162,7 +1170,7 @@ class QLetCapture : public QLetExe {
     PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + mode), 0);
     HWND covering = nullptr;
     if (!waitFor([&] { return (covering = coat(first_.id)) != nullptr; })) return "<no selection>";
-    PumpFor(200);
+    if (!waitFor([&] { return holdsMouse(covering); })) return "<selection without the mouse>";
     select();
     // Not only hidden (the scrolling copy hides it while it scrolls): gone.
     if (!waitFor([&] { return !IsWindow(covering); }, 60000)) return "<selection still open>";
@@ -1297,6 +1305,7 @@ TEST_F(QLetCapture, SmoothingIsOffWhileSelectingAndComesBackAfterAnError) {
   startCapturing();
   PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + 3), 0);
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return holdsMouse(coat(first_.id)); }));
   EXPECT_EQ(storedSmoothing().substr(0, 1), "0") << "smoothing stayed on while selecting";
   dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90);
   // The internal error's prompts: no debugger, no report.
@@ -1352,6 +1361,8 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
   TextWindow window;
   setSetting("Options", "Hot Key", "4368");
   setSetting("Options", "Selection Mode", "3");
+  // Hard: each key event the program handled is in the log at once.
+  setSetting("Log", "Hot Key", "Hard");
   startCapturing();
   const DWORD emptied = emptyClipboard();
   glideTo(kTextLeft + 5, kTextTop + 5);
@@ -1371,12 +1382,15 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
     keys.down(VK_LSHIFT);
     HWND covering = nullptr;
     ASSERT_TRUE(waitFor([&] { return (covering = coat(first_.id)) != nullptr; }));
-    PumpFor(200);
+    ASSERT_TRUE(waitFor([&] { return holdsMouse(covering); }));
     sendMouse(MOUSEEVENTF_LEFTDOWN);
     glideTo(kTextLeft + 200, kTextTop + 50);
+    const std::size_t known = logSize();
     keys.up(VK_LSHIFT);
     keys.up(VK_LCONTROL);
-    PumpFor(300);
+    const std::vector<std::string> released = {"up 10 release", "up 11"};
+    EXPECT_TRUE(waitFor([&] { return logLines("HOTKEY ", known).size() >= released.size(); }));
+    EXPECT_EQ(logLines("HOTKEY ", known), released);
     EXPECT_TRUE(IsWindow(covering)) << "releasing the key during the drag ended the selection";
     glideTo(kTextLeft + 400, kTextTop + 90);
     sendMouse(MOUSEEVENTF_LEFTUP);

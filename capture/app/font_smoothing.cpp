@@ -11,33 +11,43 @@ void repaintEverything() {
   InvalidateRect(nullptr, nullptr, TRUE);
 }
 
-void restore(const SmoothingOff::Saved& saved) {
-  SystemParametersInfoA(SPI_SETFONTSMOOTHING, TRUE, nullptr, kUpdate);
-  SystemParametersInfoA(SPI_SETFONTSMOOTHINGTYPE, 0, reinterpret_cast<void*>(UINT_PTR(saved.type)), kUpdate);
-  SystemParametersInfoA(SPI_SETFONTSMOOTHINGCONTRAST, 0, reinterpret_cast<void*>(UINT_PTR(saved.contrast)), kUpdate);
-  repaintEverything();
-}
-
 }  // namespace
 
-SmoothingOff::SmoothingOff() {
+FontSmoothing SystemSmoothing::current() {
   BOOL on = FALSE;
-  if (!SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &on, 0) || !on) return;
+  if (!SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &on, 0)) return {};
   UINT type = 0, contrast = 0;
   SystemParametersInfoA(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0);
   SystemParametersInfoA(SPI_GETFONTSMOOTHINGCONTRAST, 0, &contrast, 0);
-  saved_ = {type, contrast};
-  const Saved saved = saved_;
-  guard_ = std::make_unique<EndGuard>([saved] { restore(saved); });
-  SystemParametersInfoA(SPI_SETFONTSMOOTHING, FALSE, nullptr, kUpdate);
-  switched_ = true;
+  return {on != FALSE, type, contrast};
+}
+
+void SystemSmoothing::apply(const FontSmoothing& smoothing) {
+  SystemParametersInfoA(SPI_SETFONTSMOOTHING, smoothing.on, nullptr, kUpdate);
+  if (smoothing.on && smoothing.type)
+    SystemParametersInfoA(SPI_SETFONTSMOOTHINGTYPE, 0, reinterpret_cast<void*>(UINT_PTR(smoothing.type)), kUpdate);
+  if (smoothing.on && smoothing.contrast)
+    SystemParametersInfoA(SPI_SETFONTSMOOTHINGCONTRAST, 0, reinterpret_cast<void*>(UINT_PTR(smoothing.contrast)),
+                          kUpdate);
   repaintEverything();
 }
 
+void RestoreSmoothingLeftOff() {
+  SystemSmoothing system;
+  RestoreFromJournal(system);
+}
+
+SmoothingOff::SmoothingOff() {
+  // The guard stands before anything is switched, so no moment is left unguarded.
+  guard_ = std::make_unique<EndGuard>([this] {
+    if (switch_) switch_->restore();
+  });
+  switch_.emplace(system_);
+}
+
 SmoothingOff::~SmoothingOff() {
-  if (!switched_) return;
   guard_.reset();
-  restore(saved_);
+  switch_.reset();
 }
 
 }  // namespace qlet::app

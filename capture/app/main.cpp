@@ -8,6 +8,7 @@
 
 #include "capture/app/capture_actions.h"
 #include "capture/app/commands.h"
+#include "capture/app/font_smoothing.h"
 #include "capture/app/help_guide.h"
 #include "capture/app/path_merge.h"
 #include "capture/app/tray_app.h"
@@ -113,6 +114,7 @@ int runProgram(const char* commandLine) {
               PostMessageA(running, MsgRemoteCommand, WPARAM(ReadInt("Options|AlreadyRunningBehave", 0)), 0);
               return;
             }
+            RestoreSmoothingLeftOff();
             WriteString("Options|Install Path", PathMerge(executable, "|.|"));
             engine.setPaths(ReadString("Options|Database Path", PathMerge(executable, ".Pat")), "Recognition");
             {

@@ -146,6 +146,14 @@ HWND coat(DWORD process) {
   return found.empty() ? nullptr : found.front();
 }
 
+// Whether the selection's coat holds the mouse: taking the capture is the last step of opening
+// it (the coat shows before that), so from then on presses and moves reach the selection.
+bool holdsMouse(HWND covering) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(covering, nullptr), &gui) && gui.hwndCapture == covering;
+}
+
 void check(HWND dialog, int id) {
   // A click on a radio button of a group: the box answers it as the user's click would.
   SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
@@ -1103,8 +1111,6 @@ void dragFromTo(int x1, int y1, int x2, int y2) {
   sendMouse(MOUSEEVENTF_LEFTUP);
 }
 
-// The clipboard's text; "<none>" when it holds no text. The program may hold the clipboard
-// open for a moment while it copies.
 // The text of a clipboard format up to its terminating zero (CF_UNICODETEXT in the ANSI code
 // page); "<none>" when there is none, "<closed>" when another program keeps the clipboard.
 std::string clipboardTextOf(UINT format) {
@@ -1128,15 +1134,27 @@ std::string clipboardTextOf(UINT format) {
   return text;
 }
 
+// The clipboard's text; "<none>" when it holds no text.
 std::string clipboardText() {
   return clipboardTextOf(CF_TEXT);
 }
 
-void emptyClipboard() {
+// Empties the clipboard; returns its sequence number afterwards, for waitForCopy.
+DWORD emptyClipboard() {
   if (waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) {
     EmptyClipboard();
     CloseClipboard();
   }
+  return GetClipboardSequenceNumber();
+}
+
+// Waits until the program has copied something since the clipboard showed `since`
+// (GetClipboardSequenceNumber), without opening the clipboard: a wait that opened it to look
+// would hold it for a moment on every try, and the program's copy, finding it held, would be
+// lost. The program holds it from emptying to closing, so a read after this one sees the
+// whole copy.
+bool waitForCopy(DWORD since) {
+  return waitFor([since] { return GetClipboardSequenceNumber() != since; }, kCopyWait);
 }
 
 class QLetCapture : public QLetExe {
@@ -1159,7 +1177,7 @@ class QLetCapture : public QLetExe {
     PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + mode), 0);
     HWND covering = nullptr;
     if (!waitFor([&] { return (covering = coat(first_.id)) != nullptr; })) return "<no selection>";
-    PumpFor(200);
+    if (!waitFor([&] { return holdsMouse(covering); })) return "<selection without the mouse>";
     select();
     // Not only hidden (the scrolling copy hides it while it scrolls): gone.
     if (!waitFor([&] { return !IsWindow(covering); }, 60000)) return "<selection still open>";
@@ -1168,12 +1186,11 @@ class QLetCapture : public QLetExe {
 
   // Starts a selection in `mode`, lets `select` work the mouse and returns what was copied.
   std::string capture(int mode, const std::function<void()>& select) {
-    emptyClipboard();
+    const DWORD sequence = emptyClipboard();
     const std::size_t logFrom = logSize();
     if (std::optional<std::string> failed = runSelection(mode, select)) return *failed;
     // The copy may come a moment after the selection has gone (longer on a loaded machine).
-    const DWORD sequence = GetClipboardSequenceNumber();
-    if (!waitFor([] { return clipboardText() != "<none>"; }, kCopyWait)) {
+    if (!waitForCopy(sequence)) {
       // Says what happened when a copy was expected but none came.
       std::fprintf(stderr, "capture in mode %d: no text on the clipboard; %d formats, sequence %lu -> %lu\n", mode,
                    CountClipboardFormats(), static_cast<unsigned long>(sequence),
@@ -1295,6 +1312,7 @@ TEST_F(QLetCapture, SmoothingIsOffWhileSelectingAndComesBackAfterAnError) {
   startCapturing();
   PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + 3), 0);
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return holdsMouse(coat(first_.id)); }));
   EXPECT_EQ(storedSmoothing().substr(0, 1), "0") << "smoothing stayed on while selecting";
   dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 400, kTextTop + 90);
   // The internal error's prompts: no debugger, no report.
@@ -1314,12 +1332,46 @@ TEST_F(QLetCapture, SmoothingIsOffWhileSelectingAndComesBackAfterAnError) {
   EXPECT_EQ(storedSmoothing(), before) << "smoothing was not put back";
 }
 
+TEST_F(QLetCapture, SmoothingComesBackAtTheNextStartAfterTheProgramIsKilledWhileSelecting) {
+  ClearTypeOn clearType;
+  // Flag, type and contrast as the registry holds them.
+  const auto stored = [] {
+    DWORD contrast = 0, size = sizeof contrast;
+    RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "FontSmoothingGamma", RRF_RT_REG_DWORD, nullptr,
+                 &contrast, &size);
+    return storedSmoothing() + "/" + std::to_string(contrast);
+  };
+  const std::string before = stored();
+  ASSERT_EQ(before.substr(0, 1), "2");
+  startCapturing();
+  PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdCapture + 3), 0);
+  ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
+  ASSERT_EQ(storedSmoothing().substr(0, 1), "0") << "smoothing stayed on while selecting";
+  const std::string journal = setting("Run", "Font Smoothing");
+  EXPECT_EQ(journal.substr(0, 4), "1 2 ") << journal;
+
+  // Killed: no end guard runs, only the journal remembers.
+  ASSERT_TRUE(TerminateProcess(first_.handle.get(), 1));
+  ASSERT_TRUE(first_.waitExit());
+  ASSERT_TRUE(waitFor([] { return mainWindow() == nullptr; }));
+  EXPECT_EQ(storedSmoothing().substr(0, 1), "0");
+  EXPECT_EQ(setting("Run", "Font Smoothing"), journal);
+
+  startFirst();
+  EXPECT_TRUE(waitFor([&] { return stored() == before; })) << stored() << " instead of " << before;
+  EXPECT_EQ(setting("Run", "Font Smoothing"), "") << "the journal outlived its restore";
+  exitFirst();
+  EXPECT_EQ(stored(), before);
+}
+
 TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection) {
   TextWindow window;
   setSetting("Options", "Hot Key", "4368");
   setSetting("Options", "Selection Mode", "3");
+  // Hard: each key event the program handled is in the log at once.
+  setSetting("Log", "Hot Key", "Hard");
   startCapturing();
-  emptyClipboard();
+  const DWORD emptied = emptyClipboard();
   glideTo(kTextLeft + 5, kTextTop + 5);
   {
     Keyboard keys;
@@ -1337,19 +1389,22 @@ TEST_F(QLetCapture, HotKeyReleasedBeforeAPressCancelsAndAfterItKeepsTheSelection
     keys.down(VK_LSHIFT);
     HWND covering = nullptr;
     ASSERT_TRUE(waitFor([&] { return (covering = coat(first_.id)) != nullptr; }));
-    PumpFor(200);
+    ASSERT_TRUE(waitFor([&] { return holdsMouse(covering); }));
     sendMouse(MOUSEEVENTF_LEFTDOWN);
     glideTo(kTextLeft + 200, kTextTop + 50);
+    const std::size_t known = logSize();
     keys.up(VK_LSHIFT);
     keys.up(VK_LCONTROL);
-    PumpFor(300);
+    const std::vector<std::string> released = {"up 10 release", "up 11"};
+    EXPECT_TRUE(waitFor([&] { return logLines("HOTKEY ", known).size() >= released.size(); }));
+    EXPECT_EQ(logLines("HOTKEY ", known), released);
     EXPECT_TRUE(IsWindow(covering)) << "releasing the key during the drag ended the selection";
     glideTo(kTextLeft + 400, kTextTop + 90);
     sendMouse(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(covering); }));
   }
   // The copy comes a moment after the selection has gone.
-  waitFor([] { return clipboardText() != "<none>"; }, kCopyWait);
+  EXPECT_TRUE(waitForCopy(emptied));
   EXPECT_EQ(clipboardText(), shownText());
   exitFirst();
 }
@@ -1677,9 +1732,9 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   EXPECT_EQ(capture(3, both), "Tahoma 8, Color 000000");
 
   // RTF, with HTML beside it: the font and both colours.
-  emptyClipboard();
+  DWORD emptied = emptyClipboard();
   ASSERT_EQ(runSelection(3, both), std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardFormatText("HTML Format") != "<none>"; }, kCopyWait));
+  ASSERT_TRUE(waitForCopy(emptied));
   const std::string rtf = clipboardFormatText("Rich Text Format");
   EXPECT_TRUE(rtf.starts_with("{\\rtf1")) << rtf;
   EXPECT_NE(rtf.find("Tahoma"), std::string::npos) << rtf;
@@ -1691,9 +1746,9 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   EXPECT_NE(html.find("color:#0000A0\">Second"), std::string::npos) << html;
 
   // Picture: a bitmap of the selection.
-  emptyClipboard();
+  emptied = emptyClipboard();
   ASSERT_EQ(runSelection(3, both), std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardPicture().size.cx != 0; }, kCopyWait));
+  ASSERT_TRUE(waitForCopy(emptied));
   const ClipboardPicture picture = clipboardPicture();
   EXPECT_EQ(picture.size.cx, 395);
   EXPECT_EQ(picture.size.cy, 85);
@@ -1720,9 +1775,9 @@ TEST_F(QLetCapture, PopupActionsWorkOnTheCaptureThroughTheProgram) {
   EXPECT_EQ(capture(3, both), shownText());
   std::string expected = shownText();
   for (int append = 0; append < 2; ++append) {
-    const std::string before = clipboardText();
+    const DWORD before = GetClipboardSequenceNumber();
     ASSERT_EQ(runSelection(3, firstLine), std::nullopt);
-    waitFor([&] { return clipboardText() != before; }, kCopyWait);
+    EXPECT_TRUE(waitForCopy(before));
     expected += std::string("\r\n") + kShownLines[0];
     EXPECT_EQ(clipboardText(), expected);
   }
@@ -1799,11 +1854,11 @@ TEST_F(QLetCapture, TableAndParagraphCopiesKeepTheColumnsAndLetTheLineBreaksGo) 
   setSetting("Log", "Emulation log", "Hard");
   startFirst();
 
-  emptyClipboard();
+  DWORD emptied = emptyClipboard();
   ASSERT_EQ(runSelection(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 5, kTextLeft + 300, kTextTop + 58); }),
             std::nullopt);
   // Every popup and its answer are in the log, to say what happened when the copy is missing.
-  ASSERT_TRUE(waitFor([] { return clipboardText() != "<none>"; }, kCopyWait))
+  ASSERT_TRUE(waitForCopy(emptied))
       << ::testing::PrintToString(logLines("UIMU   "));
   EXPECT_EQ(clipboardText(), "Alpha\t12\r\nBeta\t345");
   EXPECT_EQ(clipboardTextOf(CF_UNICODETEXT), "Alpha\t12\r\nBeta\t345");
@@ -1814,10 +1869,10 @@ TEST_F(QLetCapture, TableAndParagraphCopiesKeepTheColumnsAndLetTheLineBreaksGo) 
   EXPECT_NE(rtf.find("\\trowd"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("Beta\\cell"), std::string::npos) << rtf;
 
-  emptyClipboard();
+  emptied = emptyClipboard();
   ASSERT_EQ(runSelection(3, [] { dragFromTo(kTextLeft + 5, kTextTop + 65, kTextLeft + 300, kTextTop + 118); }),
             std::nullopt);
-  ASSERT_TRUE(waitFor([] { return clipboardText() != "<none>"; }, kCopyWait));
+  ASSERT_TRUE(waitForCopy(emptied));
   EXPECT_EQ(clipboardText(), "The quick brown fox jumps over the lazy dog.");
   exitFirst();
   // Both captures outlive the program, as read, whatever they were copied as.
@@ -1867,20 +1922,6 @@ TEST_F(QLetCapture, SaveBitmapWritesTheGrab) {
   exitFirst();
 }
 
-// The clipboard's CF_UNICODETEXT; "<none>" when it holds none.
-std::wstring clipboardUnicodeText() {
-  std::wstring text = L"<none>";
-  if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return L"<closed>";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const wchar_t* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
 // Two captures are kept in Q-Let.History beside the database, newest first; the next run lists
 // them in the right tray menu's "Recent Captures", copies the one chosen and clears them; with
 // the size 0 the submenu and the file are gone.
@@ -1909,7 +1950,7 @@ TEST_F(QLetCapture, RecentCapturesAreKeptListedCopiedAndCleared) {
                               {"Active", "POPUP", "0"}});
   setSetting("Log", "Tray Menu", "Hard");
   deleteLog();
-  emptyClipboard();
+  const DWORD emptied = emptyClipboard();
   startFirst();
   // Opens the right tray menu (the emulation answers it) and returns the submenu's trace line,
   // "<none>" when the menu had no submenu.
@@ -1926,9 +1967,9 @@ TEST_F(QLetCapture, RecentCapturesAreKeptListedCopiedAndCleared) {
   EXPECT_EQ(recentLine(),
             "recent 3001[Hello from the test window] 3002[Hello from the test window Second line: ] | "
             "3000[&Clear History]");
-  EXPECT_TRUE(waitFor([&] { return clipboardText() == shownText(); }, kCopyWait)) << clipboardText();
-  const std::string copied = shownText();
-  EXPECT_EQ(clipboardUnicodeText(), std::wstring(copied.begin(), copied.end()));
+  EXPECT_TRUE(waitForCopy(emptied));
+  EXPECT_EQ(clipboardText(), shownText());
+  EXPECT_EQ(clipboardTextOf(CF_UNICODETEXT), shownText());
   recentLine();
   EXPECT_TRUE(waitFor([&] { return readFile(history) == "Q-Let History 1\n"; })) << readFile(history);
   EXPECT_EQ(recentLine(), "recent 0g[(empty)] | 3000g[&Clear History]");
@@ -2078,7 +2119,7 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   const std::string saveName = demoShots() + "capture.txt";
   setSetting("Options", "Save Capture As", saveName);
   startFirst();
-  emptyClipboard();
+  DWORD emptied = emptyClipboard();
   PostMessageA(mainWindow(), MsgRemoteCommand, WPARAM(CmdRectangleSelect), 0);
   ASSERT_TRUE(waitFor([&] { return coat(first_.id) != nullptr; }));
   const HWND covering = coat(first_.id);
@@ -2095,14 +2136,14 @@ TEST_F(QLetCapture, DISABLED_DemoCapture) {
   pressKey(VK_DOWN);
   pressKey(VK_RETURN);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(covering); }));
-  waitFor([] { return clipboardText() != "<none>"; }, kCopyWait);
+  waitForCopy(emptied);
   std::printf("drawn:\n%s\ncaptured:\n%s\n", shownText().c_str(), clipboardText().c_str());
   EXPECT_EQ(clipboardText(), shownText());
 
   // Copy RTF (its accelerator Y), kept as a file, and pasted into WordPad.
-  emptyClipboard();
+  emptied = emptyClipboard();
   demoSelection(first_.id, {'Y'});
-  ASSERT_TRUE(waitFor([] { return clipboardFormatText("Rich Text Format") != "<none>"; }, kCopyWait));
+  ASSERT_TRUE(waitForCopy(emptied));
   const std::string rtfPath = demoShots() + "capture.rtf";
   std::ofstream(rtfPath, std::ios::binary) << clipboardFormatText("Rich Text Format");
   std::printf("copied as RTF: %s\n", rtfPath.c_str());

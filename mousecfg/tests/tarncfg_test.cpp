@@ -560,20 +560,23 @@ TEST_F(TarnCfgTest, CopyOnTheLinkMenuPutsExactlyTheAddressOnTheClipboard) {
     return menu && IsWindowVisible(menu);
   }));
   // "Копировать" is the second item.
+  const DWORD before = GetClipboardSequenceNumber();
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  // Waits for the copy without opening the clipboard: a wait that opened it to look would hold
+  // it for a moment on every try, and TarnCfg's copy, finding it held, would be lost. TarnCfg
+  // holds it from emptying to closing, so the read after the change sees the whole copy.
+  EXPECT_TRUE(waitFor([&] { return GetClipboardSequenceNumber() != before; })) << "nothing was copied";
   std::wstring copied;
-  EXPECT_TRUE(waitFor([&] {
-    if (!OpenClipboard(nullptr)) return false;
+  if (waitFor([] { return OpenClipboard(nullptr) != FALSE; })) {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (const auto* text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr) {
       copied = text;
       GlobalUnlock(data);
     }
     CloseClipboard();
-    return !copied.empty();
-  }));
+  }
   EXPECT_EQ(copied, L"https://www.ashgrove-studios.example/");
   click(status, IDCANCEL);
   EXPECT_TRUE(config.waitForExit(10000));

@@ -251,9 +251,9 @@ bool ProgramRunning() {
 }
 
 void Install(const InstallPlaces& places) {
-  const app::ProtectedPlaces protectedPlaces{places.windowsDirectory, places.systemDirectory};
+  const install::ProtectedPlaces protectedPlaces{places.windowsDirectory, places.systemDirectory};
   const std::string& directory = places.programDirectory;
-  if (!app::IsSafeFilePath(directory, protectedPlaces))
+  if (!install::IsSafeFilePath(directory, protectedPlaces))
     throw SetupError("Q-Let can not be installed into " + directory + ". Choose a directory of its own.");
   if (lowered(directory) == lowered(places.package))
     throw SetupError("Q-Let can not be installed into the folder that Setup runs from. Choose another directory.");

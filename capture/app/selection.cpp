@@ -26,7 +26,6 @@
 #include "capture/general/format.h"
 #include "capture/general/settings.h"
 #include "capture/patterns/font_table.h"
-#include "capture/patterns/pat_file.h"
 #include "capture/patterns/qsize.h"
 #include "capture/recognition/out_text.h"
 #include "common/win32/unique_handle.h"
@@ -439,7 +438,7 @@ bool LiveSelection::popup(std::vector<QOutChar> records, POINT p) {
   capture.picture = &bitmap_;
   capture.pictureArea = grabRect_;
   capture.area = selectionRect_;
-  capture.fonts = &engine_.database().fontTable();
+  capture.fonts = &engine_.fontTable();
   capture.created = std::int64_t(std::time(nullptr));
   // At the corner of the press point and the last pointer position, one pixel beyond.
   return popups_.ShowCapturePopup(std::move(capture), std::max(press_.x, p.x) + 1, std::max(press_.y, p.y) + 1);
@@ -475,7 +474,7 @@ void LiveSelection::showFrame(const ScreenRect& frame) {
 HFONT LiveSelection::fontOf(const QOutChar& c) {
   auto& font = fonts_[{c.fontNumber, c.sizeCode}];
   if (!font) {
-    const QFontTable& table = engine_.database().fontTable();
+    const QFontTable& table = engine_.fontTable();
     if (c.fontNumber >= table.count()) return nullptr;
     LogFont lf = table.record(c.fontNumber).desc.logFont;
     logFontSizeOf(c.sizeCode, GetDeviceCaps(coatDc_.get(), LOGPIXELSY), lf.height, lf.width);

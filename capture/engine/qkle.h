@@ -78,7 +78,15 @@ class QKle {
   int level() const { return level_; }
   const std::string& databasePath() const { return path_; }
   const std::string& section() const { return section_; }
-  // Level 5 only (assertion otherwise).
+  // The font table of the loaded database: what the font numbers of this engine's output
+  // records index (their names, styles and LOGFONTs). Level 5 only (assertion otherwise). The
+  // reference, and every record recognised before, goes with the database: anything that lowers
+  // the level below 5 (setLevel, rebuild, an ensureLoaded that rebuilds) invalidates them, so a
+  // caller keeps neither across those calls.
+  const QFontTable& fontTable() const;
+  // The database itself, for the engine's own tools and tests (qlet report reads its file
+  // length). Programs take fontTable(); what else they need of the database belongs on this
+  // facade. Level 5 only (assertion otherwise), with the lifetime of fontTable().
   QPatBase& database();
   // Level 2 and above.
   FontSystem& fonts();

@@ -18,6 +18,7 @@
 #include "capture/app/popup_substitute.h"
 #include "capture/app/screen_snapshot.h"
 #include "capture/app/selection_rules.h"
+#include "capture/app/settings_keys.h"
 #include "capture/app/system_paths.h"
 #include "capture/app/window_finding.h"
 #include "capture/dialogs/window.h"
@@ -164,7 +165,7 @@ void LiveSelection::Cancel() {
 
 void LiveSelection::openCoat() {
   coatArea_ = snapshot_->area();
-  if (ReadInt("Options|Capture Popup", 0) != 0) popupSubstitute_ = std::make_unique<PopupSubstitute>();
+  if (ReadInt(kCapturePopup, 0) != 0) popupSubstitute_ = std::make_unique<PopupSubstitute>();
   const long height = ReadInt("Debug|CoatHeight", 0);
   if (height > 0) coatArea_.bottom = coatArea_.top + int(height);
   dialogs::WindowDescription d = dialogs::WindowDescription::OfKind("Coat");

@@ -7,11 +7,15 @@
 
 namespace {
 
-// The apartment kind of the calling thread; -1 when it has no COM.
-int apartmentType() {
+// The apartment kind of the calling thread: the first single-threaded apartment of a process
+// is its main one, which is single-threaded too.
+enum class Apartment { None, SingleThreaded, MultiThreaded, Other };
+Apartment apartment() {
   APTTYPE type{};
   APTTYPEQUALIFIER qualifier{};
-  return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) ? int(type) : -1;
+  if (FAILED(CoGetApartmentType(&type, &qualifier))) return Apartment::None;
+  if (type == APTTYPE_STA || type == APTTYPE_MAINSTA) return Apartment::SingleThreaded;
+  return type == APTTYPE_MTA ? Apartment::MultiThreaded : Apartment::Other;
 }
 
 // Each case on a fresh thread, so that no COM of the test runner's thread is involved.
@@ -19,19 +23,19 @@ void onNewThread(const std::function<void()>& body) { std::thread(body).join(); 
 
 TEST(ComApartment, MakesAnApartmentForItsScopeAndGivesBackOnlyWhatItTook) {
   onNewThread([] {
-    ASSERT_EQ(apartmentType(), -1);
+    ASSERT_EQ(apartment(), Apartment::None);
     {
       const win32::ComApartment outer;
       EXPECT_TRUE(outer.ok());
-      EXPECT_EQ(apartmentType(), int(APTTYPE_STA));
+      EXPECT_EQ(apartment(), Apartment::SingleThreaded);
       {
         const win32::ComApartment nested;
         EXPECT_TRUE(nested.ok());
         EXPECT_EQ(nested.result(), S_FALSE);
       }
-      EXPECT_EQ(apartmentType(), int(APTTYPE_STA)) << "a nested owner must not end the outer one's COM";
+      EXPECT_EQ(apartment(), Apartment::SingleThreaded) << "a nested owner must not end the outer one's COM";
     }
-    EXPECT_EQ(apartmentType(), -1) << "the apartment must end with its owner";
+    EXPECT_EQ(apartment(), Apartment::None) << "the apartment must end with its owner";
   });
 }
 
@@ -39,11 +43,11 @@ TEST(ComApartment, LeavesAThreadOfAnotherKindAsItWas) {
   onNewThread([] {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     {
-      const win32::ComApartment apartment;
-      EXPECT_FALSE(apartment.ok());
-      EXPECT_EQ(apartment.result(), RPC_E_CHANGED_MODE);
+      const win32::ComApartment refused;
+      EXPECT_FALSE(refused.ok());
+      EXPECT_EQ(refused.result(), RPC_E_CHANGED_MODE);
     }
-    EXPECT_EQ(apartmentType(), int(APTTYPE_MTA)) << "the caller's COM must survive a refused owner";
+    EXPECT_EQ(apartment(), Apartment::MultiThreaded) << "the caller's COM must survive a refused owner";
     CoUninitialize();
   });
 }

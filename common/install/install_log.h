@@ -2,17 +2,17 @@
 
 // The installation log "Q-Let.0": the installer (Q-LSetup.exe) writes it, Q-Let's uninstaller
 // reads it, and both take the format from here, so that neither links the other. One line per
-// thing the installer did. A line's first marker (in the order of kLogMarkers, wherever it stands in the line)
-// decides what it means; the operand is the text after the marker. Doubled backslashes are
-// folded to one first, and lines are cut at 255 characters (the rest of a longer line is
-// dropped, so that it can never be read as a line of its own).
+// thing the installer did. A line's first marker (in LogMarker's order, wherever it stands in
+// the line) decides what it means; the operand is the text after the marker. Doubled
+// backslashes are folded to one first, and lines are cut at 255 characters (the rest of a
+// longer line is dropped, so that it can never be read as a line of its own).
 //
 // The log is outside input that deletes files and registry keys, so every operand is checked
 // before it is planned: files, trees and directories must be absolute paths ("C:\..."; a
 // network path cannot survive the folding of doubled backslashes) without ".." components,
 // and must not name a drive root or the Windows or system directory; registry keys must have
-// a parent key (never a bare top-level key) and no empty or ".." component. A refused line is kept with its reason for the trace; the
-// removal goes on with the next line.
+// a parent key (never a bare top-level key) and no empty or ".." component. A refused line is
+// kept with its reason for the trace; the removal goes on with the next line.
 #include <string>
 #include <string_view>
 #include <vector>

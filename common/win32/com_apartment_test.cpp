@@ -19,7 +19,9 @@ Apartment apartment() {
 }
 
 // Each case on a fresh thread, so that no COM of the test runner's thread is involved.
-void onNewThread(const std::function<void()>& body) { std::thread(body).join(); }
+void onNewThread(const std::function<void()>& body) {
+  std::thread(body).join();
+}
 
 TEST(ComApartment, MakesAnApartmentForItsScopeAndGivesBackOnlyWhatItTook) {
   onNewThread([] {

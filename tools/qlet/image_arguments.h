@@ -12,7 +12,7 @@
 #include "tools/qlet/commands.h"
 
 struct ImageArguments {
-  const char* path = nullptr;               // one of the arguments: lives as long as they do
+  const char* path = nullptr;              // one of the arguments: lives as long as they do
   std::vector<std::string_view> switches;  // the given ones, in the order given
 
   bool has(std::string_view name) const;

@@ -90,7 +90,9 @@ std::vector<std::string> DirectoryChain(std::string_view directory) {
 std::string InstallLogText(const InstallRecord& record) {
   using install::LogMarker;
   std::string text;
-  const auto line = [&](LogMarker marker, std::string_view operand) { text += install::InstallLogLine(marker, operand); };
+  const auto line = [&](LogMarker marker, std::string_view operand) {
+    text += install::InstallLogLine(marker, operand);
+  };
   for (const std::string& directory : record.madeDirectories) line(LogMarker::MadeDir, directory);
   for (const std::string& file : record.files) line(LogMarker::FileCopy, file);
   for (std::string_view name : kFilesMadeByProgram) line(LogMarker::FileCopy, fileIn(record.programDirectory, name));
@@ -104,7 +106,9 @@ std::string InstallLogText(const InstallRecord& record) {
 
 install::RemovalPlan ExpectedRemoval(const InstallRecord& record) {
   install::RemovalPlan plan;
-  const auto file = [&](std::string path) { plan.steps.push_back({install::RemovalPlan::Step::Kind::File, std::move(path)}); };
+  const auto file = [&](std::string path) {
+    plan.steps.push_back({install::RemovalPlan::Step::Kind::File, std::move(path)});
+  };
   for (const std::string& path : record.files) file(path);
   for (std::string_view name : kFilesMadeByProgram) file(fileIn(record.programDirectory, name));
   file(fileIn(record.programDirectory, kLogName));

@@ -74,7 +74,7 @@ case $target in
     max_len=16384
     ;;
   install_log)
-    folder=capture/app
+    folder=common/install
     max_len=16384
     ;;
   launch_list)

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "capture/app/app_ids.h"
+#include "capture/app/settings_keys.h"
 #include "capture/dialogs/controls.h"
 #include "capture/dialogs/window.h"
 #include "capture/engine/engine_settings.h"
@@ -14,8 +15,6 @@
 
 namespace qlet::app {
 namespace {
-
-constexpr char kInclude2[] = "?Recognition|Include2|";
 
 // Makes `id` the default button and gives it the focus.
 void makeDefault(dialogs::Dialog& dialog, int id) {
@@ -38,7 +37,7 @@ void reduceFonts(QKle& engine, const BuildProgress& progress) {
   const QFontTable table = QFontTable::build(engine.fonts(), engine.filter());
   if (ReadInt("?Recognition|MaxNFonts", 256) < long(table.count())) {
     ShowMessage(mb::kIconExclamation, "Message|FontBaseReduced%s", long(table.count()));
-    WriteString("Recognition|Include2", "");
+    WriteString(kInclude2, "");
     engine.setLevel(QKle::kFiltered);  // the filter again, without the second list
   }
 }
@@ -104,7 +103,7 @@ void runBuild(QKle& engine) {
   bool built = false;
   ErrorFrame frame;
   if (!frame.Try([&] {
-        if (!ReadString(kInclude2).empty()) reduceFonts(engine, progress);
+        if (!ReadString("?" + std::string(kInclude2) + "|").empty()) reduceFonts(engine, progress);
         if (engine.level() < QKle::kFiltered) return;
         built = buildDatabase(engine.fonts(), engine.databasePath(), engine.filter(), settingsReader(), progress, [&] {
           engine.setLevel(QKle::kLoaded);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "capture/app/settings_keys.h"
 #include "capture/general/settings.h"
 
 namespace qlet::app {
@@ -116,7 +117,7 @@ int HighlightIndex(std::uint32_t value) {
 
 std::uint32_t ReadHighlightMode() {
   std::uint32_t value = kDefaultHighlight;
-  ReadBytes("Options|Hilight Mode", &value, sizeof value);
+  ReadBytes(kHilightMode, &value, sizeof value);
   return value;
 }
 

@@ -24,7 +24,7 @@ long fileLength(const std::string& path) {
 std::string WriteFontReport(QKle& engine, const std::string& windowsVersion) {
   QLET_ASSERT(engine.level() == QKle::kLoaded);
   const std::string text = fontReportText(windowsVersion, engine.databasePath(), fileLength(engine.databasePath()),
-                                          engine.database().fontTable(), filterAliases(engine.fonts(), engine.filter()));
+                                          engine.fontTable(), filterAliases(engine.fonts(), engine.filter()));
   const std::string path = TemporaryDirectory() + "Q-Let Font Report.txt";
   const files::ReplaceResult written = files::replaceFileContent(files::pathFromNative(path), text);
   if (!written)

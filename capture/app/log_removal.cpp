@@ -29,10 +29,10 @@ bool LogRemoval::RemoveByLog(const std::string& logPath) {
     message("error", Format("Installation log file %s not found", logPath));
     return false;
   }
-  const RemovalPlan plan = ReadInstallLog(*content, places_);
+  const install::RemovalPlan plan = install::ReadInstallLog(*content, places_);
   for (const std::string& refused : plan.refused) trace("Refused, " + refused);
-  for (const RemovalPlan::Step& step : plan.steps) {
-    if (step.kind == RemovalPlan::Step::Kind::File)
+  for (const install::RemovalPlan::Step& step : plan.steps) {
+    if (step.kind == install::RemovalPlan::Step::Kind::File)
       DeleteLoggedFile(step.path);
     else
       DeleteFileTree(step.path);
@@ -50,7 +50,7 @@ bool LogRemoval::RemoveByLog(const std::string& logPath) {
 }
 
 void LogRemoval::DeleteLoggedFile(const std::string& path) {
-  if (!IsSafeFilePath(path, places_)) {
+  if (!install::IsSafeFilePath(path, places_)) {
     trace(Format("Refused, not a file that may be deleted: %s", path));
     return;
   }
@@ -70,7 +70,7 @@ void LogRemoval::DeleteLoggedFile(const std::string& path) {
 }
 
 void LogRemoval::DeleteFileTree(const std::string& pattern) {
-  const std::vector<std::string> names = system_.findFiles(pattern, kMaxListEntries);
+  const std::vector<std::string> names = system_.findFiles(pattern, install::kMaxListEntries);
   trace(Format("Start delete TREE : %s", pattern));
   const std::string directory = pattern.substr(0, pattern.find_last_of('\\') + 1);
   for (const std::string& name : names) {
@@ -79,7 +79,7 @@ void LogRemoval::DeleteFileTree(const std::string& pattern) {
   }
 }
 
-void LogRemoval::CleanRegistryKey(const RemovalPlan& plan, std::size_t keyIndex) {
+void LogRemoval::CleanRegistryKey(const install::RemovalPlan& plan, std::size_t keyIndex) {
   const std::string& key = plan.keys[keyIndex];
   const std::size_t slash = key.find_last_of('\\');
   if (slash == std::string::npos) return;  // never planned: the log reader refuses such keys
@@ -89,7 +89,7 @@ void LogRemoval::CleanRegistryKey(const RemovalPlan& plan, std::size_t keyIndex)
     trace(Format("RegOpenKeyEx(%s) returned Ok", parent));
     if (!system_.keyExists(machine, key)) continue;
     trace(Format("RegOpenKeyEx(%s) returned Ok", last));
-    for (const RemovalPlan::Value& value : plan.values) {
+    for (const install::RemovalPlan::Value& value : plan.values) {
       if (value.key != int(keyIndex)) continue;
       trace(Format("RegDeleteValue(%s) return %d", value.name, int(system_.deleteValue(machine, key, value.name))));
     }

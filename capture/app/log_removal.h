@@ -1,15 +1,15 @@
 #pragma once
 
-// The uninstaller's second stage: it reads the installation log (install_log.h) and removes
-// what the log names, through a RemovalSystem (the real file system and registry on Windows,
-// a fake in the tests). Files and trees go as their lines are read, then the directories last
+// The uninstaller's second stage: it reads the installation log (common/install/install_log.h)
+// and removes what the log names, through a RemovalSystem (the real file system and registry on
+// Windows, a fake in the tests). Files and trees go as their lines are read, then the directories last
 // first, then the registry keys; every failure is reported and the removal goes on.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "capture/app/install_log.h"
+#include "common/install/install_log.h"
 
 namespace qlet::app {
 
@@ -54,7 +54,7 @@ inline constexpr int kDeleteTries = 50;
 
 class LogRemoval {
  public:
-  LogRemoval(RemovalSystem& system, ProtectedPlaces places, bool quiet)
+  LogRemoval(RemovalSystem& system, install::ProtectedPlaces places, bool quiet)
       : system_(system), places_(std::move(places)), quiet_(quiet) {}
 
   // Removes what the log names; false when the log cannot be read (said unless quiet).
@@ -63,14 +63,14 @@ class LogRemoval {
   // The steps, on their own.
   void DeleteLoggedFile(const std::string& path);
   void DeleteFileTree(const std::string& pattern);
-  void CleanRegistryKey(const RemovalPlan& plan, std::size_t keyIndex);
+  void CleanRegistryKey(const install::RemovalPlan& plan, std::size_t keyIndex);
 
  private:
   void message(std::string_view icon, const std::string& text);
   void trace(const std::string& line);
 
   RemovalSystem& system_;
-  ProtectedPlaces places_;
+  install::ProtectedPlaces places_;
   bool quiet_;
 };
 

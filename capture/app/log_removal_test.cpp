@@ -93,7 +93,7 @@ TEST(UninstallSwitches, AreReadInEitherCase) {
   }
 }
 
-const ProtectedPlaces kPlaces{"C:\\Windows", "C:\\Windows\\system32"};
+const install::ProtectedPlaces kPlaces{"C:\\Windows", "C:\\Windows\\system32"};
 constexpr char kLog[] = "C:\\Q-Let\\Q-Let.0";
 
 class LogRemovalTest : public ::testing::Test {

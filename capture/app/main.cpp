@@ -11,6 +11,7 @@
 #include "capture/app/font_smoothing.h"
 #include "capture/app/help_guide.h"
 #include "capture/app/path_merge.h"
+#include "capture/app/settings_keys.h"
 #include "capture/app/tray_app.h"
 #include "capture/app/uninstaller.h"
 #include "capture/dialogs/help.h"
@@ -89,7 +90,7 @@ int runProgram(const char* commandLine) {
             storeReady = true;
             channels::memory.level();
             SetDefaultCaption("Message");
-            const std::string name = ReadString("Version|Name"), version = ReadString("Version|Version");
+            const std::string name = ReadString(kProductName), version = ReadString(kProductVersion);
             SetDefaultCaption(name + " " + version);
             setLocaleFromUserLanguage();
             INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -98,7 +99,7 @@ int runProgram(const char* commandLine) {
             dialogs::SetHelpViewer(GuideViewer(PathMerge(executable, ".html")));
             ResetEmulation();
 
-            const std::string className = ReadString("Version|ClassName");
+            const std::string className = ReadString(kMainWindowClass);
             mutex.reset(CreateMutexA(nullptr, TRUE, className.c_str()));
             const bool alreadyRunning = GetLastError() == ERROR_ALREADY_EXISTS;
 

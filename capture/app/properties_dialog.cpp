@@ -8,6 +8,7 @@
 
 #include "capture/app/app_ids.h"
 #include "capture/app/commands.h"
+#include "capture/app/settings_keys.h"
 #include "capture/dialogs/controls.h"
 #include "capture/dialogs/window.h"
 #include "capture/general/format.h"
@@ -17,11 +18,6 @@
 
 namespace qlet::app {
 namespace {
-
-constexpr char kAutoStart[] = "Options|Auto Start";
-constexpr char kHotKey[] = "Options|Hot Key";
-constexpr char kCapturePopup[] = "Options|Capture Popup";
-constexpr char kHilightMode[] = "Options|Hilight Mode";
 
 // One item of the highlight list: a 10 x 10 swatch of the value's colour, 2 pixels from the
 // left and centred, then the name, in the selected or the window colours.
@@ -50,12 +46,12 @@ void drawHighlightItem(const DRAWITEMSTRUCT& item) {
 }  // namespace
 
 void PropertiesDialog(const CommandSink& sink, const std::string& windowsVersion) {
-  const std::string name = ReadString("Version|Name"), version = ReadString("Version|Version");
+  const std::string name = ReadString(kProductName), version = ReadString(kProductVersion);
   dialogs::Dialog dialog(IDD_PROPERTIES);
   if (!dialog.handle()) return;
 
   dialogs::Static(dialog, IDC_PRODUCT)
-      .SetText(Format("%s\n%s %s\n\n%s", name + " " + version, ReadString("Version|Copyright"), "Bright Fold",
+      .SetText(Format("%s\n%s %s\n\n%s", name + " " + version, ReadString(kCopyright), "Bright Fold",
                       windowsVersion));
   const long autoStart = ReadInt(kAutoStart, 0);
   dialogs::RadioGroup start(dialog, IDC_START_NEVER, 3, autoStart >= 0 && autoStart <= 2 ? int(autoStart) : 0);
@@ -76,8 +72,8 @@ void PropertiesDialog(const CommandSink& sink, const std::string& windowsVersion
     event.result = TRUE;
   });
 
-  dialogs::LinkButton web(dialog, IDC_LINK_WEB, ReadString("Internet|WHome"));
-  dialogs::LinkButton mail(dialog, IDC_LINK_MAIL, ReadString("Internet|MHome|"));
+  dialogs::LinkButton web(dialog, IDC_LINK_WEB, ReadString(kWebHome));
+  dialogs::LinkButton mail(dialog, IDC_LINK_MAIL, ReadString(kMailHome, ""));
   bool exitAfter = false;
   const auto command = [&dialog](WORD id, std::function<void()> act) {
     dialog.OnCommand(BN_CLICKED, id, [act = std::move(act)](dialogs::Event& event) {
@@ -85,9 +81,9 @@ void PropertiesDialog(const CommandSink& sink, const std::string& windowsVersion
       act();
     });
   };
-  command(IDC_LINK_WEB, [] { Browse(ReadString("Internet|WHome")); });
+  command(IDC_LINK_WEB, [] { Browse(ReadString(kWebHome)); });
   command(IDC_LINK_MAIL, [&] {
-    MailTo(ReadString("Internet|MHome|"), Format("%s support request on ...", name + " " + version));
+    MailTo(ReadString(kMailHome, ""), Format("%s support request on ...", name + " " + version));
   });
   command(IDC_BUILD_DATABASE, [&] { sink(CmdBuildDatabase); });
   command(IDC_EDIT_SETTINGS, [&] { sink(CmdEditSettings); });

@@ -18,6 +18,7 @@
 #include "capture/app/popup_substitute.h"
 #include "capture/app/screen_snapshot.h"
 #include "capture/app/selection_rules.h"
+#include "capture/app/settings_keys.h"
 #include "capture/app/system_paths.h"
 #include "capture/app/window_finding.h"
 #include "capture/dialogs/window.h"
@@ -26,7 +27,6 @@
 #include "capture/general/format.h"
 #include "capture/general/settings.h"
 #include "capture/patterns/font_table.h"
-#include "capture/patterns/pat_file.h"
 #include "capture/patterns/qsize.h"
 #include "capture/recognition/out_text.h"
 #include "common/win32/unique_handle.h"
@@ -165,7 +165,7 @@ void LiveSelection::Cancel() {
 
 void LiveSelection::openCoat() {
   coatArea_ = snapshot_->area();
-  if (ReadInt("Options|Capture Popup", 0) != 0) popupSubstitute_ = std::make_unique<PopupSubstitute>();
+  if (ReadInt(kCapturePopup, 0) != 0) popupSubstitute_ = std::make_unique<PopupSubstitute>();
   const long height = ReadInt("Debug|CoatHeight", 0);
   if (height > 0) coatArea_.bottom = coatArea_.top + int(height);
   dialogs::WindowDescription d = dialogs::WindowDescription::OfKind("Coat");
@@ -439,7 +439,7 @@ bool LiveSelection::popup(std::vector<QOutChar> records, POINT p) {
   capture.picture = &bitmap_;
   capture.pictureArea = grabRect_;
   capture.area = selectionRect_;
-  capture.fonts = &engine_.database().fontTable();
+  capture.fonts = &engine_.fontTable();
   capture.created = std::int64_t(std::time(nullptr));
   // At the corner of the press point and the last pointer position, one pixel beyond.
   return popups_.ShowCapturePopup(std::move(capture), std::max(press_.x, p.x) + 1, std::max(press_.y, p.y) + 1);
@@ -475,7 +475,7 @@ void LiveSelection::showFrame(const ScreenRect& frame) {
 HFONT LiveSelection::fontOf(const QOutChar& c) {
   auto& font = fonts_[{c.fontNumber, c.sizeCode}];
   if (!font) {
-    const QFontTable& table = engine_.database().fontTable();
+    const QFontTable& table = engine_.fontTable();
     if (c.fontNumber >= table.count()) return nullptr;
     LogFont lf = table.record(c.fontNumber).desc.logFont;
     logFontSizeOf(c.sizeCode, GetDeviceCaps(coatDc_.get(), LOGPIXELSY), lf.height, lf.width);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "capture/app/dialog_faces.h"
+#include "capture/app/settings_keys.h"
 #include "capture/general/settings.h"
 #include "capture/patterns/qfilter.h"
 #include "common/win32/unique_handle.h"
@@ -71,9 +72,9 @@ std::vector<std::string> SystemDialogFaces() {
 }
 
 void AddSystemDialogFacesToFilter() {
-  const std::string list = ReadString("Recognition|Include1", kDefaultInclude1);
+  const std::string list = ReadString(app::kInclude1, kDefaultInclude1);
   const std::string extended = AddFacesToList(list, SystemDialogFaces());
-  if (extended != list) WriteString("Recognition|Include1", extended);
+  if (extended != list) WriteString(app::kInclude1, extended);
 }
 
 }  // namespace qlet

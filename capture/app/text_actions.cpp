@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/app/path_merge.h"
+#include "capture/app/settings_keys.h"
 #include "capture/general/app_error.h"
 #include "capture/general/format.h"
 #include "capture/general/handoff.h"
@@ -362,8 +363,8 @@ class EmailAction : public CaptureAction {
 
   void Execute(Capture& capture, std::string_view argument) override {
     const MailContent content = mailContent(argument);
-    const std::string name = ReadString("Version|Name");
-    const std::string subject = Format("%s Capture", name + " " + ReadString("Version|Version"));
+    const std::string name = ReadString(kProductName);
+    const std::string subject = Format("%s Capture", name + " " + ReadString(kProductVersion));
     const std::string body = content == MailContent::Gif ? std::string() : RecordsToText(capture.records, "\r\n");
     std::vector<std::string> attachments;
     // A selection too small to grab has no picture to attach.
@@ -375,7 +376,7 @@ class EmailAction : public CaptureAction {
     if (content == MailContent::Support)
       attachments.push_back(PathMerge(PathMerge(Host().executablePath(), ".Ini"), system_.windowsDirectory()));
     // The placeholder recipient is for the user to replace in the mail dialog.
-    const std::string to = content == MailContent::Support ? ReadString("Internet|MHome") : "address...";
+    const std::string to = content == MailContent::Support ? ReadString(kMailHome) : "address...";
     SendMail(4 | 16, to, subject, body, attachments);
   }
 

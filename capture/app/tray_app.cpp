@@ -12,6 +12,7 @@
 #include "capture/app/properties_dialog.h"
 #include "capture/app/screen_dpi.h"
 #include "capture/app/selection.h"
+#include "capture/app/settings_keys.h"
 #include "capture/dialogs/help.h"
 #include "capture/dialogs/popup_menu.h"
 #include "capture/engine/qkle.h"
@@ -174,7 +175,7 @@ void TrayApp::InstallHotKeyAndAutoStart() {
   bool cannotLoad = false;
   {
     ErrorFrame frame;
-    if (!frame.Try([&] { hotKey_->SetKeys(ReadInt("Options|Hot Key", 0)); })) {
+    if (!frame.Try([&] { hotKey_->SetKeys(ReadInt(kHotKey, 0)); })) {
       if (!frame.error().is(kCannotLoadHotkey)) frame.Rethrow();
       cannotLoad = true;
     }
@@ -182,7 +183,7 @@ void TrayApp::InstallHotKeyAndAutoStart() {
   // The box runs a message loop: shown once the frame is closed, so nothing that happens
   // meanwhile counts as an error in this error's handling.
   if (cannotLoad) {
-    WriteInt("Options|Hot Key", 0);
+    WriteInt(kHotKey, 0);
     ShowMessage(mb::kIconExclamation, "Message|HotkeyCannotLoad%s");
   }
   const std::string name = ReadString("?Version|Name|");

@@ -13,6 +13,7 @@
 #include "capture/app/app_ids.h"
 #include "capture/app/log_removal.h"
 #include "capture/app/path_merge.h"
+#include "capture/app/settings_keys.h"
 #include "capture/app/system_paths.h"
 #include "capture/dialogs/controls.h"
 #include "capture/dialogs/window.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr char kProgramName[] = "Q-Let.Exe";
 constexpr char kDeleterName[] = "Q-LDel.exe";
 constexpr char kLogName[] = "Q-Let.0";
+// The caption of every message of the uninstaller's two stages.
+constexpr char kUninstallTitle[] = "Message|UninstTitle";
 constexpr unsigned kQuitLoop = 0xFFFF;  // ends a running instance's message loop
 constexpr DWORD kUnloadWait = 10000;    // ms for an unloaded instance to end
 // What the report says of this build.
@@ -194,7 +197,7 @@ void secondStage(const std::string& logPath, bool quiet) {
   // Started from the program directory (by another installer, or by hand), it would hold it.
   SetCurrentDirectoryA(TemporaryDirectory().c_str());
   SetDefaultCaption(ReadString("Version|Title"));
-  const std::string caption = quiet ? "" : ReadString("Message|UninstTitle");
+  const std::string caption = quiet ? "" : ReadString(kUninstallTitle);
   const std::string deleter = quiet ? "" : TemporaryDirectory() + kDeleterName;
   SystemRemoval system(caption);
   LogRemoval removal(system, {windowsDirectory(), systemDirectory()}, quiet);
@@ -251,8 +254,8 @@ void firstStage(bool alreadyRunning) {
   const std::string product = Format("%s %s", kProduct, kProductVersion);
   const auto about = [&](dialogs::Dialog& dialog) {
     dialogs::Static(dialog, IDC_UNINSTALL_PRODUCT)
-        .SetText(Format("%s\n%s %s\n\n%s\ne-mail: %s\n\n%s", product, ReadString("Version|Copyright"), "Bright Fold",
-                        ReadString("Internet|WHome"), ReadString("Internet|MHome"), ReadString("`Message|Description")));
+        .SetText(Format("%s\n%s %s\n\n%s\ne-mail: %s\n\n%s", product, ReadString(kCopyright), "Bright Fold",
+                        ReadString(kWebHome), ReadString(kMailHome), ReadString("`Message|Description")));
   };
   std::string unused;
   if (!showPage(IDD_UNINSTALL_ABOUT, 1, 0, answer, unused, about)) return;
@@ -261,21 +264,21 @@ void firstStage(bool alreadyRunning) {
 
   const std::string settings = windowsDirectory() + "\\" + PathMerge(PathMerge(Host().executablePath(), ".Ini"), "|/");
   if (MailAvailable(4)) {
-    SendMail(20, ReadString("Internet|MHome"), answer, Format("#1: %s\r\n#2: %s\r\n", why, wish), {settings});
+    SendMail(20, ReadString(kMailHome), answer, Format("#1: %s\r\n#2: %s\r\n", why, wish), {settings});
   } else {
     if (!why.empty()) answer += Format("#1:%s,", why);
     if (!wish.empty()) answer += Format("#2:%s,", wish);
-    MailTo(ReadString("Internet|MHome|"), answer);
+    MailTo(ReadString(kMailHome, ""), answer);
   }
 
-  SetDefaultCaption(ReadString("Message|UninstTitle"));
+  SetDefaultCaption(ReadString(kUninstallTitle));
   if (ShowMessage(mb::kOkCancel | mb::kIconExclamation, "Message|UninstQuest%s") != mb::kIdOk) return;
   if (alreadyRunning) {
     if (ShowMessage(mb::kOkCancel | mb::kIconExclamation, "Message|UninstUnload%s") != mb::kIdOk) {
       ShowMessage(mb::kIconHand, "Message|UninstExit%s");
       return;
     }
-    const HWND running = FindWindowA(ReadString("Version|ClassName").c_str(), "");
+    const HWND running = FindWindowA(ReadString(kMainWindowClass).c_str(), "");
     if (!running) {
       ShowMessage(mb::kIconExclamation, "Message|UninstUnableToUnload%s");
       return;

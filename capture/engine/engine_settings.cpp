@@ -8,20 +8,10 @@
 #include "capture/general/settings.h"
 #include "capture/patterns/db_build.h"
 
-namespace {
-
-std::string escapePercent(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '%' ? std::string("%%") : std::string(1, c);
-  return out;
-}
-
-}  // namespace
-
 QFilter loadFilter(const std::string& section) {
   QFilter filter;
   filter.charSet = charSetOfCodePage(int(qlet::ReadInt("Recognition|CodePage", systemAnsiCodePage())));
-  const qlet::ScopedBase base(escapePercent(section) + "|%s");
+  const qlet::ScopedBase base(qlet::escapePercent(section) + "|%s");
   std::string key, value;
   try {
     filter.italic = qlet::ReadInt("Italic", 0) != 0;
@@ -37,7 +27,7 @@ QFilter loadFilter(const std::string& section) {
     filter.exclude = parseFaceList(value);
     key = "Chars";
     const std::string charsDefault =
-        qlet::ReadString(qlet::Format("?Chars%d|%s", int(filter.charSet), escapePercent(kDefaultChars)));
+        qlet::ReadString(qlet::Format("?Chars%d|%s", int(filter.charSet), qlet::escapePercent(kDefaultChars)));
     value = qlet::ReadString("Chars", charsDefault);
     filter.chars = parseCharSet(value);
     key = "Sizes";
@@ -71,14 +61,14 @@ RecognitionSettings recognitionSettings() {
 }
 
 SettingReader settingsReader() {
-  return [](const std::string& path) { return qlet::ReadString("?" + escapePercent(path) + "|"); };
+  return [](const std::string& path) { return qlet::ReadString("?" + qlet::escapePercent(path) + "|"); };
 }
 
 QKle::Environment engineEnvironment(std::function<void(std::exception_ptr)> showError) {
   QKle::Environment env;
   env.loadFilter = [](const std::string& section) { return loadFilter(section); };
   env.preload = [](const std::string& section) {
-    return qlet::ReadInt(qlet::Format("%s|Database Preload", escapePercent(section)), 0) != 0;
+    return qlet::ReadInt(qlet::Format("%s|Database Preload", qlet::escapePercent(section)), 0) != 0;
   };
   env.sidePatterns = [] { return sidePatternsWanted(settingsReader()); };
   env.recognitionSettings = [] { return recognitionSettings(); };

@@ -158,7 +158,7 @@ void fill(QBitmap& bitmap, int x0, int y0, int x1, int y1, std::uint32_t colour)
 int drawText(QBitmap& bitmap, const char* face, int size, int x, int y, int right, const std::string& text,
              std::uint32_t ink, std::uint32_t box) {
   QKle& e = engine();
-  selectFontAt(e.fonts(), benchFace(e.database().fontTable(), face, "hostile_benchmark"), QSize(size));
+  selectFontAt(e.fonts(), benchFace(e.fontTable(), face, "hostile_benchmark"), QSize(size));
   const TextExtent extent = e.fonts().textExtent(text);
   if (x + extent.cx + 4 > right) return 0;
   InkMask mask(extent.cx + 4, extent.cy);

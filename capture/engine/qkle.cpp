@@ -136,6 +136,11 @@ int QKle::databaseLogPixels() const {
   return level_ == kLoaded && database_ ? database_->logPixels() : 0;
 }
 
+const QFontTable& QKle::fontTable() const {
+  QLET_ASSERT(level_ == kLoaded && database_);
+  return database_->fontTable();
+}
+
 QPatBase& QKle::database() {
   QLET_ASSERT(level_ == kLoaded && database_);
   return *database_;

@@ -78,7 +78,16 @@ class QKle {
   int level() const { return level_; }
   const std::string& databasePath() const { return path_; }
   const std::string& section() const { return section_; }
-  // Level 5 only (assertion otherwise).
+  // The font table of the loaded database: what the font numbers of this engine's output
+  // records index (their names, styles and LOGFONTs). Level 5 only (assertion otherwise). The
+  // table goes with the database: anything that lowers the level below 5 (setLevel, rebuild, an
+  // ensureLoaded that rebuilds) leaves the reference dangling, and the font numbers of records
+  // recognised before then index nothing, or another font, in the next table. A caller keeps
+  // neither the reference nor such records across those calls.
+  const QFontTable& fontTable() const;
+  // The database itself, for the engine's own tools and tests (qlet report reads its file
+  // length). Programs take fontTable(); what else they need of the database belongs on this
+  // facade. Level 5 only (assertion otherwise), with the lifetime of fontTable().
   QPatBase& database();
   // Level 2 and above.
   FontSystem& fonts();

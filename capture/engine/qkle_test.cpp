@@ -87,11 +87,11 @@ TEST(QKle, LevelsComeUpAndGoDownStepByStep) {
   kle.setLevel(5);
   EXPECT_EQ(kle.level(), QKle::kLoaded);
   EXPECT_EQ(h.filterLoads, 1);
-  // Again: the filter is read again, the file is not.
-  const QPatBase* before = &kle.database();
+  // Again: the filter is read again, the file is not (the font table a caller holds stays).
+  const QFontTable* before = &kle.fontTable();
   kle.setLevel(5);
   EXPECT_EQ(h.filterLoads, 2);
-  EXPECT_EQ(&kle.database(), before);
+  EXPECT_EQ(&kle.fontTable(), before);
   // Down to 2 keeps the font system; up again reads everything.
   kle.setLevel(2);
   EXPECT_EQ(kle.level(), QKle::kReady);

@@ -41,16 +41,6 @@ void takePrefixes(std::string_view& text, ConfigPath& path) {
   }
 }
 
-// A '%' in a file name must not act as a conversion of the base template.
-std::string escapePercent(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '%') out += '%';
-  }
-  return out;
-}
-
 RegistryRoot registryRoot(const std::string& name) {
   static constexpr struct {
     const char* name;
@@ -122,6 +112,15 @@ int hexDigit(char c) {
 }
 
 }  // namespace
+
+std::string escapePercent(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
 
 ConfigPath ConfigPath::Parse(std::string_view text, std::optional<std::string_view> value) {
   ConfigPath path;

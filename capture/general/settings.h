@@ -101,6 +101,11 @@ void WriteFormatted(std::string_view path, std::string_view format, const Args&.
 bool ReadBytes(std::string_view path, void* buffer, std::size_t count);
 void WriteBytes(std::string_view path, const void* buffer, std::size_t count);
 
+// `text` with every '%' doubled, for a file, section or key name that goes into a base
+// template or a Format pattern: a '%' in the name then stands for itself and never acts as a
+// conversion when the template is formatted.
+std::string escapePercent(std::string_view text);
+
 // The base template: "|FILE|%s" after SetStoreFile. PushBase makes `format` the base (an
 // absolute path if it begins with '|', otherwise formatted into the current base first)
 // and returns the previous base for PopBase. Calls nest strictly.

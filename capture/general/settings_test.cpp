@@ -184,6 +184,13 @@ TEST_F(SettingsTest, PushBaseNestsRelativePaths) {
   EXPECT_EQ("Fast", ReadString("Log|Timing"));
 }
 
+TEST_F(SettingsTest, APercentInASectionNameStandsForItself) {
+  writeAll(ini(), "[Fonts 100%s%d]\r\nBold=1\r\n");
+  EXPECT_EQ(escapePercent("100%s%d"), "100%%s%%d");
+  ScopedBase section(escapePercent("Fonts 100%s%d") + "|%s");
+  EXPECT_EQ(ReadInt("Bold", 0), 1);
+}
+
 TEST_F(SettingsTest, ShowMessageReadsTextAndTitle) {
   writeAll(ini(),
            "[Message]\r\nHotkeyCannotLoadText=Cannot load %s (%d)\r\nHotkeyCannotLoadTitle=%s: hot key\r\n"

@@ -80,6 +80,14 @@ class QPatBuild {
   // Keys come in non-decreasing CRC order. An arle with more than 65535 units is written
   // as several keys of the same value (a look-up returns all their ranges).
   void addKey(std::span<const QUnit> units, std::uint32_t crc);
+  // Writes the last buckets, the offset sections and the header, then puts the new file in the
+  // target's place in one step: the only point where the old database is replaced. Until that
+  // step succeeds the old file is untouched, whatever is raised (kDiskFull while writing,
+  // kCantCreateFile when the new file cannot take the old one's place); after it, whoever loads
+  // the path reads the new database. Close every QPatBase that has the old file open first:
+  // Windows does not replace a file that is open without delete sharing (fopen's way), so
+  // finish() raises, and elsewhere the open reader would go on reading the old file. Called once,
+  // after the last addKey; the writer is spent afterwards, whether it succeeded or raised.
   void finish();
   const QBucketing& bucketing() const { return bucketing_; }
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include "common/win32/com_apartment.h"
+
 namespace win32 {
 namespace {
 
@@ -24,20 +26,6 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-// COM for the current thread, if the caller has not set it up.
-class ComScope {
- public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT result_;
-};
-
 int depthOfFormat(const WICPixelFormatGUID& format) {
   if (IsEqualGUID(format, GUID_WICPixelFormat1bppIndexed)) return 1;
   if (IsEqualGUID(format, GUID_WICPixelFormat2bppIndexed)) return 2;
@@ -50,7 +38,7 @@ int depthOfFormat(const WICPixelFormatGUID& format) {
 
 // Declared in release order's reverse: the interfaces go before COM does.
 struct WicPng::Com {
-  ComScope scope;
+  ComApartment apartment;
   ComPtr<IWICImagingFactory> factory;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;

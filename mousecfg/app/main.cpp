@@ -2,10 +2,10 @@
 // and stops the engine and runs the status window over the engine's shared settings.
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <string>
 
+#include "common/win32/com_apartment.h"
 #include "mousecfg/app/dialog.h"
 #include "mousecfg/app/engine_link.h"
 #include "mousecfg/app/quick_tour.h"
@@ -58,7 +58,7 @@ void quit() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_HOTKEY_CLASS};
   InitCommonControlsEx(&controls);
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const win32::ComApartment apartment;
   std::wstring arguments = trimmed(commandLine);
   if (CompareStringOrdinal(arguments.c_str(), -1, L"/QuickTour", -1, TRUE) == CSTR_EQUAL) {
     runQuickTour(nullptr);
@@ -67,6 +67,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
   } else {
     runStatus();
   }
-  CoUninitialize();
   return 0;
 }

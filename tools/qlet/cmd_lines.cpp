@@ -2,6 +2,7 @@
 // each, in the order the recognition takes them: box, line position on the bitmap, rectangle,
 // colour, and whether the line passes the repetition test. --picture adds each line's picture.
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "capture/patterns/patterns_error.h"
@@ -9,27 +10,20 @@
 #include "capture/recognition/ars_set.h"
 #include "capture/patterns/cut_processor.h"
 #include "tools/qlet/commands.h"
+#include "tools/qlet/image_arguments.h"
 #include "tools/qlet/image_file.h"
 
 int runLines(CommandArgs args) {
-  const char* path = nullptr;
-  bool picture = false;
-  for (const char* arg : args) {
-    const std::string_view a = arg;
-    if (a == "--picture")
-      picture = true;
-    else if (!path && !a.starts_with("--"))
-      path = arg;
-    else
-      path = nullptr, args = {};
-  }
-  if (!path) {
+  static constexpr std::string_view kSwitches[] = {"--picture"};
+  const std::optional<ImageArguments> arguments = parseImageArguments(args, kSwitches);
+  if (!arguments) {
     std::fputs("usage: qlet lines IMAGE [--picture]\n", stderr);
     return 2;
   }
+  const bool picture = arguments->has("--picture");
   try {
     QBitmap bitmap;
-    loadImageFile(path, bitmap);
+    loadImageFile(arguments->path, bitmap);
     QArsSet set(bitmap.width(), bitmap.height());
     CutProcessor::scan(bitmap, kAllPixels,
                        [&set](QArle& arle, std::uint32_t colour) { set.addZone(arle, colour); });

@@ -2,35 +2,27 @@
 // completes them, one line each; --picture adds each zone's picture, --black takes only exactly
 // black pixels (as the glyph verification does).
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "capture/patterns/patterns_error.h"
 #include "capture/patterns/cut_processor.h"
 #include "tools/qlet/commands.h"
+#include "tools/qlet/image_arguments.h"
 #include "tools/qlet/image_file.h"
 
 int runZones(CommandArgs args) {
-  const char* path = nullptr;
-  bool picture = false;
-  CutFilter filter = kAllPixels;
-  for (const char* arg : args) {
-    const std::string_view a = arg;
-    if (a == "--picture")
-      picture = true;
-    else if (a == "--black")
-      filter = kExactlyBlack;
-    else if (!path && !a.starts_with("--"))
-      path = arg;
-    else
-      path = nullptr, args = {};
-  }
-  if (!path) {
+  static constexpr std::string_view kSwitches[] = {"--picture", "--black"};
+  const std::optional<ImageArguments> arguments = parseImageArguments(args, kSwitches);
+  if (!arguments) {
     std::fputs("usage: qlet zones IMAGE [--picture] [--black]\n", stderr);
     return 2;
   }
+  const bool picture = arguments->has("--picture");
+  const CutFilter filter = arguments->has("--black") ? kExactlyBlack : kAllPixels;
   try {
     QBitmap bitmap;
-    loadImageFile(path, bitmap);
+    loadImageFile(arguments->path, bitmap);
     CutProcessor::scan(bitmap, filter, [&](QArle& arle, std::uint32_t colour) {
       std::printf("Arle Color %06lX, Offset %d/%d, %d cuts, Crc %08lX\n", (unsigned long)colour,
                   arle.originX(), arle.originY(), arle.runCount(), (unsigned long)arle.crc());

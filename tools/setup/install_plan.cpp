@@ -18,15 +18,6 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string doubledBackslashes(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '\\') out += '\\';
-  }
-  return out;
-}
-
 std::string fileIn(std::string_view directory, std::string_view name) {
   return std::string(directory) + "\\" + std::string(name);
 }
@@ -97,24 +88,27 @@ std::vector<std::string> DirectoryChain(std::string_view directory) {
 }
 
 std::string InstallLogText(const InstallRecord& record) {
+  using install::LogMarker;
   std::string text;
-  const auto line = [&](std::string_view marker, std::string_view operand) {
-    text += std::string(marker) + doubledBackslashes(operand) + "\r\n";
+  const auto line = [&](LogMarker marker, std::string_view operand) {
+    text += install::InstallLogLine(marker, operand);
   };
-  for (const std::string& directory : record.madeDirectories) line("Made Dir: ", directory);
-  for (const std::string& file : record.files) line("File Copy: ", file);
-  for (std::string_view name : kFilesMadeByProgram) line("File Copy: ", fileIn(record.programDirectory, name));
-  line("File Copy: ", fileIn(record.programDirectory, kLogName));
-  line("Shell Link: ", record.shortcut);
-  for (auto key = record.keys.rbegin(); key != record.keys.rend(); ++key) line("RegDB Key: ", *key);
-  line("RegDB Key: ", kRunKey);
-  line("RegDB Name: ", kRunValue);
+  for (const std::string& directory : record.madeDirectories) line(LogMarker::MadeDir, directory);
+  for (const std::string& file : record.files) line(LogMarker::FileCopy, file);
+  for (std::string_view name : kFilesMadeByProgram) line(LogMarker::FileCopy, fileIn(record.programDirectory, name));
+  line(LogMarker::FileCopy, fileIn(record.programDirectory, kLogName));
+  line(LogMarker::ShellLink, record.shortcut);
+  for (auto key = record.keys.rbegin(); key != record.keys.rend(); ++key) line(LogMarker::RegKey, *key);
+  line(LogMarker::RegKey, kRunKey);
+  line(LogMarker::RegName, kRunValue);
   return text;
 }
 
-app::RemovalPlan ExpectedRemoval(const InstallRecord& record) {
-  app::RemovalPlan plan;
-  const auto file = [&](std::string path) { plan.steps.push_back({app::RemovalPlan::Step::Kind::File, std::move(path)}); };
+install::RemovalPlan ExpectedRemoval(const InstallRecord& record) {
+  install::RemovalPlan plan;
+  const auto file = [&](std::string path) {
+    plan.steps.push_back({install::RemovalPlan::Step::Kind::File, std::move(path)});
+  };
   for (const std::string& path : record.files) file(path);
   for (std::string_view name : kFilesMadeByProgram) file(fileIn(record.programDirectory, name));
   file(fileIn(record.programDirectory, kLogName));
@@ -126,20 +120,20 @@ app::RemovalPlan ExpectedRemoval(const InstallRecord& record) {
   return plan;
 }
 
-ComposedLog ComposeInstallLog(const InstallRecord& record, const app::ProtectedPlaces& places) {
+ComposedLog ComposeInstallLog(const InstallRecord& record, const install::ProtectedPlaces& places) {
   ComposedLog log{InstallLogText(record), ""};
   std::size_t at = 0;
   while (at < log.text.size()) {
     const std::size_t end = std::min(log.text.find("\r\n", at), log.text.size());
-    if (end - at > app::kMaxLogLine) {
+    if (end - at > install::kMaxLogLine) {
       log.error = "The path is too long for the installation log: " + log.text.substr(at, end - at);
       break;
     }
     at = end + 2;
   }
   if (log.error.empty()) {
-    const app::RemovalPlan read = app::ReadInstallLog(log.text, places);
-    const app::RemovalPlan expected = ExpectedRemoval(record);
+    const install::RemovalPlan read = install::ReadInstallLog(log.text, places);
+    const install::RemovalPlan expected = ExpectedRemoval(record);
     const bool sameSteps = std::equal(read.steps.begin(), read.steps.end(), expected.steps.begin(), expected.steps.end(),
                                       [](const auto& a, const auto& b) { return a.kind == b.kind && a.path == b.path; });
     const bool sameValues =
@@ -154,8 +148,8 @@ ComposedLog ComposeInstallLog(const InstallRecord& record, const app::ProtectedP
   return log;
 }
 
-std::vector<std::string> DirectoriesOfEarlierLog(std::string_view log, const app::ProtectedPlaces& places) {
-  return app::ReadInstallLog(log, places).directories;
+std::vector<std::string> DirectoriesOfEarlierLog(std::string_view log, const install::ProtectedPlaces& places) {
+  return install::ReadInstallLog(log, places).directories;
 }
 
 }  // namespace qlet::setup

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/app/install_log.h"
+#include "common/install/install_log.h"
 
 namespace qlet::setup {
 
@@ -82,7 +82,7 @@ struct InstallRecord {
 std::string InstallLogText(const InstallRecord& record);
 
 // What the uninstaller must read from the log of `record`.
-app::RemovalPlan ExpectedRemoval(const InstallRecord& record);
+install::RemovalPlan ExpectedRemoval(const InstallRecord& record);
 
 // The log of `record`, or (in `error`) why it cannot be written: a line too long for the
 // uninstaller, or a log that reads back as anything but ExpectedRemoval(record).
@@ -90,10 +90,10 @@ struct ComposedLog {
   std::string text;
   std::string error;
 };
-ComposedLog ComposeInstallLog(const InstallRecord& record, const app::ProtectedPlaces& places);
+ComposedLog ComposeInstallLog(const InstallRecord& record, const install::ProtectedPlaces& places);
 
 // The Made Dir lines of an earlier installation's log (an update keeps the directories that the
 // first installation made, so that the uninstaller still removes them).
-std::vector<std::string> DirectoriesOfEarlierLog(std::string_view log, const app::ProtectedPlaces& places);
+std::vector<std::string> DirectoriesOfEarlierLog(std::string_view log, const install::ProtectedPlaces& places);
 
 }  // namespace qlet::setup

@@ -8,7 +8,7 @@
 namespace qlet::setup {
 namespace {
 
-const app::ProtectedPlaces kPlaces{"C:\\windows", "C:\\windows\\system32"};
+const install::ProtectedPlaces kPlaces{"C:\\windows", "C:\\windows\\system32"};
 
 TEST(SetupCommandLine, QuietAndDirectorySwitches) {
   struct Case {
@@ -120,10 +120,10 @@ TEST(InstallLogWriter, ReadsBackAsExactlyTheInstallation) {
                      "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Q-Let"};
   const ComposedLog log = ComposeInstallLog(record, kPlaces);
   ASSERT_EQ(log.error, "");
-  const app::RemovalPlan read = app::ReadInstallLog(log.text, kPlaces);
+  const install::RemovalPlan read = install::ReadInstallLog(log.text, kPlaces);
   std::vector<std::string> files;
   for (const auto& step : read.steps) {
-    EXPECT_EQ(step.kind, app::RemovalPlan::Step::Kind::File);
+    EXPECT_EQ(step.kind, install::RemovalPlan::Step::Kind::File);
     files.push_back(step.path);
   }
   EXPECT_EQ(files, (std::vector<std::string>{

@@ -15,6 +15,7 @@
 
 #include "common/files/replace_file.h"
 
+#include "common/win32/com_apartment.h"
 #include "common/win32/unique_handle.h"
 
 namespace qlet::setup {
@@ -125,19 +126,7 @@ void copySafely(const std::string& from, const std::string& to, AddedThings& add
   writeSafely(to, content, added);
 }
 
-// COM for this thread, and one interface pointer of it.
-class ComApartment {
- public:
-  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  HRESULT result_;
-};
+// One interface pointer of COM.
 template <typename Interface>
 class ComRef {
  public:
@@ -156,7 +145,7 @@ class ComRef {
 
 void makeShortcut(const InstallPlaces& places, AddedThings& added) {
   const std::string program = fileIn(places.programDirectory, kProgramName);
-  ComApartment apartment;
+  win32::ComApartment apartment;
   ComRef<IShellLinkA> link;
   HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.out());
   if (FAILED(result)) fail("Can not make the shortcut " + places.shortcut, DWORD(result));
@@ -251,9 +240,9 @@ bool ProgramRunning() {
 }
 
 void Install(const InstallPlaces& places) {
-  const app::ProtectedPlaces protectedPlaces{places.windowsDirectory, places.systemDirectory};
+  const install::ProtectedPlaces protectedPlaces{places.windowsDirectory, places.systemDirectory};
   const std::string& directory = places.programDirectory;
-  if (!app::IsSafeFilePath(directory, protectedPlaces))
+  if (!install::IsSafeFilePath(directory, protectedPlaces))
     throw SetupError("Q-Let can not be installed into " + directory + ". Choose a directory of its own.");
   if (lowered(directory) == lowered(places.package))
     throw SetupError("Q-Let can not be installed into the folder that Setup runs from. Choose another directory.");

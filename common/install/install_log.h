@@ -1,22 +1,23 @@
 #pragma once
 
-// The installation log "Q-Let.0" as the uninstaller reads it: one line per thing the installer
-// did. A line's first marker (in the order of kLogMarkers, wherever it stands in the line)
-// decides what it means; the operand is the text after the marker. Doubled backslashes are
-// folded to one first, and lines are cut at 255 characters (the rest of a longer line is
-// dropped, so that it can never be read as a line of its own).
+// The installation log "Q-Let.0": the installer (Q-LSetup.exe) writes it, Q-Let's uninstaller
+// reads it, and both take the format from here, so that neither links the other. One line per
+// thing the installer did. A line's first marker (in LogMarker's order, wherever it stands in
+// the line) decides what it means; the operand is the text after the marker. Doubled
+// backslashes are folded to one first, and lines are cut at 255 characters (the rest of a
+// longer line is dropped, so that it can never be read as a line of its own).
 //
 // The log is outside input that deletes files and registry keys, so every operand is checked
 // before it is planned: files, trees and directories must be absolute paths ("C:\..."; a
 // network path cannot survive the folding of doubled backslashes) without ".." components,
 // and must not name a drive root or the Windows or system directory; registry keys must have
-// a parent key (never a bare top-level key) and no empty or ".." component. A refused line is kept with its reason for the trace; the
-// removal goes on with the next line.
+// a parent key (never a bare top-level key) and no empty or ".." component. A refused line is
+// kept with its reason for the trace; the removal goes on with the next line.
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qlet::app {
+namespace qlet::install {
 
 // The directories the log must never remove or delete in.
 struct ProtectedPlaces {
@@ -26,6 +27,14 @@ struct ProtectedPlaces {
 
 inline constexpr std::size_t kMaxLogLine = 255;
 inline constexpr std::size_t kMaxListEntries = 256;
+
+// What a line says, by its marker ("File Copy: ", "Made Dir: ", ...).
+enum class LogMarker { FileCopy, FileOverwrite, ShellLink, FileTree, MadeDir, RegKey, RegName };
+
+// One line as the reader takes it back: the marker, the operand with every backslash doubled,
+// CR LF. The length is not checked here: a line longer than kMaxLogLine (doubled backslashes
+// count) would be read cut short, so a writer must refuse it before the log is written.
+std::string InstallLogLine(LogMarker marker, std::string_view operand);
 
 // What the log asks for, in the order the uninstaller carries it out.
 struct RemovalPlan {
@@ -50,4 +59,4 @@ RemovalPlan ReadInstallLog(std::string_view content, const ProtectedPlaces& plac
 bool IsSafeFilePath(std::string_view path, const ProtectedPlaces& places);
 bool IsSafeKeyPath(std::string_view key);
 
-}  // namespace qlet::app
+}  // namespace qlet::install

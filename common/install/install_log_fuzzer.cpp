@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "capture/app/install_log.h"
+#include "common/install/install_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace qlet::app;
+  using namespace qlet::install;
   const ProtectedPlaces places{"C:\\Windows", "C:\\Windows\\system32"};
   const RemovalPlan plan = ReadInstallLog(std::string_view(reinterpret_cast<const char*>(data), size), places);
   for (const auto& step : plan.steps) {

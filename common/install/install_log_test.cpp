@@ -1,10 +1,11 @@
-#include "capture/app/install_log.h"
+#include "common/install/install_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-namespace qlet::app {
+namespace qlet::install {
 namespace {
 
 const ProtectedPlaces kPlaces{"C:\\Windows", "C:\\Windows\\system32"};
@@ -46,6 +47,27 @@ TEST(InstallLog, MarkersOperandsAndLists) {
   EXPECT_EQ(plan.values[1].key, 0);
   EXPECT_EQ(plan.values[2].key, 1);
   EXPECT_EQ(plan.values[3].key, 0);  // the same key again: the first entry
+  EXPECT_TRUE(plan.refused.empty());
+}
+
+TEST(InstallLog, WrittenLinesReadBackAsTheirOperands) {
+  EXPECT_EQ(InstallLogLine(LogMarker::MadeDir, "C:\\Q-Let"), "Made Dir: C:\\\\Q-Let\r\n");
+  const std::string log = InstallLogLine(LogMarker::FileCopy, "C:\\Program Files\\Q-Let\\Q-Let.exe") +
+                          InstallLogLine(LogMarker::FileOverwrite, "C:\\Windows\\Q-Let.Ini") +
+                          InstallLogLine(LogMarker::ShellLink, "C:\\Users\\me\\Start Menu\\Q-Let.lnk") +
+                          InstallLogLine(LogMarker::FileTree, "C:\\Q-Let\\Help\\*.*") +
+                          InstallLogLine(LogMarker::MadeDir, "C:\\Program Files\\Q-Let") +
+                          InstallLogLine(LogMarker::RegKey, "Software\\Bright Fold\\Q-Let") +
+                          InstallLogLine(LogMarker::RegName, "Path");
+  const RemovalPlan plan = ReadInstallLog(log, kPlaces);
+  EXPECT_EQ(kinds(plan),
+            "F:C:\\Program Files\\Q-Let\\Q-Let.exe;F:C:\\Windows\\Q-Let.Ini;"
+            "F:C:\\Users\\me\\Start Menu\\Q-Let.lnk;T:C:\\Q-Let\\Help\\*.*;");
+  EXPECT_EQ(plan.directories, std::vector<std::string>{"C:\\Program Files\\Q-Let"});
+  EXPECT_EQ(plan.keys, std::vector<std::string>{"Software\\Bright Fold\\Q-Let"});
+  ASSERT_EQ(plan.values.size(), 1u);
+  EXPECT_EQ(plan.values[0].name, "Path");
+  EXPECT_EQ(plan.values[0].key, 0);
   EXPECT_TRUE(plan.refused.empty());
 }
 
@@ -108,4 +130,4 @@ TEST(InstallLog, UnsafeOperandsAreRefusedAndTheRestGoesOn) {
 }
 
 }  // namespace
-}  // namespace qlet::app
+}  // namespace qlet::install

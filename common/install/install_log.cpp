@@ -1,25 +1,23 @@
-#include "capture/app/install_log.h"
+#include "common/install/install_log.h"
 
 #include <algorithm>
 #include <array>
 
-namespace qlet::app {
+namespace qlet::install {
 namespace {
 
-enum class Marker { FileCopy, FileOverwrite, ShellLink, FileTree, MadeDir, RegKey, RegName };
-
 struct MarkerText {
-  Marker marker;
+  LogMarker marker;
   std::string_view text;
 };
 constexpr std::array<MarkerText, 7> kLogMarkers = {{
-    {Marker::FileCopy, "File Copy: "},
-    {Marker::FileOverwrite, "File Overwrite: "},
-    {Marker::ShellLink, "Shell Link: "},
-    {Marker::FileTree, "File Tree: "},
-    {Marker::MadeDir, "Made Dir: "},
-    {Marker::RegKey, "RegDB Key: "},
-    {Marker::RegName, "RegDB Name: "},
+    {LogMarker::FileCopy, "File Copy: "},
+    {LogMarker::FileOverwrite, "File Overwrite: "},
+    {LogMarker::ShellLink, "Shell Link: "},
+    {LogMarker::FileTree, "File Tree: "},
+    {LogMarker::MadeDir, "Made Dir: "},
+    {LogMarker::RegKey, "RegDB Key: "},
+    {LogMarker::RegName, "RegDB Name: "},
 }};
 
 std::string lower(std::string_view text) {
@@ -93,6 +91,17 @@ std::string_view withoutLineEnd(std::string_view text) {
 
 }  // namespace
 
+std::string InstallLogLine(LogMarker marker, std::string_view operand) {
+  const auto entry = std::find_if(kLogMarkers.begin(), kLogMarkers.end(),
+                                  [marker](const MarkerText& m) { return m.marker == marker; });
+  std::string line(entry->text);
+  for (char c : operand) {
+    line += c;
+    if (c == '\\') line += '\\';
+  }
+  return line + "\r\n";
+}
+
 bool IsSafeFilePath(std::string_view path, const ProtectedPlaces& places) {
   return isAbsolute(path) && !hasDotDot(path) && !isDriveRoot(path) && !isProtected(path, places) &&
          path.find_first_of("*?") == std::string_view::npos;
@@ -134,16 +143,16 @@ RemovalPlan ReadInstallLog(std::string_view content, const ProtectedPlaces& plac
     const std::string operand = line.substr(operandAt);
     const auto refuse = [&](const char* why) { plan.refused.push_back(std::string(why) + ": " + line); };
     switch (found->marker) {
-      case Marker::FileCopy:
-      case Marker::FileOverwrite:
-      case Marker::ShellLink:
+      case LogMarker::FileCopy:
+      case LogMarker::FileOverwrite:
+      case LogMarker::ShellLink:
         if (!IsSafeFilePath(operand, places)) {
           refuse("not a file path that may be deleted");
           break;
         }
         plan.steps.push_back({RemovalPlan::Step::Kind::File, operand});
         break;
-      case Marker::FileTree: {
+      case LogMarker::FileTree: {
         const std::size_t slash = operand.find_last_of('\\');
         const std::string directory = slash == std::string::npos ? "" : operand.substr(0, slash);
         const std::string pattern = slash == std::string::npos ? operand : operand.substr(slash + 1);
@@ -155,14 +164,14 @@ RemovalPlan ReadInstallLog(std::string_view content, const ProtectedPlaces& plac
         plan.steps.push_back({RemovalPlan::Step::Kind::Tree, operand});
         break;
       }
-      case Marker::MadeDir:
+      case LogMarker::MadeDir:
         if (!IsSafeFilePath(operand, places)) {
           refuse("not a directory that may be removed");
           break;
         }
         if (plan.directories.size() < kMaxListEntries) plan.directories.push_back(operand);
         break;
-      case Marker::RegKey: {
+      case LogMarker::RegKey: {
         if (!IsSafeKeyPath(operand)) {
           refuse("not a registry key that may be removed");
           currentKey = -1;  // the values that follow belong to no key
@@ -179,7 +188,7 @@ RemovalPlan ReadInstallLog(std::string_view content, const ProtectedPlaces& plac
         }
         break;
       }
-      case Marker::RegName:
+      case LogMarker::RegName:
         if (plan.values.size() < kMaxListEntries) plan.values.push_back({operand, currentKey});
         break;
     }
@@ -187,4 +196,4 @@ RemovalPlan ReadInstallLog(std::string_view content, const ProtectedPlaces& plac
   return plan;
 }
 
-}  // namespace qlet::app
+}  // namespace qlet::install

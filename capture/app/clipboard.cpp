@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "capture/app/settings_keys.h"
 #include "capture/general/settings.h"
 
 namespace qlet::app {
@@ -18,7 +19,7 @@ UINT HtmlClipboardFormat() {
 }
 
 HWND ClipboardOwner() {
-  HWND window = static_cast<HWND>(LongToHandle(ReadInt("?Run|MainWindow", 0)));
+  HWND window = static_cast<HWND>(LongToHandle(ReadInt(std::string("?") + kMainWindowHandle, 0)));
   DWORD process = 0;
   if (!window || !IsWindow(window) || !GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId())
     return nullptr;

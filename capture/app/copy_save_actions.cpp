@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "capture/app/clipboard.h"
+#include "capture/app/commands.h"
 #include "capture/app/copy_save_rules.h"
 #include "capture/app/saved_file.h"
+#include "capture/app/settings_keys.h"
 #include "capture/general/app_error.h"
 #include "capture/general/format.h"
 #include "capture/general/settings.h"
@@ -39,7 +41,7 @@ class CopyAction : public CaptureAction {
                                      [](const QOutChar& r) { return r.isCharacter(); });
     const bool textMatches = copy.appends && copy.text && clipboardHolds(CF_TEXT, copied_.textCheck);
     const bool rtfMatches = copy.appends && copy.rtf && clipboardHolds(RtfClipboardFormat(), copied_.rtfCheck);
-    return std::string(1, CopyLabelState(copy, ReadInt("Options|Selection Mode", 3), hasText, textMatches, rtfMatches));
+    return std::string(1, CopyLabelState(copy, ReadInt(kSelectionMode, kDefaultSelectionMode), hasText, textMatches, rtfMatches));
   }
 
   void Execute(Capture& capture, std::string_view argument) override {

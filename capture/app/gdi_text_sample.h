@@ -1,8 +1,8 @@
 #pragma once
 
 // What the programs that draw text with GDI in a window and read it back share (the selection
-// bench, the long-line test): a pattern database of one face at one size in a temporary file,
-// and lines of words and figures filled to a width as GDI measures them.
+// bench, the long-line test): a pattern database of one face at one size (FaceDatabase), and
+// lines of words and figures filled to a width as GDI measures them.
 #include <windows.h>
 
 #include <cstddef>
@@ -13,44 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/patterns/db_build.h"
-#include "capture/patterns/font_system.h"
-#include "capture/patterns/pat_file.h"
-#include "capture/patterns/qfilter.h"
+#include "capture/patterns/face_database_test_util.h"
 #include "capture/patterns/qsize.h"
 
 namespace qlet::app {
-
-// A pattern database of one face at one size, built through the platform's font system into a
-// temporary file (`fileName` in the temporary folder) that goes with it.
-class FaceDatabase {
- public:
-  FaceDatabase(const std::string& face, QSize size, const std::string& fileName) : fonts_(openFontSystem()) {
-    path_ = (std::filesystem::temp_directory_path() / fileName).string();
-    QFilter filter = QFilter::defaults();
-    filter.include[0] = parseFaceList(face);
-    filter.sizes = parseSizeSet(std::to_string(size));
-    buildDatabase(*fonts_, path_, filter, {}, {}, [this] {
-      database_.load(path_, true);
-      return true;
-    });
-  }
-  ~FaceDatabase() {
-    database_.close();
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  FaceDatabase(const FaceDatabase&) = delete;
-  FaceDatabase& operator=(const FaceDatabase&) = delete;
-
-  FontSystem& fonts() { return *fonts_; }
-  const QPatBase& database() const { return database_; }
-
- private:
-  std::unique_ptr<FontSystem> fonts_;
-  std::string path_;
-  QPatBase database_;
-};
 
 // `count` lines of words from `words`, whole numbers and decimal figures in an order the seed
 // decides, each as long as fits `width` pixels in the DC's font and at most `maxChars` long.

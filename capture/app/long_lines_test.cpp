@@ -22,7 +22,6 @@
 #include "capture/app/screen_snapshot.h"
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_system.h"
-#include "capture/patterns/pat_file.h"
 #include "capture/patterns/qfilter.h"
 #include "capture/patterns/qsize.h"
 #include "capture/recognition/recognised_rows.h"

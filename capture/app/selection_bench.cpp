@@ -32,7 +32,6 @@
 #include "capture/app/selection_rules.h"
 #include "capture/patterns/db_build.h"
 #include "capture/patterns/font_system.h"
-#include "capture/patterns/pat_file.h"
 #include "capture/patterns/qfilter.h"
 #include "capture/patterns/qsize.h"
 #include "capture/recognition/recognised_rows.h"

@@ -19,6 +19,13 @@ inline constexpr char kMainWindowClass[] = "Version|ClassName";
 inline constexpr char kWebHome[] = "Internet|WHome";
 inline constexpr char kMailHome[] = "Internet|MHome";
 
+// [Options]: the current selection mode, which the tray menu sets and Copy's labels follow.
+inline constexpr char kSelectionMode[] = "Options|Selection Mode";
+
+// [Run]: the main window's handle, written at start; the clipboard's owner and how other
+// processes reach the running program.
+inline constexpr char kMainWindowHandle[] = "Run|MainWindow";
+
 // [Options] that the Properties dialog writes and the rest of the program applies.
 inline constexpr char kHotKey[] = "Options|Hot Key";
 inline constexpr char kAutoStart[] = "Options|Auto Start";

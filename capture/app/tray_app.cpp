@@ -26,7 +26,6 @@
 namespace qlet::app {
 namespace {
 
-constexpr char kSelectionMode[] = "Options|Selection Mode";
 constexpr char kUseDefaultMode[] = "Options|Use Default Selection Mode";
 constexpr char kRunKeyUser[] = "|HKEY_CURRENT_USER|Software\\Microsoft\\Windows\\CurrentVersion\\Run|%s";
 constexpr char kRunKeyMachine[] = "|HKEY_LOCAL_MACHINE|Software\\Microsoft\\Windows\\CurrentVersion\\Run|%s";
@@ -58,7 +57,7 @@ bool startNotepad(const std::string& path) {
 TrayApp::TrayApp(QKle& engine, ProgramPaths paths)
     : engine_(engine), paths_(std::move(paths)), recent_(HistoryFilePath(engine.databasePath())) {
   dialogs::WindowDescription description;
-  description.className = ReadString("Version|ClassName");
+  description.className = ReadString(kMainWindowClass);
   description.exStyle = WS_EX_TOOLWINDOW;
   description.style = 0;
   description.title.clear();
@@ -74,7 +73,7 @@ TrayApp::TrayApp(QKle& engine, ProgramPaths paths)
 
   sink_ = [this](int code) { commandFromSink(code); };
   actions_ = MakeCaptureActions(sink_);
-  WriteInt("Run|MainWindow", long(HandleToLong(main_.handle())));
+  WriteInt(kMainWindowHandle, long(HandleToLong(main_.handle())));
 
   main_.On(MsgRemoteCommand, [this](dialogs::Event& event) {
     event.handled = true;
@@ -90,7 +89,7 @@ TrayApp::TrayApp(QKle& engine, ProgramPaths paths)
         if (selection_) selection_->CancelIfHovering();
       });
 
-  trayIcon_ = std::make_unique<TrayIcon>(main_, Format("%s!", ReadString("Version|Name")), programIcon(IDI_TRAY, 16),
+  trayIcon_ = std::make_unique<TrayIcon>(main_, Format("%s!", ReadString(kProductName)), programIcon(IDI_TRAY, 16),
                                          [this](UINT message, POINT cursor) { onTrayMouse(message, cursor); });
 }
 
@@ -186,8 +185,8 @@ void TrayApp::InstallHotKeyAndAutoStart() {
     WriteInt(kHotKey, 0);
     ShowMessage(mb::kIconExclamation, "Message|HotkeyCannotLoad%s");
   }
-  const std::string name = ReadString("?Version|Name|");
-  const long autoStart = ReadInt("Options|Auto Start", 0);
+  const std::string name = ReadString(std::string("?") + kProductName + "|");
+  const long autoStart = ReadInt(kAutoStart, 0);
   WriteString(Format(kRunKeyUser, name), autoStart == 1 ? paths_.executable : "");
   WriteString(Format(kRunKeyMachine, name), autoStart == 2 ? paths_.executable : "");
 }

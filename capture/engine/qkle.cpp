@@ -1,5 +1,7 @@
 #include "capture/engine/qkle.h"
 
+#include "capture/patterns/pat_file.h"
+
 #include "capture/recognition/recognition_channels.h"
 #include "capture/recognition/recognize.h"
 #include "capture/recognition/smooth_text.h"
@@ -139,6 +141,11 @@ int QKle::databaseLogPixels() const {
 const QFontTable& QKle::fontTable() const {
   QLET_ASSERT(level_ == kLoaded && database_);
   return database_->fontTable();
+}
+
+long QKle::databaseFileLength() const {
+  QLET_ASSERT(level_ == kLoaded && database_);
+  return long(database_->fileLength());
 }
 
 QPatBase& QKle::database() {

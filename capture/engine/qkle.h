@@ -20,12 +20,13 @@
 #include <vector>
 
 #include "capture/patterns/font_system.h"
-#include "capture/patterns/pat_file.h"
 #include "capture/patterns/qfilter.h"
 #include "capture/recognition/out_char.h"
 #include "capture/recognition/recognize.h"
 
 class QBitmap;
+class QFontTable;
+class QPatBase;
 class RenderedFontCache;
 class SidePatternSet;
 
@@ -85,9 +86,12 @@ class QKle {
   // recognised before then index nothing, or another font, in the next table. A caller keeps
   // neither the reference nor such records across those calls.
   const QFontTable& fontTable() const;
-  // The database itself, for the engine's own tools and tests (qlet report reads its file
-  // length). Programs take fontTable(); what else they need of the database belongs on this
-  // facade. Level 5 only (assertion otherwise), with the lifetime of fontTable().
+  // The length in bytes of the loaded database's file, for the font report. Level 5 only.
+  long databaseFileLength() const;
+  // The database itself, for the engine's own tests (they include its header). Programs and
+  // tools take fontTable() and databaseFileLength(); what else they need of the database
+  // belongs on this facade. Level 5 only (assertion otherwise), with the lifetime of
+  // fontTable().
   QPatBase& database();
   // Level 2 and above.
   FontSystem& fonts();

@@ -57,7 +57,7 @@ int runBuild(CommandArgs args) {
   std::signal(SIGINT, previous);
   if (loaded)
     std::printf("%s: %zu font numbers at %d dpi\n", tool.database.c_str(),
-                tool.engine->database().fontTable().count(), tool.engine->databaseLogPixels());
+                tool.engine->fontTable().count(), tool.engine->databaseLogPixels());
   tool.engine->setLevel(QKle::kEmpty);
   return loaded ? 0 : 1;
 }

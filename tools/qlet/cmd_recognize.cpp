@@ -195,7 +195,7 @@ int runRecognize(CommandArgs args) {
         databaseLoaded = true;
         if (timing) std::fprintf(stderr, "start-up: %.1f ms\n", millisecondsSince(start));
       }
-      fonts = &tool.engine->database().fontTable();
+      fonts = &tool.engine->fontTable();
       const auto begun = std::chrono::steady_clock::now();
       const std::vector<QOutChar> records = tool.engine->recognize(bitmap);
       std::string out;

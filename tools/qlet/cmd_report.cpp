@@ -12,11 +12,9 @@ int runReport(CommandArgs args) {
   EngineTool tool;
   if (!openEngineTool("report", args, qletProgramPath, tool)) return 2;
   if (!loadDatabase("report", tool)) return 1;
-  const QPatBase& db = tool.engine->database();
-  const QFontTable& fonts = db.fontTable();
   const std::string text =
-      fontReportText(qlet::MakeToolSystemHost()->systemVersion(), tool.database, long(db.fileLength()), fonts,
-                     filterAliases(tool.engine->fonts(), tool.engine->filter()));
+      fontReportText(qlet::MakeToolSystemHost()->systemVersion(), tool.database, tool.engine->databaseFileLength(),
+                     tool.engine->fontTable(), filterAliases(tool.engine->fonts(), tool.engine->filter()));
   std::fwrite(text.data(), 1, text.size(), stdout);
   tool.engine->setLevel(QKle::kEmpty);
   return 0;

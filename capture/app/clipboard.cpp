@@ -26,7 +26,20 @@ HWND ClipboardOwner() {
   return window;
 }
 
-ClipboardWriter::ClipboardWriter(HWND owner) : opened_(OpenClipboard(owner) != 0) {
+namespace {
+
+// Another program (a clipboard viewer, a manager that saves every copy) holds the clipboard for
+// a moment after each change: a copy tries again for a while before it gives up.
+constexpr int kOpenTries = 25;
+constexpr DWORD kOpenPause = 20;  // milliseconds
+
+}  // namespace
+
+ClipboardWriter::ClipboardWriter(HWND owner) {
+  for (int attempt = 0; attempt < kOpenTries && !opened_; ++attempt) {
+    if (attempt > 0) Sleep(kOpenPause);
+    opened_ = OpenClipboard(owner) != 0;
+  }
   if (opened_) EmptyClipboard();
 }
 

@@ -27,8 +27,9 @@ HWND ClipboardOwner();
 // clipboard refuses is not reported: the data is freed and the copy goes on.
 class ClipboardWriter {
  public:
-  // Opens the clipboard for `owner` (may be null) and empties it; opened() is false when
-  // another program holds it, and then nothing is changed.
+  // Opens the clipboard for `owner` (may be null) and empties it. While another program holds
+  // it, tries again for half a second; opened() is false when it still holds it, and then
+  // nothing is changed.
   explicit ClipboardWriter(HWND owner);
   ~ClipboardWriter();
   ClipboardWriter(const ClipboardWriter&) = delete;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "capture/app/clipboard.h"
 #include "capture/app/copy_save_actions.h"
@@ -174,6 +175,22 @@ TEST_F(CopySave, TableAndParagraphsComeAsTextUnicodeAndTheTableAlsoAsRtfAndHtml)
   EXPECT_EQ(ReadClipboardText(CF_TEXT), "one two");
   EXPECT_EQ(clipboardUnicode(), L"one two");
   EXPECT_FALSE(clipboardHas(RtfClipboardFormat()));
+}
+
+TEST_F(CopySave, ACopyWaitsForAProgramThatHoldsTheClipboardForAMoment) {
+  HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([opened] {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    SetEvent(opened);
+    Sleep(150);
+    CloseClipboard();
+  });
+  WaitForSingleObject(opened, 5000);
+  Capture text = capture(row("kept"));
+  copy_->Execute(text, "PlainText");
+  other.join();
+  CloseHandle(opened);
+  EXPECT_EQ(ReadClipboardText(CF_TEXT), "kept");
 }
 
 TEST_F(CopySave, GraphicsWithoutTextAndTooSmallPictures) {

@@ -32,11 +32,9 @@ int runFind(CommandArgs args) {
   bool ignoreCase = false;
   std::vector<char*> engineArgs;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (takeEngineSwitch(args, i, engineArgs)) continue;
     const std::string_view a = args[i];
-    if ((a == "--db" || a == "--ini") && i + 1 < args.size()) {
-      engineArgs.push_back(args[i]);
-      engineArgs.push_back(args[++i]);
-    } else if (a == "--ignore-case") {
+    if (a == "--ignore-case") {
       ignoreCase = true;
     } else if (!a.starts_with("--")) {
       named.emplace_back(a);

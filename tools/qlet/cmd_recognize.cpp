@@ -131,12 +131,10 @@ int runRecognize(CommandArgs args) {
   bool timing = false;
   std::vector<char*> engineArgs;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (takeEngineSwitch(args, i, engineArgs)) continue;
     const std::string_view a = args[i];
     if (a == "--format" && i + 1 < args.size()) {
       format = args[++i];
-    } else if ((a == "--db" || a == "--ini") && i + 1 < args.size()) {
-      engineArgs.push_back(args[i]);
-      engineArgs.push_back(args[++i]);
     } else if (a == "--timing") {
       timing = true;
     } else if (!a.starts_with("--")) {

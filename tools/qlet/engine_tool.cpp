@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "capture/general/allocation.h"
 #include "capture/general/app_error.h"
@@ -55,15 +57,21 @@ bool openEngineTool(const char* command, CommandArgs args, const char* programPa
   }
   tool.backend = qlet::MakeToolProfileBackend("");
   qlet::SetProfileBackend(tool.backend.get());
-  std::string base = "|";
-  for (char c : tool.ini) base += c == '%' ? std::string("%%") : std::string(1, c);
-  qlet::PushBase(base + "|%s");
+  qlet::PushBase("|" + qlet::escapePercent(tool.ini) + "|%s");
   qlet::StartTiming();
   tool.engine = std::make_unique<QKle>(engineEnvironment([&tool, command](std::exception_ptr error) {
     ++tool.errors;
     std::fprintf(stderr, "qlet %s: %s\n", command, errorText(error).c_str());
   }));
   tool.engine->setPaths(tool.database, "Recognition");
+  return true;
+}
+
+bool takeEngineSwitch(CommandArgs args, std::size_t& i, std::vector<char*>& engineArgs) {
+  const std::string_view arg = args[i];
+  if ((arg != "--db" && arg != "--ini") || i + 1 >= args.size()) return false;
+  engineArgs.push_back(args[i]);
+  engineArgs.push_back(args[++i]);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // and an engine facade that prints its errors.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/general/profile_backend.h"
 #include "capture/engine/qkle.h"
@@ -30,6 +31,10 @@ struct EngineTool {
 // asks for them and names the engine. Returns false (after printing the usage) on bad
 // arguments.
 bool openEngineTool(const char* command, CommandArgs args, const char* programPath, EngineTool& tool);
+// For the commands that take more than the engine's switches: when args[i] is --db or --ini
+// with its value, appends both to `engineArgs` (for openEngineTool), steps i onto the value and
+// returns true.
+bool takeEngineSwitch(CommandArgs args, std::size_t& i, std::vector<char*>& engineArgs);
 // Brings the engine to level 5; when no database loads, says so (unless the engine already
 // showed its error) and returns false.
 bool loadDatabase(const char* command, EngineTool& tool);

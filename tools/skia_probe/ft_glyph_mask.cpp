@@ -1,0 +1,128 @@
+// Prints FreeType's greyscale coverage masks of some characters, each with its pen origin moved
+// by a fraction of a pixel, so that measure.py can compare them with the masks a browser draws.
+//
+// Usage: ft_glyph_mask FONT PIXELS HINTING DX DY TEXT
+//   HINTING  none (FT_LOAD_NO_HINTING), light (FT_LOAD_TARGET_LIGHT), normal (FT_LOAD_TARGET_NORMAL)
+//   DX, DY   the origin's offset in 1/64 pixel, 0..63, rightwards and downwards
+//   TEXT     printable ASCII characters, each drawn alone
+// The outline is loaded hinted at the whole-pixel origin and then translated by the offset before
+// it is rendered (FT_RENDER_MODE_NORMAL), which is how a renderer that positions glyphs at
+// fractions of a pixel asks FreeType for them. For each character it prints
+//   glyph CODE advance=A linear=L lsb_delta=D rsb_delta=E left=X top=Y width=W rows=H
+// (A in 1/64 pixel, L in 1/65536 pixel, X and Y the bitmap's offset from the origin with Y
+// upwards), then H lines of W coverages 0..255 separated by spaces; then, for each adjacent pair,
+//   kern C1 C2 unfitted=K
+// with FreeType's 'kern' table value in 1/64 pixel (0 where the face has none).
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+class FreeTypeLibrary {
+ public:
+  FreeTypeLibrary() {
+    if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType does not start");
+  }
+  ~FreeTypeLibrary() { FT_Done_FreeType(library_); }
+  FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+  FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+  FT_Library get() const { return library_; }
+
+ private:
+  FT_Library library_ = nullptr;
+};
+
+class FreeTypeFace {
+ public:
+  FreeTypeFace(FT_Library library, const std::string& path) {
+    if (FT_New_Face(library, path.c_str(), 0, &face_) != 0) throw std::runtime_error("cannot open the face " + path);
+  }
+  ~FreeTypeFace() { FT_Done_Face(face_); }
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+  FT_Face get() const { return face_; }
+
+ private:
+  FT_Face face_ = nullptr;
+};
+
+int parseInt(const std::string& text, int low, int high, const char* what) {
+  size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || value < low || value > high)
+    throw std::runtime_error(std::string(what) + " is " + std::to_string(low) + " to " + std::to_string(high) +
+                             ", not " + text);
+  return value;
+}
+
+FT_Int32 parseHinting(const std::string& text) {
+  if (text == "none") return FT_LOAD_NO_HINTING;
+  if (text == "light") return FT_LOAD_TARGET_LIGHT;
+  if (text == "normal") return FT_LOAD_TARGET_NORMAL;
+  throw std::runtime_error("hinting is none, light or normal, not " + text);
+}
+
+void printGlyph(FT_Face face, unsigned char code, FT_Int32 hinting, int dx, int dy) {
+  if (FT_Load_Char(face, code, FT_LOAD_NO_BITMAP | hinting) != 0)
+    throw std::runtime_error(std::string("the face cannot load '") + static_cast<char>(code) + "'");
+  const FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) throw std::runtime_error("the face's glyphs are not outlines");
+  FT_Outline_Translate(&slot->outline, dx, -dy);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    throw std::runtime_error(std::string("the face cannot render '") + static_cast<char>(code) + "'");
+  const FT_Bitmap& bitmap = slot->bitmap;
+  std::printf("glyph %d advance=%ld linear=%ld lsb_delta=%ld rsb_delta=%ld left=%d top=%d width=%u rows=%u\n", code,
+              static_cast<long>(slot->advance.x), static_cast<long>(slot->linearHoriAdvance),
+              static_cast<long>(slot->lsb_delta), static_cast<long>(slot->rsb_delta), slot->bitmap_left,
+              slot->bitmap_top, bitmap.width, bitmap.rows);
+  for (unsigned row = 0; row < bitmap.rows; ++row) {
+    const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+    for (unsigned column = 0; column < bitmap.width; ++column)
+      std::printf(column == 0 ? "%d" : " %d", line[column]);
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: %s FONT PIXELS none|light|normal DX DY TEXT\n", argv[0]);
+    return 2;
+  }
+  try {
+    const int pixels = parseInt(argv[2], 4, 200, "the pixel size");
+    const FT_Int32 hinting = parseHinting(argv[3]);
+    const int dx = parseInt(argv[4], 0, 63, "DX"), dy = parseInt(argv[5], 0, 63, "DY");
+    const std::string text = argv[6];
+    for (unsigned char c : text)
+      if (c < 0x21 || c > 0x7e) throw std::runtime_error("TEXT holds a character that is not printable ASCII");
+    FreeTypeLibrary library;
+    FreeTypeFace face(library.get(), argv[1]);
+    if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixels)) != 0)
+      throw std::runtime_error("the face has no size of " + std::string(argv[2]) + " pixels");
+    for (unsigned char c : text) printGlyph(face.get(), c, hinting, dx, dy);
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      FT_Vector kerning{};
+      FT_Get_Kerning(face.get(), FT_Get_Char_Index(face.get(), static_cast<unsigned char>(text[i])),
+                     FT_Get_Char_Index(face.get(), static_cast<unsigned char>(text[i + 1])), FT_KERNING_UNFITTED,
+                     &kerning);
+      std::printf("kern %d %d unfitted=%ld\n", static_cast<unsigned char>(text[i]),
+                  static_cast<unsigned char>(text[i + 1]), static_cast<long>(kerning.x));
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "ft_glyph_mask: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

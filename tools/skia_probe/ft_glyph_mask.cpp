@@ -1,10 +1,15 @@
 // Prints FreeType's greyscale coverage masks of some characters, each with its pen origin moved
 // by a fraction of a pixel, so that measure.py can compare them with the masks a browser draws.
 //
-// Usage: ft_glyph_mask FONT PIXELS HINTING DX DY TEXT
-//   HINTING  none (FT_LOAD_NO_HINTING), light (FT_LOAD_TARGET_LIGHT), normal (FT_LOAD_TARGET_NORMAL)
+// Usage: ft_glyph_mask FONT PIXELS HINTING DX DY TEXT [RASTER]
+//   HINTING  none (FT_LOAD_NO_HINTING), light (FT_LOAD_TARGET_LIGHT), normal (FT_LOAD_TARGET_NORMAL),
+//            light-auto and normal-auto (the same with FT_LOAD_FORCE_AUTOHINT: FreeType's own
+//            auto-hinter instead of a TrueType face's instructions)
 //   DX, DY   the origin's offset in 1/64 pixel, 0..63, rightwards and downwards
 //   TEXT     printable ASCII characters, each drawn alone
+//   RASTER   exact (FreeType's area coverage, the default) or rows4: each pixel the mean of four
+//            scanlines sampled at 1/8, 3/8, 5/8 and 7/8 of its height, each exact along x (a
+//            rasteriser that supersamples four rows a pixel, as Skia's does)
 // The outline is loaded hinted at the whole-pixel origin and then translated by the offset before
 // it is rendered (FT_RENDER_MODE_NORMAL), which is how a renderer that positions glyphs at
 // fractions of a pixel asks FreeType for them. For each character it prints
@@ -18,6 +23,7 @@
 #include FT_OUTLINE_H
 
 #include <cstdio>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -69,26 +75,76 @@ FT_Int32 parseHinting(const std::string& text) {
   if (text == "none") return FT_LOAD_NO_HINTING;
   if (text == "light") return FT_LOAD_TARGET_LIGHT;
   if (text == "normal") return FT_LOAD_TARGET_NORMAL;
-  throw std::runtime_error("hinting is none, light or normal, not " + text);
+  if (text == "light-auto") return FT_LOAD_TARGET_LIGHT | FT_LOAD_FORCE_AUTOHINT;
+  if (text == "normal-auto") return FT_LOAD_TARGET_NORMAL | FT_LOAD_FORCE_AUTOHINT;
+  throw std::runtime_error("hinting is none, light, normal, light-auto or normal-auto, not " + text);
 }
 
-void printGlyph(FT_Face face, unsigned char code, FT_Int32 hinting, int dx, int dy) {
+// A glyph's coverage rows, top row first, and where its top-left pixel sits from the origin.
+struct Mask {
+  int left = 0, top = 0;  // top upwards, as FreeType's bitmap_top
+  int width = 0;
+  std::vector<std::vector<int>> rows;
+};
+
+Mask maskOf(const FT_Bitmap& bitmap, int left, int top) {
+  Mask mask{left, top, static_cast<int>(bitmap.width), {}};
+  for (unsigned row = 0; row < bitmap.rows; ++row) {
+    const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+    mask.rows.emplace_back(line, line + bitmap.width);
+  }
+  return mask;
+}
+
+// The outline stretched 256 times upwards renders rows 1/256 pixel high: the row at each sample
+// height stands for the exact coverage of that scanline.
+constexpr int kStretch = 256;
+constexpr int kSamplesPerRow = 4;
+
+Mask rowsSampledMask(FT_GlyphSlot slot) {
+  FT_Matrix stretch{0x10000, 0, 0, kStretch * 0x10000};
+  FT_Outline_Transform(&slot->outline, &stretch);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) throw std::runtime_error("the face cannot render a glyph");
+  const Mask fine = maskOf(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+  // Fine row r spans [r - top, r - top + 1) / kStretch pixels downwards from the baseline.
+  const int firstRow = -((fine.top + kStretch - 1) / kStretch) - (fine.top < 0 ? 1 : 0);
+  const int lastRow = (static_cast<int>(fine.rows.size()) - fine.top) / kStretch + 1;
+  Mask mask{fine.left, -firstRow, fine.width, {}};
+  for (int row = firstRow; row <= lastRow; ++row) {
+    std::vector<int> sum(fine.width, 0);
+    for (int sample = 0; sample < kSamplesPerRow; ++sample) {
+      // The fine row just above the sample: an edge through the sample counts as Skia rounds it,
+      // a top edge there leaving the sample out, a bottom edge keeping it.
+      const int r = row * kStretch + (2 * sample + 1) * kStretch / (2 * kSamplesPerRow) + fine.top - 1;
+      if (r < 0 || r >= static_cast<int>(fine.rows.size())) continue;
+      for (int x = 0; x < fine.width; ++x) sum[x] += fine.rows[r][x];
+    }
+    for (int& v : sum) v = (v + kSamplesPerRow / 2) / kSamplesPerRow;
+    mask.rows.push_back(std::move(sum));
+  }
+  return mask;
+}
+
+void printGlyph(FT_Face face, unsigned char code, FT_Int32 hinting, int dx, int dy, bool rows4) {
   if (FT_Load_Char(face, code, FT_LOAD_NO_BITMAP | hinting) != 0)
     throw std::runtime_error(std::string("the face cannot load '") + static_cast<char>(code) + "'");
   const FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) throw std::runtime_error("the face's glyphs are not outlines");
   FT_Outline_Translate(&slot->outline, dx, -dy);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
-    throw std::runtime_error(std::string("the face cannot render '") + static_cast<char>(code) + "'");
-  const FT_Bitmap& bitmap = slot->bitmap;
-  std::printf("glyph %d advance=%ld linear=%ld lsb_delta=%ld rsb_delta=%ld left=%d top=%d width=%u rows=%u\n", code,
+  Mask mask;
+  if (rows4) {
+    mask = rowsSampledMask(slot);
+  } else {
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+      throw std::runtime_error(std::string("the face cannot render '") + static_cast<char>(code) + "'");
+    mask = maskOf(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+  }
+  std::printf("glyph %d advance=%ld linear=%ld lsb_delta=%ld rsb_delta=%ld left=%d top=%d width=%d rows=%zu\n", code,
               static_cast<long>(slot->advance.x), static_cast<long>(slot->linearHoriAdvance),
-              static_cast<long>(slot->lsb_delta), static_cast<long>(slot->rsb_delta), slot->bitmap_left,
-              slot->bitmap_top, bitmap.width, bitmap.rows);
-  for (unsigned row = 0; row < bitmap.rows; ++row) {
-    const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-    for (unsigned column = 0; column < bitmap.width; ++column)
-      std::printf(column == 0 ? "%d" : " %d", line[column]);
+              static_cast<long>(slot->lsb_delta), static_cast<long>(slot->rsb_delta), mask.left, mask.top, mask.width,
+              mask.rows.size());
+  for (const auto& row : mask.rows) {
+    for (size_t column = 0; column < row.size(); ++column) std::printf(column == 0 ? "%d" : " %d", row[column]);
     std::printf("\n");
   }
 }
@@ -96,8 +152,9 @@ void printGlyph(FT_Face face, unsigned char code, FT_Int32 hinting, int dx, int 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: %s FONT PIXELS none|light|normal DX DY TEXT\n", argv[0]);
+  if (argc != 7 && argc != 8) {
+    std::fprintf(stderr, "usage: %s FONT PIXELS none|light|normal|light-auto|normal-auto DX DY TEXT [exact|rows4]\n",
+                 argv[0]);
     return 2;
   }
   try {
@@ -105,13 +162,15 @@ int main(int argc, char** argv) {
     const FT_Int32 hinting = parseHinting(argv[3]);
     const int dx = parseInt(argv[4], 0, 63, "DX"), dy = parseInt(argv[5], 0, 63, "DY");
     const std::string text = argv[6];
+    const std::string raster = argc == 8 ? argv[7] : "exact";
+    if (raster != "exact" && raster != "rows4") throw std::runtime_error("RASTER is exact or rows4, not " + raster);
     for (unsigned char c : text)
       if (c < 0x21 || c > 0x7e) throw std::runtime_error("TEXT holds a character that is not printable ASCII");
     FreeTypeLibrary library;
     FreeTypeFace face(library.get(), argv[1]);
     if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixels)) != 0)
       throw std::runtime_error("the face has no size of " + std::string(argv[2]) + " pixels");
-    for (unsigned char c : text) printGlyph(face.get(), c, hinting, dx, dy);
+    for (unsigned char c : text) printGlyph(face.get(), c, hinting, dx, dy, raster == "rows4");
     for (size_t i = 0; i + 1 < text.size(); ++i) {
       FT_Vector kerning{};
       FT_Get_Kerning(face.get(), FT_Get_Char_Index(face.get(), static_cast<unsigned char>(text[i])),

@@ -9,7 +9,10 @@
 //   TEXT     printable ASCII characters, each drawn alone
 //   RASTER   exact (FreeType's area coverage, the default) or rows4: each pixel the mean of four
 //            scanlines sampled at 1/8, 3/8, 5/8 and 7/8 of its height, each exact along x (a
-//            rasteriser that supersamples four rows a pixel, as Skia's does)
+//            rasteriser that supersamples four rows a pixel), or snap4: the outline flattened into
+//            lines as Skia flattens curves (2^n segments a curve, n from the control point's
+//            distance to the chord), each line's ends moved to the nearest quarter pixel
+//            vertically, then FreeType's exact area coverage (Skia's analytic rasteriser)
 // The outline is loaded hinted at the whole-pixel origin and then translated by the offset before
 // it is rendered (FT_RENDER_MODE_NORMAL), which is how a renderer that positions glyphs at
 // fractions of a pixel asks FreeType for them. For each character it prints
@@ -22,7 +25,10 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include <stdexcept>
 #include <string>
@@ -125,15 +131,145 @@ Mask rowsSampledMask(FT_GlyphSlot slot) {
   return mask;
 }
 
-void printGlyph(FT_Face face, unsigned char code, FT_Int32 hinting, int dx, int dy, bool rows4) {
+enum class Raster { Exact, Rows4, Snap4 };
+
+// Vertices in 26.6 pixels, y upwards, one polygon a contour.
+using Polygon = std::vector<FT_Vector>;
+
+struct Flattening {
+  std::vector<Polygon> contours;
+  FT_Vector pen{};
+};
+
+// Quarter pixels in y, rounded as Skia rounds in its downward coordinates (halves downwards).
+FT_Pos snapY(FT_Pos up) {
+  const FT_Pos down = -up;
+  return -(((down + 8) >> 4) << 4);
+}
+
+// Skia's subdivision count of a curve whose control point deviates (dx, dy) 26.6 pixels from the
+// chord's middle: 2^shift segments, shift 1..6.
+int curveShift(FT_Pos dx, FT_Pos dy) {
+  dx = std::labs(dx);
+  dy = std::labs(dy);
+  FT_Pos dist = dx > dy ? dx + (dy >> 1) : dy + (dx >> 1);
+  dist *= 4;  // Skia measures in its four-times supersampled space
+  dist = (dist + (1 << 4)) >> 5;
+  int bits = 0;
+  while ((dist >> bits) != 0) ++bits;
+  return std::clamp(bits >> 1, 1, 6);
+}
+
+void addPoint(Flattening& f, FT_Pos x, FT_Pos y) { f.contours.back().push_back({x, snapY(y)}); }
+
+void addQuad(Flattening& f, const FT_Vector& p0, const FT_Vector& p1, const FT_Vector& p2) {
+  const int shift = curveShift((2 * p1.x - p0.x - p2.x) >> 2, (2 * p1.y - p0.y - p2.y) >> 2);
+  const int steps = 1 << shift;
+  for (int i = 1; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps, u = 1 - t;
+    addPoint(f, std::lround(u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x),
+             std::lround(u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y));
+  }
+}
+
+int moveTo(const FT_Vector* to, void* user) {
+  auto& f = *static_cast<Flattening*>(user);
+  f.contours.emplace_back();
+  addPoint(f, to->x, to->y);
+  f.pen = *to;
+  return 0;
+}
+
+int lineTo(const FT_Vector* to, void* user) {
+  auto& f = *static_cast<Flattening*>(user);
+  addPoint(f, to->x, to->y);
+  f.pen = *to;
+  return 0;
+}
+
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+  auto& f = *static_cast<Flattening*>(user);
+  addQuad(f, f.pen, *control, *to);
+  f.pen = *to;
+  return 0;
+}
+
+// Cubics (CFF faces) as two quadratics through the midpoint: close enough for a probe of
+// TrueType faces, which have none.
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto& f = *static_cast<Flattening*>(user);
+  const FT_Vector mid{(c1->x + c2->x) / 2, (c1->y + c2->y) / 2};
+  addQuad(f, f.pen, *c1, mid);
+  addQuad(f, mid, *c2, *to);
+  f.pen = *to;
+  return 0;
+}
+
+class OwnedOutline {
+ public:
+  OwnedOutline(FT_Library library, int points, int contours) : library_(library) {
+    if (FT_Outline_New(library, points, contours, &outline_) != 0) throw std::runtime_error("no room for an outline");
+  }
+  ~OwnedOutline() { FT_Outline_Done(library_, &outline_); }
+  OwnedOutline(const OwnedOutline&) = delete;
+  OwnedOutline& operator=(const OwnedOutline&) = delete;
+  FT_Outline* get() { return &outline_; }
+
+ private:
+  FT_Library library_;
+  FT_Outline outline_{};
+};
+
+Mask snappedMask(FT_GlyphSlot slot) {
+  FT_Outline_Funcs funcs{moveTo, lineTo, conicTo, cubicTo, 0, 0};
+  Flattening flat;
+  if (FT_Outline_Decompose(&slot->outline, &funcs, &flat) != 0) throw std::runtime_error("cannot walk an outline");
+  int points = 0;
+  for (const auto& c : flat.contours) points += static_cast<int>(c.size());
+  OwnedOutline lines(slot->library, points, static_cast<int>(flat.contours.size()));
+  FT_Outline* o = lines.get();
+  int n = 0;
+  for (size_t c = 0; c < flat.contours.size(); ++c) {
+    for (const auto& v : flat.contours[c]) {
+      o->points[n] = v;
+      o->tags[n] = FT_CURVE_TAG_ON;
+      ++n;
+    }
+    o->contours[c] = static_cast<short>(n - 1);
+  }
+  o->flags = slot->outline.flags;
+  FT_BBox box;
+  FT_Outline_Get_CBox(o, &box);
+  const FT_Pos left = box.xMin >> 6, bottom = box.yMin >> 6;
+  const FT_Pos right = (box.xMax + 63) >> 6, top = (box.yMax + 63) >> 6;
+  const int width = static_cast<int>(std::max<FT_Pos>(right - left, 0));
+  const int rows = static_cast<int>(std::max<FT_Pos>(top - bottom, 0));
+  std::vector<unsigned char> buffer(static_cast<size_t>(width) * rows);
+  Mask mask{static_cast<int>(left), static_cast<int>(top), width, {}};
+  if (width == 0 || rows == 0) return mask;
+  FT_Outline_Translate(o, -left * 64, -bottom * 64);
+  FT_Bitmap bitmap{};
+  bitmap.width = static_cast<unsigned>(width);
+  bitmap.rows = static_cast<unsigned>(rows);
+  bitmap.pitch = width;
+  bitmap.buffer = buffer.data();
+  bitmap.num_grays = 256;
+  bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+  if (FT_Outline_Get_Bitmap(slot->library, o, &bitmap) != 0) throw std::runtime_error("cannot render an outline");
+  return maskOf(bitmap, mask.left, mask.top);
+}
+
+void printGlyph(FT_Face face, unsigned char code, FT_Int32 hinting, int dx, int dy, Raster raster) {
   if (FT_Load_Char(face, code, FT_LOAD_NO_BITMAP | hinting) != 0)
     throw std::runtime_error(std::string("the face cannot load '") + static_cast<char>(code) + "'");
   const FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) throw std::runtime_error("the face's glyphs are not outlines");
   FT_Outline_Translate(&slot->outline, dx, -dy);
   Mask mask;
-  if (rows4) {
+  if (raster == Raster::Rows4) {
     mask = rowsSampledMask(slot);
+  } else if (raster == Raster::Snap4) {
+    mask = snappedMask(slot);
   } else {
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
       throw std::runtime_error(std::string("the face cannot render '") + static_cast<char>(code) + "'");
@@ -153,7 +289,7 @@ void printGlyph(FT_Face face, unsigned char code, FT_Int32 hinting, int dx, int 
 
 int main(int argc, char** argv) {
   if (argc != 7 && argc != 8) {
-    std::fprintf(stderr, "usage: %s FONT PIXELS none|light|normal|light-auto|normal-auto DX DY TEXT [exact|rows4]\n",
+    std::fprintf(stderr, "usage: %s FONT PIXELS none|light|normal|light-auto|normal-auto DX DY TEXT [exact|rows4|snap4]\n",
                  argv[0]);
     return 2;
   }
@@ -162,15 +298,18 @@ int main(int argc, char** argv) {
     const FT_Int32 hinting = parseHinting(argv[3]);
     const int dx = parseInt(argv[4], 0, 63, "DX"), dy = parseInt(argv[5], 0, 63, "DY");
     const std::string text = argv[6];
-    const std::string raster = argc == 8 ? argv[7] : "exact";
-    if (raster != "exact" && raster != "rows4") throw std::runtime_error("RASTER is exact or rows4, not " + raster);
+    const std::string rasterName = argc == 8 ? argv[7] : "exact";
+    Raster raster = Raster::Exact;
+    if (rasterName == "rows4") raster = Raster::Rows4;
+    else if (rasterName == "snap4") raster = Raster::Snap4;
+    else if (rasterName != "exact") throw std::runtime_error("RASTER is exact, rows4 or snap4, not " + rasterName);
     for (unsigned char c : text)
       if (c < 0x21 || c > 0x7e) throw std::runtime_error("TEXT holds a character that is not printable ASCII");
     FreeTypeLibrary library;
     FreeTypeFace face(library.get(), argv[1]);
     if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixels)) != 0)
       throw std::runtime_error("the face has no size of " + std::string(argv[2]) + " pixels");
-    for (unsigned char c : text) printGlyph(face.get(), c, hinting, dx, dy, raster == "rows4");
+    for (unsigned char c : text) printGlyph(face.get(), c, hinting, dx, dy, raster);
     for (size_t i = 0; i + 1 < text.size(); ++i) {
       FT_Vector kerning{};
       FT_Get_Kerning(face.get(), FT_Get_Char_Index(face.get(), static_cast<unsigned char>(text[i])),

@@ -13,8 +13,10 @@ For each face and pixel size it prints
              mask, and the residual: the largest difference in levels between Chromium's darkness
              and Skia's preblend table applied to FreeType's coverage;
   model      each load flag at the phase floor((64x + 8) / 16) / 4: the residual over all steps;
-  edges      straight, diagonal and curved glyphs against FreeType light hinting, FreeType's exact
-             coverage and "rows4" (four scanlines sampled a pixel row, as Skia's rasteriser does);
+  edges      straight, diagonal and curved glyphs against FreeType light hinting rasterised three
+             ways (ft_glyph_mask's RASTER): FreeType's exact coverage, "rows4" (four scanlines
+             sampled a pixel row) and "snap4" (curves flattened as Skia flattens them, line ends
+             snapped to quarter pixels vertically, exact area: Skia's analytic rasteriser);
   words      whether words are the lone glyphs at the phases of the accumulated unhinted advances
              (with kerning), quantised as the phases are;
   advances   layout widths measured by the page itself: fractional advances, kerning on and off;
@@ -51,10 +53,11 @@ WORDS = ["million", "nominal", "moon"]
 CELL = 40      # one lone glyph a cell; its origin sits at (+8, +8) of the cell
 WORD_CELL = 120
 STEPS = 128    # 1/64 px steps over two pixels
-# FreeType load flags, and "/rows4" for the coverage of a rasteriser that samples four
-# scanlines a pixel row (as Skia's supersampling one does) instead of FreeType's exact area.
-HINTINGS = ["none", "light", "normal", "light-auto", "normal-auto", "none/rows4", "light/rows4", "normal/rows4"]
-MODEL = "light/rows4"
+# FreeType load flags, with "/rows4" or "/snap4" for another rasteriser over the same hinted
+# outline (see ft_glyph_mask's RASTER); MODEL is the one that explains Chromium's masks best.
+HINTINGS = ["none", "light", "normal", "light-auto", "normal-auto", "none/rows4", "light/rows4", "normal/rows4",
+            "none/snap4", "light/snap4", "normal/snap4"]
+MODEL = "light/snap4"
 
 
 def run(command, **kwargs):
@@ -319,7 +322,7 @@ def report_size(browser, face, size, blend_samples):
     for name, pr in PAIRS.items():
         specs = [((g, k), g, k, 0) for glyphs in EDGE_CLASSES.values() for g in glyphs for k in (0, 16, 32, 48)]
         cells = measure_cells(browser, face, size, pr, specs)
-        for raster in ("light", MODEL):
+        for raster in ("light", "light/rows4", "light/snap4"):
             by_class = []
             for kind, glyphs in EDGE_CLASSES.items():
                 worst_all, off_all, total = 0, 0, 0

@@ -3,7 +3,8 @@
 
 Run from the repository after a native build (it builds ft_glyph_mask if missing):
     /usr/bin/python3 tools/skia_probe/measure.py [--fonts "Liberation Sans,DejaVu Sans"] [--sizes 11-15]
-Needs /usr/bin/chromium (headless) and Pillow. Pages and screenshots go to a temporary folder.
+Needs /usr/bin/chromium (headless) and Pillow; the whole run takes about two minutes. Pages and
+screenshots go to a temporary folder, which goes when the run ends.
 
 For each face and pixel size it prints
   phases     the lone glyphs "l", "o", "n" at left = X + k/64 for k = 0..127: how many distinct masks
@@ -30,7 +31,6 @@ import re
 import subprocess
 import sys
 import tempfile
-from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image
 

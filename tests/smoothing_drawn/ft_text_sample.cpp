@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/freetype/freetype_handles.h"
+
 namespace {
 
 constexpr int kMargin = 4;
@@ -47,34 +49,6 @@ enum class Render { Grey, LcdRgb, LcdBgr };
 struct Picture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
-};
-
-class FreeTypeLibrary {
- public:
-  FreeTypeLibrary() {
-    if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType does not start");
-  }
-  ~FreeTypeLibrary() { FT_Done_FreeType(library_); }
-  FreeTypeLibrary(const FreeTypeLibrary&) = delete;
-  FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
-  FT_Library get() const { return library_; }
-
- private:
-  FT_Library library_ = nullptr;
-};
-
-class FreeTypeFace {
- public:
-  FreeTypeFace(FT_Library library, const std::string& path) {
-    if (FT_New_Face(library, path.c_str(), 0, &face_) != 0) throw std::runtime_error("cannot open the face " + path);
-  }
-  ~FreeTypeFace() { FT_Done_Face(face_); }
-  FreeTypeFace(const FreeTypeFace&) = delete;
-  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-  FT_Face get() const { return face_; }
-
- private:
-  FT_Face face_ = nullptr;
 };
 
 // The file is opened beside OUT and renamed over it only once libpng has written all of it.

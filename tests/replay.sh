@@ -85,3 +85,29 @@ replay_bound() {
     return 1
   fi
 }
+
+# replay_classes OUT FOLDER: each picture of FOLDER against its reading in OUT (replay_compare;
+# those named in the caller's array `exact` must read exactly), then the characters each class
+# invents (a class is the part of a picture's name before its first "-") against the caller's
+# variable max_invented_CLASS, which every class must have. Non-zero when anything failed.
+replay_classes() {
+  local out=$1 folder=$2 failed=0 picture name class bound_name listed
+  local -a classes=()
+  for picture in "$folder"/*.png; do
+    name=$(basename "$picture" .png)
+    [[ " ${classes[*]} " == *" ${name%%-*} "* ]] || classes+=("${name%%-*}")
+    listed=0
+    [[ " ${exact[*]} " == *" $name "* ]] && listed=1
+    replay_compare "$out" "$picture" "$listed" || failed=1
+  done
+  for class in "${classes[@]}"; do
+    bound_name=max_invented_$class
+    if [ -z "${!bound_name:-}" ]; then
+      echo "FAIL: the class $class has no bound of invented characters ($bound_name)"
+      failed=1
+      continue
+    fi
+    replay_bound "$class" "${!bound_name}" "$out" "$folder/$class"-*.png || failed=1
+  done
+  return "$failed"
+}

@@ -70,23 +70,4 @@ QLET_EXTRA_INI=$settings
 source "$here/../replay.sh"
 replay_read "$qlet" "$work" slight hintslight "$here"
 
-failed=0
-classes=()
-for picture in "$here"/*.png; do
-  name=$(basename "$picture" .png)
-  [[ " ${classes[*]} " == *" ${name%%-*} "* ]] || classes+=("${name%%-*}")
-  listed=0
-  [[ " ${exact[*]} " == *" $name "* ]] && listed=1
-  replay_compare "$work/slight.out" "$picture" "$listed" || failed=1
-done
-
-for class in "${classes[@]}"; do
-  bound_name=max_invented_$class
-  if [ -z "${!bound_name:-}" ]; then
-    echo "FAIL: the class $class has no bound of invented characters ($bound_name)"
-    failed=1
-    continue
-  fi
-  replay_bound "$class" "${!bound_name}" "$work/slight.out" "$here/$class"-*.png || failed=1
-done
-exit "$failed"
+replay_classes "$work/slight.out" "$here"

@@ -18,14 +18,14 @@ in Liberation Sans, Serif and Mono and DejaVu Sans, Serif and Mono at 11 to 15 p
 """
 import html
 import os
-import shutil
-import subprocess
+import runpy
 import sys
 import tempfile
 
 from PIL import Image, ImageChops
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+screenshot = runpy.run_path(os.path.join(HERE, "..", "chromium_shot.py"))["screenshot"]
 MARGIN = 4
 WIDTH = 640
 
@@ -126,14 +126,6 @@ PAGES = [
 CLASSES = tuple(sorted({page[0] + "-" for page in PAGES}))
 
 
-def chromium():
-    for name in ("chromium", "chromium-browser"):
-        path = shutil.which(name)
-        if path:
-            return path
-    sys.exit("generate.py: no chromium on PATH (Debian package chromium)")
-
-
 def runs_of(line):
     return [line] if isinstance(line, str) else line
 
@@ -155,24 +147,6 @@ def line_html(line):
     return f"<div>{''.join(parts)}</div>"
 
 
-def screenshot(page, height, work):
-    shot = os.path.join(work, "shot.png")
-    command = [chromium(), "--headless", "--disable-gpu", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync", "--no-first-run",
-               "--user-data-dir=" + os.path.join(work, "profile"), "--hide-scrollbars",
-               "--force-device-scale-factor=1", f"--window-size={WIDTH},{height}", "--screenshot=" + shot,
-               "file://" + page]
-    # Chromium will not start as root without its sandbox off; others keep it.
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        command.insert(2, "--no-sandbox")
-    done = subprocess.run(command, capture_output=True, text=True, timeout=120)
-    if done.returncode != 0 or not os.path.exists(shot):
-        sys.exit("generate.py: chromium failed:\n" + done.stderr)
-    image = Image.open(shot).convert("RGB")
-    os.remove(shot)
-    return image
-
-
 def page_picture(family, size, colour, background, line_height, lines, work):
     page = os.path.join(work, "page.html")
     body = "".join(line_html(line) for line in lines)
@@ -188,7 +162,7 @@ def page_picture(family, size, colour, background, line_height, lines, work):
     blank = Image.new("RGB", (WIDTH, height), background)
     previous = None
     for _ in range(6):
-        image = screenshot(page, height, work)
+        image = screenshot(page, WIDTH, height, work)
         box = ImageChops.difference(image.convert("RGB"), blank.resize(image.size)).getbbox()
         if box is None:
             previous = None

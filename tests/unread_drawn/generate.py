@@ -16,8 +16,6 @@ run this.
 import html
 import os
 import runpy
-import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -27,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The faces and their files are those of the monochrome corpus.
 font_path = runpy.run_path(os.path.join(HERE, "..", "other_drawn", "generate.py"))["font_path"]
 draw_lines = runpy.run_path(os.path.join(HERE, "..", "smoothed_lines.py"))["draw_lines"]
+screenshot = runpy.run_path(os.path.join(HERE, "..", "chromium_shot.py"))["screenshot"]
 MARGIN = 4
 
 HINTING = [
@@ -51,34 +50,13 @@ PAGES = [
 ]
 
 
-def chromium():
-    for name in ("chromium", "chromium-browser"):
-        path = shutil.which(name)
-        if path:
-            return path
-    sys.exit("generate.py: no chromium on PATH (Debian package chromium)")
-
-
 def page_picture(family, size, colour, background, lines, work):
     page = os.path.join(work, "page.html")
     body = "".join(f"<div>{html.escape(line)}</div>" for line in lines)
     with open(page, "w", encoding="utf-8") as f:
         f.write(f"<!DOCTYPE html><html><body style=\"margin:{MARGIN}px;background:{background};color:{colour};"
                 f"font-family:'{family}';font-size:{size}px;line-height:{size + 4}px\">{body}</body></html>")
-    shot = os.path.join(work, "shot.png")
-    command = [chromium(), "--headless", "--disable-gpu", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync", "--no-first-run",
-               "--user-data-dir=" + os.path.join(work, "profile"), "--hide-scrollbars",
-               "--force-device-scale-factor=1", "--window-size=520,80", "--screenshot=" + shot,
-               "file://" + page]
-    # Chromium will not start as root without its sandbox off; others keep it.
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        command.insert(2, "--no-sandbox")
-    done = subprocess.run(command, capture_output=True, text=True, timeout=120)
-    if done.returncode != 0 or not os.path.exists(shot):
-        sys.exit("generate.py: chromium failed:\n" + done.stderr)
-    image = Image.open(shot).convert("RGB")
-    os.remove(shot)
+    image = screenshot(page, 520, 80, work)
     box = ImageChops.difference(image, Image.new("RGB", image.size, background)).getbbox()
     if box is None:
         sys.exit(f"generate.py: chromium drew nothing of {lines!r}")
